@@ -1,0 +1,21 @@
+# Every third-party library the engine uses, gathered behind one interface target.
+add_library(crownrun_deps INTERFACE)
+
+if(EMSCRIPTEN)
+  set(CROWNRUN_WEB ON)
+endif()
+
+if(CROWNRUN_WEB)
+  include(${CMAKE_CURRENT_LIST_DIR}/web.cmake)
+else()
+  find_package(nlohmann_json 3 REQUIRED)
+  find_package(glm REQUIRED)
+  find_package(SQLite3 REQUIRED)
+  find_package(Bullet REQUIRED)
+  find_package(Threads REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+  target_link_libraries(crownrun_deps INTERFACE nlohmann_json::nlohmann_json glm::glm
+    SQLite::SQLite3 Threads::Threads PkgConfig::STB ${BULLET_LIBRARIES})
+  target_include_directories(crownrun_deps SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+endif()

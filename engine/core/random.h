@@ -1,0 +1,21 @@
+// Random: the engine's one global generator, seedable, identical on every toolchain
+// (it does not use the standard library's distributions, whose results differ between
+// implementations).
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+class Random {
+public:
+    static void InitState(std::uint64_t seed);
+    /// Uniform integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+    static int Range(int minInclusive, int maxExclusive);
+    /// Uniform float in [minInclusive, maxInclusive].
+    static float Range(float minInclusive, float maxInclusive);
+    /// Uniform float in [0, 1].
+    static float Value();
+};
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// Transform: position, rotation and scale of an object, local to its parent, and the
+// hierarchy itself (parent, ordered children). World values are derived from the
+// parent chain on each read, so they are never stale.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+enum class Space { World = 0, Self = 1 };
+
+class Transform : public Component {
+public:
+    Transform() = default;
+
+    [[nodiscard]] const Vector3& localPosition() const { return _localPosition; }
+    [[nodiscard]] const Quaternion& localRotation() const { return _localRotation; }
+    [[nodiscard]] const Vector3& localScale() const { return _localScale; }
+    void SetLocalPosition(const Vector3& p);
+    void SetLocalRotation(const Quaternion& q);
+    void SetLocalScale(const Vector3& s);
+    [[nodiscard]] Vector3 localEulerAngles() const { return QuaternionToEuler(_localRotation); }
+    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(EulerToQuaternion(degrees)); }
+
+    [[nodiscard]] Vector3 position() const;
+    [[nodiscard]] Quaternion rotation() const;
+    /// World scale as the product of the scales up the chain (ignores skew).
+    [[nodiscard]] Vector3 lossyScale() const;
+    void SetPosition(const Vector3& p);
+    void SetRotation(const Quaternion& q);
+    [[nodiscard]] Vector3 eulerAngles() const { return QuaternionToEuler(rotation()); }
+    void SetEulerAngles(const Vector3& degrees) { SetRotation(EulerToQuaternion(degrees)); }
+
+    [[nodiscard]] Vector3 forward() const;
+    [[nodiscard]] Vector3 right() const;
+    [[nodiscard]] Vector3 up() const;
+
+    [[nodiscard]] Matrix4 localToWorldMatrix() const;
+    [[nodiscard]] Matrix4 worldToLocalMatrix() const;
+    [[nodiscard]] Vector3 TransformPoint(const Vector3& local) const;
+    [[nodiscard]] Vector3 InverseTransformPoint(const Vector3& world) const;
+    [[nodiscard]] Vector3 TransformDirection(const Vector3& local) const;
+
+    /// Turns by `degrees` about `axis`, given in the object's own axes or the world's.
+    void Rotate(const Vector3& axis, float degrees, Space space = Space::Self);
+    void Translate(const Vector3& offset, Space space = Space::Self);
+    /// Faces `worldPoint` with `worldUp` as up.
+    void LookAt(const Vector3& worldPoint, const Vector3& worldUp = kUp);
+
+    [[nodiscard]] Transform* parent() const;
+    /// Moves this object under `parent` (nullptr: to its scene's root). With
+    /// `worldPositionStays` the world placement is kept, otherwise the local one.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    [[nodiscard]] int childCount() const;
+    /// Child at `index`, or nullptr (with an error logged) when out of range.
+    [[nodiscard]] Transform* GetChild(int index) const;
+    [[nodiscard]] int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    /// The first direct child with this name, or nullptr.
+    [[nodiscard]] Transform* Find(std::string_view name) const;
+    [[nodiscard]] Transform* root() const;
+    [[nodiscard]] bool IsChildOf(const Transform& ancestor) const;
+
+    /// Bumped on every change of this transform's own local values.
+    [[nodiscard]] std::uint64_t changeCount() const { return _changeCount; }
+
+protected:
+    void OnCopied(const Component& source) override;
+
+private:
+    Vector3 _localPosition{0.0f};
+    Quaternion _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 _localScale{1.0f};
+    std::uint64_t _changeCount = 0;
+};
+
+}  // namespace engine
