@@ -108,6 +108,7 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    friend class Instantiator;
     bool _enabled = true;
     bool _awakeCalled = false;
     bool _enableCalled = false;  // OnEnable ran and no OnDisable since

@@ -19,6 +19,10 @@
 
 namespace engine {
 
+namespace detail {
+void AfterComponentAdded(GameObject& object, Component& component);
+}
+
 class GameObject final : public Object {
 public:
     /// A new active object at the root of the active scene.
@@ -90,6 +94,10 @@ private:
     void RemoveComponentNow(Component* component);
     // Recomputes activeInHierarchy below this object and runs the lifecycle changes.
     void RefreshActivation();
+    void ActivateComponent(Component& component);
+    // Marks the subtree inactive without callbacks, so the next refresh runs the lifecycle.
+    void ResetActivationFlags();
+    friend void detail::AfterComponentAdded(GameObject& object, Component& component);
     void SetSceneRecursive(Scene* scene);
 
     std::string _tag = "Untagged";
@@ -103,10 +111,6 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
     std::vector<std::unique_ptr<GameObject>> _children;
 };
-
-namespace detail {
-void AfterComponentAdded(GameObject& object, Component& component);
-}
 
 template <class T>
 T* GameObject::AddComponent() {

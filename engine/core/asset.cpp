@@ -1,0 +1,7 @@
+#include "engine/core/asset.h"
+
+namespace engine {
+
+Asset::~Asset() = default;
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+#include "engine/core/instantiator.h"
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+std::unique_ptr<GameObject> Instantiator::CopyStructure(const GameObject& original, GameObject* parentCopy) {
+    std::unique_ptr<GameObject> copy(new GameObject(original.name()));
+    copy->_tag = original._tag;
+    copy->_layer = original._layer;
+    copy->_activeSelf = original._activeSelf;
+    copy->_parent = parentCopy;
+    _map[&original] = copy.get();
+    for (const auto& c : original._components) {
+        Component* target = nullptr;
+        if (c.get() == original._transform) {
+            if (c->type() && c->type() != TypeRegistry::Of<Transform>()) {
+                auto replacement = c->type()->CreateComponent();
+                replacement->_type = c->type();
+                target = replacement.get();
+                copy->AttachComponent(std::move(replacement));
+            } else {
+                target = copy->_transform;
+            }
+        } else {
+            if (!c->type() || !c->type()->CanCreate()) {
+                Log::Error("Component of '" + original.name() + "' can't be copied: its type is not registered.");
+                continue;
+            }
+            auto made = c->type()->CreateComponent();
+            made->_type = c->type();
+            target = made.get();
+            copy->AttachComponent(std::move(made));
+        }
+        _map[c.get()] = target;
+        if (auto* sourceBehaviour = dynamic_cast<const Behaviour*>(c.get()))
+            if (auto* targetBehaviour = dynamic_cast<Behaviour*>(target)) targetBehaviour->_enabled = sourceBehaviour->enabled();
+    }
+    for (const auto& child : original._children) copy->_children.push_back(CopyStructure(*child, copy.get()));
+    return copy;
+}
+
+void Instantiator::CopyFields(const GameObject& original, GameObject& copy) {
+    for (const auto& c : original._components) {
+        auto it = _map.find(c.get());
+        if (it == _map.end()) continue;
+        auto* target = static_cast<Component*>(it->second);
+        if (const TypeInfo* type = c->type()) {
+            for (const FieldInfo* f : type->AllFields())
+                f->copy(static_cast<void*>(static_cast<Object*>(target)),
+                        static_cast<const void*>(static_cast<const Object*>(c.get())), *this);
+        }
+        target->OnCopied(*c);
+    }
+    for (std::size_t i = 0; i < original._children.size(); ++i) CopyFields(*original._children[i], *copy._children[i]);
+}
+
+std::unique_ptr<GameObject> Instantiator::Copy(const GameObject& original) {
+    _map.clear();
+    auto copy = CopyStructure(original, nullptr);
+    CopyFields(original, *copy);
+    copy->RefreshActivation();  // template: flags only
+    return copy;
+}
+
+Object* Instantiator::Map(Object* source) const {
+    if (!source) return nullptr;
+    auto it = _map.find(source);
+    return it == _map.end() ? source : it->second;
+}
+
+GameObject* Instantiator::Attach(std::unique_ptr<GameObject> tree, Transform* parent, Scene* scene) {
+    GameObject* raw = tree.get();
+    if (parent) {
+        GameObject* p = parent->gameObject();
+        raw->_parent = p;
+        raw->SetSceneRecursive(p->_scene);
+        p->_children.push_back(std::move(tree));
+    } else {
+        if (!scene) {
+            Log::Error("'" + raw->name() + "' can't be placed: no scene is loaded.");
+            return nullptr;
+        }
+        raw->_parent = nullptr;
+        raw->SetSceneRecursive(scene);
+        scene->_roots.push_back(std::move(tree));
+    }
+    // Flags were computed as a template; recompute them live so the lifecycle runs.
+    raw->ResetActivationFlags();
+    raw->RefreshActivation();
+    return raw;
+}
+
+GameObject* Instantiate(const GameObject& original, Transform* parent) {
+    World* world = World::Current();
+    if (!world) {
+        Log::Error("Instantiate: no world is running.");
+        return nullptr;
+    }
+    Instantiator copier;
+    auto tree = copier.Copy(original);
+    tree->SetName(original.name() + "(Clone)");
+    Scene* scene = world->activeScene();
+    if (!parent && !scene) scene = &world->CreateScene("Untitled");
+    return Instantiator::Attach(std::move(tree), parent, scene);
+}
+
+GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
+    World* world = World::Current();
+    if (!world) {
+        Log::Error("Instantiate: no world is running.");
+        return nullptr;
+    }
+    Instantiator copier;
+    auto tree = copier.Copy(original);
+    tree->SetName(original.name() + "(Clone)");
+    GameObject* raw = tree.get();
+    // Place before attaching so Awake already sees its final place.
+    Transform* t = raw->transform();
+    if (parent) {
+        t->SetLocalPosition(parent->InverseTransformPoint(position));
+        t->SetLocalRotation(glm::inverse(parent->rotation()) * rotation);
+    } else {
+        t->SetLocalPosition(position);
+        t->SetLocalRotation(rotation);
+    }
+    Scene* scene = world->activeScene();
+    if (!parent && !scene) scene = &world->CreateScene("Untitled");
+    return Instantiator::Attach(std::move(tree), parent, scene);
+}
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+#include "engine/core/resources.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_format.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Store {
+    std::string root;
+    std::vector<std::pair<std::string, Resources::Loader>> loaders;
+    std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets;
+    std::vector<std::unique_ptr<Asset>> unnamed;
+    std::map<std::string, bool, std::less<>> missing;  // paths known to have no file
+};
+
+Store& S() {
+    static Store store = [] {
+        Store s;
+        const char* env = std::getenv("CROWNRUN_CONTENT");
+        s.root = env && *env ? env : "content";
+        s.loaders.emplace_back(".prefab.json", [](const std::string& file, const std::string&) -> std::unique_ptr<Asset> {
+            auto root = LoadPrefabFile(file);
+            if (!root) return nullptr;
+            auto prefab = std::make_unique<Prefab>();
+            prefab->SetName(root->name());
+            prefab->_root = std::move(root);
+            return prefab;
+        });
+        s.loaders.emplace_back(".asset.json", [](const std::string& file, const std::string&) {
+            return LoadDataAssetFile(file);
+        });
+        return s;
+    }();
+    return store;
+}
+
+std::string ResourcesDir() { return S().root + "/resources"; }
+
+std::string BaseName(std::string_view path) {
+    auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+void Resources::SetContentRoot(std::string dir) {
+    Clear();
+    S().root = std::move(dir);
+}
+
+const std::string& Resources::ContentRoot() { return S().root; }
+
+void Resources::RegisterLoader(std::string suffix, Loader loader) {
+    for (auto& entry : S().loaders)
+        if (entry.first == suffix) {
+            entry.second = std::move(loader);
+            return;
+        }
+    // Longer suffixes first, so ".prefab.json" wins over a plain ".json".
+    S().loaders.emplace_back(std::move(suffix), std::move(loader));
+    std::stable_sort(S().loaders.begin(), S().loaders.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    S().missing.clear();
+}
+
+Asset* Resources::LoadAsset(std::string_view path) {
+    Store& s = S();
+    if (auto it = s.assets.find(path); it != s.assets.end()) return it->second.get();
+    if (s.missing.count(path)) return nullptr;
+    std::error_code ec;
+    for (auto& [suffix, loader] : s.loaders) {
+        std::string file = ResourcesDir() + "/" + std::string(path) + suffix;
+        if (!fs::is_regular_file(file, ec)) continue;
+        auto asset = loader(file, std::string(path));
+        if (!asset) {
+            s.missing[std::string(path)] = true;
+            return nullptr;
+        }
+        asset->_path = std::string(path);
+        if (asset->name().empty()) asset->SetName(BaseName(path));
+        Asset* raw = asset.get();
+        s.assets[std::string(path)] = std::move(asset);
+        return raw;
+    }
+    s.missing[std::string(path)] = true;
+    return nullptr;
+}
+
+std::vector<Asset*> Resources::LoadAllAssets(std::string_view folder) {
+    Store& s = S();
+    std::vector<std::string> paths;
+    std::error_code ec;
+    std::string base = ResourcesDir();
+    std::string dir = folder.empty() ? base : base + "/" + std::string(folder);
+    if (fs::is_directory(dir, ec)) {
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            std::string rel = fs::relative(it->path(), base, ec).generic_string();
+            for (auto& entry : s.loaders) {
+                const std::string& suffix = entry.first;
+                if (rel.size() > suffix.size() && rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                    paths.push_back(rel.substr(0, rel.size() - suffix.size()));
+                    break;
+                }
+            }
+        }
+    }
+    // Assets added in memory under the folder count too.
+    std::string prefix = folder.empty() ? std::string() : std::string(folder) + "/";
+    for (auto& [path, asset] : s.assets)
+        if (path.compare(0, prefix.size(), prefix) == 0 &&
+            std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(path);
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    std::vector<Asset*> out;
+    for (auto& p : paths)
+        if (Asset* a = LoadAsset(p)) out.push_back(a);
+    return out;
+}
+
+Asset* Resources::Add(std::string path, std::unique_ptr<Asset> asset) {
+    Asset* raw = asset.get();
+    if (path.empty()) {
+        S().unnamed.push_back(std::move(asset));
+        return raw;
+    }
+    asset->_path = path;
+    if (asset->name().empty()) asset->SetName(BaseName(path));
+    S().missing.erase(path);
+    S().assets[std::move(path)] = std::move(asset);
+    return raw;
+}
+
+void Resources::Unload(Asset* asset) {
+    Store& s = S();
+    for (auto it = s.assets.begin(); it != s.assets.end(); ++it)
+        if (it->second.get() == asset) {
+            s.assets.erase(it);
+            return;
+        }
+    for (auto it = s.unnamed.begin(); it != s.unnamed.end(); ++it)
+        if (it->get() == asset) {
+            s.unnamed.erase(it);
+            return;
+        }
+}
+
+void Resources::Clear() {
+    S().assets.clear();
+    S().unnamed.clear();
+    S().missing.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// Resources: loads assets by path from the content folder's "resources" tree.
+//
+// A path names a file without its extension, relative to "<content>/resources"
+// ("Confettis/ConfettiBlastRainbow"). Loaders are registered per file suffix; the core
+// knows prefabs (".prefab.json", loaded as a template GameObject) and data assets
+// (".asset.json": {"type": ..., "fields": {...}}). LoadAll returns the assets of a folder
+// and its subfolders in the order of their paths (byte order), so a folder's order is its
+// file names' order. Loaded assets are kept for the program run; a file that cannot be
+// read logs one error naming it and yields nothing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/asset.h"
+#include "engine/core/game_object.h"
+
+namespace engine {
+
+/// A prefab: a template object tree loaded from content.
+class Prefab : public Asset {
+public:
+    [[nodiscard]] GameObject* root() const { return _root.get(); }
+    std::unique_ptr<GameObject> _root;
+};
+
+class Resources {
+public:
+    /// Reads a file into an asset; nullptr (after logging) on failure.
+    using Loader = std::function<std::unique_ptr<Asset>(const std::string& file, const std::string& path)>;
+
+    static void SetContentRoot(std::string dir);
+    [[nodiscard]] static const std::string& ContentRoot();
+
+    static void RegisterLoader(std::string suffix, Loader loader);
+
+    /// The asset at `path`, loading it on first use; nullptr when missing.
+    [[nodiscard]] static Asset* LoadAsset(std::string_view path);
+    /// Every asset under `folder` (recursively), in path order.
+    [[nodiscard]] static std::vector<Asset*> LoadAllAssets(std::string_view folder);
+
+    template <class T>
+    [[nodiscard]] static T* Load(std::string_view path) {
+        Asset* a = LoadAsset(path);
+        if constexpr (std::is_same_v<T, GameObject>) {
+            auto* p = dynamic_cast<Prefab*>(a);
+            return p ? p->root() : nullptr;
+        } else {
+            return dynamic_cast<T*>(a);
+        }
+    }
+    template <class T>
+    [[nodiscard]] static std::vector<T*> LoadAll(std::string_view folder) {
+        std::vector<T*> out;
+        for (Asset* a : LoadAllAssets(folder)) {
+            if constexpr (std::is_same_v<T, GameObject>) {
+                if (auto* p = dynamic_cast<Prefab*>(a)) out.push_back(p->root());
+            } else if (auto* t = dynamic_cast<T*>(a)) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+
+    /// Adds an asset made in memory under `path` (tests, generated content).
+    static Asset* Add(std::string path, std::unique_ptr<Asset> asset);
+    /// Removes one asset from the store; Refs to it read empty afterwards.
+    static void Unload(Asset* asset);
+    /// Forgets every asset (tests).
+    static void Clear();
+};
+
+}  // namespace engine

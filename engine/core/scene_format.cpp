@@ -1,0 +1,402 @@
+#include "engine/core/scene_format.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/asset.h"
+#include "engine/core/component.h"
+#include "engine/core/field_codec.h"
+#include "engine/core/instantiator.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+// Thrown inside this file only, caught at its entry points.
+struct FormatError {
+    std::string message;
+};
+
+struct PendingFields {
+    Component* component;
+    const json* fields;
+    std::string objectPath;
+};
+
+class FileContext : public LoadContext {
+public:
+    std::map<std::string, Object*> ids;
+    bool ResolveObject(const json& data, Object*& out) override {
+        if (data.is_object() && data.size() == 1 && data.contains("ref")) {
+            if (!data["ref"].is_string()) return Fail("\"ref\" must be a text"), false;
+            auto it = ids.find(data["ref"].get<std::string>());
+            if (it == ids.end()) return Fail("dangling reference \"" + data["ref"].get<std::string>() + "\""), false;
+            out = it->second;
+            return true;
+        }
+        if (data.is_object() && data.size() == 1 && data.contains("asset")) {
+            if (!data["asset"].is_string()) return Fail("\"asset\" must be a text"), false;
+            std::string path = data["asset"].get<std::string>();
+            Asset* asset = Resources::LoadAsset(path);
+            if (!asset) return Fail("missing asset \"" + path + "\""), false;
+            out = asset;
+            return true;
+        }
+        return Fail("expected {\"ref\": id}, {\"asset\": path} or null"), false;
+    }
+};
+
+class Reader {
+public:
+    explicit Reader(std::string file) : _file(std::move(file)) {}
+
+    [[noreturn]] void Fail(const std::string& objectPath, const std::string& message) {
+        std::string where = objectPath.empty() ? "" : "object '" + objectPath + "': ";
+        throw FormatError{_file + ": " + where + message};
+    }
+
+    static void CheckKeys(const json& node, std::initializer_list<const char*> allowed, Reader& r,
+                          const std::string& path, const char* what) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            bool ok = false;
+            for (const char* a : allowed)
+                if (it.key() == a) ok = true;
+            if (!ok) r.Fail(path, std::string("unknown key \"") + it.key() + "\" in " + what);
+        }
+    }
+
+    void ReadTransform(const json& t, Transform& transform, const std::string& path) {
+        if (!t.is_object()) Fail(path, "\"transform\" must be an object");
+        CheckKeys(t, {"position", "rotation", "scale"}, *this, path, "transform");
+        auto vec = [&](const char* key, Vector3& out) {
+            if (!t.contains(key)) return false;
+            if (!detail::ReadFloats(t[key], &out.x, 3, _ctx)) Fail(path, std::string("transform ") + key + ": " + _ctx.error);
+            return true;
+        };
+        Vector3 v;
+        if (vec("position", v)) transform.SetLocalPosition(v);
+        if (vec("rotation", v)) transform.SetLocalEulerAngles(v);
+        if (vec("scale", v)) transform.SetLocalScale(v);
+    }
+
+    void RegisterId(const json& node, Object* object, const std::string& path) {
+        if (!node.contains("id")) return;
+        if (!node["id"].is_string()) Fail(path, "\"id\" must be a text");
+        std::string id = node["id"].get<std::string>();
+        if (_ctx.ids.count(id)) Fail(path, "duplicate id \"" + id + "\"");
+        _ctx.ids[id] = object;
+    }
+
+    void ReadComponents(const json& list, GameObject& object, const std::string& path) {
+        if (!list.is_array()) Fail(path, "\"components\" must be a list");
+        for (const auto& entry : list) {
+            if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+                Fail(path, "a component needs a \"type\"");
+            CheckKeys(entry, {"type", "id", "enabled", "fields"}, *this, path, "component");
+            std::string typeName = entry["type"].get<std::string>();
+            const TypeInfo* type = TypeRegistry::Find(typeName);
+            if (!type || type->kind() != TypeKind::Component) Fail(path, "unknown component type \"" + typeName + "\"");
+            Component* component = nullptr;
+            if (type == TypeRegistry::Of<Transform>()) {
+                component = object.transform();
+            } else {
+                component = object.AddComponent(*type);
+                if (!component) Fail(path, "component type \"" + typeName + "\" can't be created");
+            }
+            RegisterId(entry, component, path);
+            if (entry.contains("enabled")) {
+                if (!entry["enabled"].is_boolean()) Fail(path, "\"enabled\" must be true or false");
+                if (auto* b = dynamic_cast<Behaviour*>(component)) b->SetEnabled(entry["enabled"].get<bool>());
+                else Fail(path, "component \"" + typeName + "\" can't be disabled");
+            }
+            if (entry.contains("fields")) {
+                if (!entry["fields"].is_object()) Fail(path, "\"fields\" of " + typeName + " must be an object");
+                for (auto it = entry["fields"].begin(); it != entry["fields"].end(); ++it)
+                    if (!type->FindField(it.key()))
+                        Fail(path, "field '" + it.key() + "' of " + type->fullName() + ": unknown field");
+                _pending.push_back({component, &entry["fields"], path});
+            }
+        }
+    }
+
+    std::unique_ptr<GameObject> ReadObject(const json& node, const std::string& parentPath, GameObject* parent) {
+        if (!node.is_object()) Fail(parentPath, "an object must be a JSON object");
+        std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
+                           : node.contains("prefab") && node["prefab"].is_string()
+                               ? node["prefab"].get<std::string>().substr(node["prefab"].get<std::string>().rfind('/') + 1)
+                               : "GameObject";
+        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        std::unique_ptr<GameObject> object;
+        if (node.contains("prefab")) {
+            CheckKeys(node, {"prefab", "name", "id", "tag", "layer", "active", "transform", "overrides", "children"}, *this,
+                      path, "prefab instance");
+            if (!node["prefab"].is_string()) Fail(path, "\"prefab\" must be a text");
+            std::string prefabPath = node["prefab"].get<std::string>();
+            GameObject* prefab = Resources::Load<GameObject>(prefabPath);
+            if (!prefab) Fail(path, "missing prefab \"" + prefabPath + "\"");
+            Instantiator copier;
+            object = copier.Copy(*prefab);
+            if (node.contains("name")) object->SetName(name);
+        } else {
+            CheckKeys(node, {"name", "id", "tag", "layer", "active", "transform", "components", "children"}, *this, path,
+                      "object");
+            if (node.contains("name") && !node["name"].is_string()) Fail(path, "\"name\" must be a text");
+            object = GameObject::CreateTemplate(name);
+        }
+        GameObject* raw = object.get();
+        RegisterId(node, raw, path);
+        if (node.contains("tag")) {
+            if (!node["tag"].is_string()) Fail(path, "\"tag\" must be a text");
+            raw->SetTag(node["tag"].get<std::string>());
+        }
+        if (node.contains("layer")) {
+            if (!node["layer"].is_number_integer()) Fail(path, "\"layer\" must be a whole number");
+            raw->SetLayer(node["layer"].get<int>());
+        }
+        if (node.contains("components")) ReadComponents(node["components"], *raw, path);
+        if (node.contains("transform")) ReadTransform(node["transform"], *raw->transform(), path);
+        if (node.contains("overrides")) ReadOverrides(node["overrides"], *raw, path);
+        if (node.contains("active")) {
+            if (!node["active"].is_boolean()) Fail(path, "\"active\" must be true or false");
+            raw->SetActive(node["active"].get<bool>());
+        }
+        if (parent) Instantiator::Attach(std::move(object), parent->transform(), nullptr);
+        if (node.contains("children")) {
+            if (!node["children"].is_array()) Fail(path, "\"children\" must be a list");
+            for (const auto& child : node["children"]) ReadObject(child, path, raw);
+        }
+        return object;  // empty when attached to a parent
+    }
+
+    void ReadOverrides(const json& list, GameObject& root, const std::string& path) {
+        if (!list.is_array()) Fail(path, "\"overrides\" must be a list");
+        for (const auto& entry : list) {
+            if (!entry.is_object()) Fail(path, "an override must be an object");
+            CheckKeys(entry, {"path", "component", "id", "fields", "active", "transform"}, *this, path, "override");
+            GameObject* target = &root;
+            std::string targetPath = path;
+            if (entry.contains("path")) {
+                if (!entry["path"].is_string()) Fail(path, "override \"path\" must be a text");
+                std::stringstream parts(entry["path"].get<std::string>());
+                std::string part;
+                while (std::getline(parts, part, '/')) {
+                    if (part.empty()) continue;
+                    Transform* child = target->transform()->Find(part);
+                    if (!child) Fail(targetPath, "override path: no child named \"" + part + "\"");
+                    target = child->gameObject();
+                    targetPath += "/" + part;
+                }
+            }
+            if (entry.contains("transform")) ReadTransform(entry["transform"], *target->transform(), targetPath);
+            if (entry.contains("active")) {
+                if (!entry["active"].is_boolean()) Fail(targetPath, "\"active\" must be true or false");
+                target->SetActive(entry["active"].get<bool>());
+            }
+            if (entry.contains("component")) {
+                if (!entry["component"].is_string()) Fail(targetPath, "override \"component\" must be a text");
+                std::string typeName = entry["component"].get<std::string>();
+                const TypeInfo* type = TypeRegistry::Find(typeName);
+                if (!type) Fail(targetPath, "unknown component type \"" + typeName + "\"");
+                Component* component = target->GetComponent(*type);
+                if (!component) Fail(targetPath, "no component \"" + typeName + "\" to override");
+                RegisterId(entry, component, targetPath);
+                if (entry.contains("fields")) {
+                    if (!entry["fields"].is_object()) Fail(targetPath, "\"fields\" must be an object");
+                    for (auto it = entry["fields"].begin(); it != entry["fields"].end(); ++it)
+                        if (!type->FindField(it.key()))
+                            Fail(targetPath, "field '" + it.key() + "' of " + type->fullName() + ": unknown field");
+                    _pending.push_back({component, &entry["fields"], targetPath});
+                }
+            } else if (entry.contains("fields")) {
+                Fail(targetPath, "override \"fields\" need a \"component\"");
+            }
+        }
+    }
+
+    void ReadPendingFields() {
+        for (const auto& p : _pending) {
+            const TypeInfo* type = p.component->type();
+            for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
+                const FieldInfo* field = type->FindField(it.key());
+                _ctx.error.clear();
+                if (!field->read(static_cast<void*>(static_cast<Object*>(p.component)), it.value(), _ctx))
+                    Fail(p.objectPath, "field '" + it.key() + "' of " + type->fullName() + ": " + _ctx.error);
+            }
+        }
+    }
+
+    json Parse() {
+        std::ifstream in(_file, std::ios::binary);
+        if (!in) Fail("", "can't be opened");
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        json doc = json::parse(buffer.str(), nullptr, false);
+        if (doc.is_discarded()) {
+            // Parse again with exceptions for the position of the fault.
+            try {
+                (void)json::parse(buffer.str());
+            } catch (const json::parse_error& e) {
+                Fail("", std::string("syntax error: ") + e.what());
+            }
+            Fail("", "syntax error");
+        }
+        return doc;
+    }
+
+    std::vector<std::unique_ptr<GameObject>> ReadSceneObjects(const json& doc) {
+        if (!doc.is_object()) Fail("", "a scene file must hold a JSON object");
+        CheckKeys(doc, {"objects"}, *this, "", "scene");
+        std::vector<std::unique_ptr<GameObject>> roots;
+        if (!doc.contains("objects")) return roots;
+        if (!doc["objects"].is_array()) Fail("", "\"objects\" must be a list");
+        for (const auto& node : doc["objects"]) roots.push_back(ReadObject(node, "", nullptr));
+        ReadPendingFields();
+        return roots;
+    }
+
+    std::unique_ptr<GameObject> ReadPrefab(const json& doc) {
+        if (!doc.is_object()) Fail("", "a prefab file must hold one object");
+        auto root = ReadObject(doc, "", nullptr);
+        ReadPendingFields();
+        return root;
+    }
+
+    std::unique_ptr<Asset> ReadDataAsset(const json& doc) {
+        if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())
+            Fail("", "a data asset needs a \"type\"");
+        CheckKeys(doc, {"type", "name", "fields"}, *this, "", "data asset");
+        std::string typeName = doc["type"].get<std::string>();
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        if (!type || type->kind() != TypeKind::Asset) Fail("", "unknown asset type \"" + typeName + "\"");
+        auto asset = type->CreateAsset();
+        if (!asset) Fail("", "asset type \"" + typeName + "\" can't be created");
+        asset->SetType(type);
+        if (doc.contains("name") && doc["name"].is_string()) asset->SetName(doc["name"].get<std::string>());
+        if (doc.contains("fields")) {
+            const json& fields = doc["fields"];
+            if (!fields.is_object()) Fail("", "\"fields\" must be an object");
+            for (auto it = fields.begin(); it != fields.end(); ++it) {
+                const FieldInfo* field = type->FindField(it.key());
+                if (!field) Fail("", "field '" + it.key() + "' of " + type->fullName() + ": unknown field");
+                _ctx.error.clear();
+                if (!field->read(static_cast<void*>(static_cast<Object*>(asset.get())), it.value(), _ctx))
+                    Fail("", "field '" + it.key() + "' of " + type->fullName() + ": " + _ctx.error);
+            }
+        }
+        return asset;
+    }
+
+private:
+    std::string _file;
+    FileContext _ctx;
+    std::vector<PendingFields> _pending;
+};
+
+}  // namespace
+
+std::string SceneFilePath(std::string_view sceneName) {
+    return Resources::ContentRoot() + "/scenes/" + std::string(sceneName) + ".json";
+}
+
+bool SceneFileExists(std::string_view sceneName) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(SceneFilePath(sceneName), ec);
+}
+
+bool LoadSceneFile(const std::string& file, Scene& scene) {
+    Reader reader(file);
+    std::vector<std::unique_ptr<GameObject>> roots;
+    try {
+        roots = reader.ReadSceneObjects(reader.Parse());
+    } catch (const FormatError& e) {
+        Log::Error(e.message);
+        return false;
+    } catch (const std::exception& e) {
+        Log::Error(file + ": " + e.what());
+        return false;
+    }
+    for (auto& root : roots) scene.AdoptRoot(std::move(root));
+    return true;
+}
+
+std::unique_ptr<GameObject> LoadPrefabFile(const std::string& file) {
+    Reader reader(file);
+    try {
+        return reader.ReadPrefab(reader.Parse());
+    } catch (const FormatError& e) {
+        Log::Error(e.message);
+    } catch (const std::exception& e) {
+        Log::Error(file + ": " + e.what());
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Asset> LoadDataAssetFile(const std::string& file) {
+    Reader reader(file);
+    try {
+        return reader.ReadDataAsset(reader.Parse());
+    } catch (const FormatError& e) {
+        Log::Error(e.message);
+    } catch (const std::exception& e) {
+        Log::Error(file + ": " + e.what());
+    }
+    return nullptr;
+}
+
+std::string CheckContentFile(const std::string& file) {
+    Reader reader(file);
+    try {
+        json doc = reader.Parse();
+        auto ends = [&](const char* suffix) {
+            std::string s = suffix;
+            return file.size() >= s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0;
+        };
+        if (ends(".prefab.json")) (void)reader.ReadPrefab(doc);
+        else if (ends(".asset.json")) (void)reader.ReadDataAsset(doc);
+        else (void)reader.ReadSceneObjects(doc);
+    } catch (const FormatError& e) {
+        return e.message;
+    } catch (const std::exception& e) {
+        return file + ": " + e.what();
+    }
+    return {};
+}
+
+namespace detail {
+
+bool ReadFloats(const nlohmann::json& data, float* out, int count, LoadContext& ctx) {
+    if (!data.is_array() || static_cast<int>(data.size()) != count)
+        return ctx.Fail("expected a list of " + std::to_string(count) + " numbers"), false;
+    for (int i = 0; i < count; ++i) {
+        if (!data[static_cast<std::size_t>(i)].is_number()) return ctx.Fail("expected a list of numbers"), false;
+        out[i] = data[static_cast<std::size_t>(i)].get<float>();
+    }
+    return true;
+}
+
+bool ReadRecordFields(const TypeInfo& type, void* owner, const nlohmann::json& data, LoadContext& ctx) {
+    if (!data.is_object()) return ctx.Fail("expected an object of " + type.fullName() + " fields"), false;
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        const FieldInfo* field = type.FindField(it.key());
+        if (!field) return ctx.Fail("unknown field '" + it.key() + "' of " + type.fullName()), false;
+        if (!field->read(owner, it.value(), ctx)) return ctx.Fail(it.key() + ": " + ctx.error), false;
+    }
+    return true;
+}
+
+void CopyRecordFields(const TypeInfo& type, void* target, const void* source, CopyContext& ctx) {
+    for (const FieldInfo* f : type.AllFields()) f->copy(target, source, ctx);
+}
+
+}  // namespace detail
+
+}  // namespace engine

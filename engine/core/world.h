@@ -1,0 +1,212 @@
+// World: the frame loop and everything it schedules.
+//
+// World::Step(realDeltaSeconds) runs one frame, in this order, in every build:
+//   1. finish scene loads and unloads requested earlier;
+//   2. fixed steps: while the scaled-time accumulator holds a fixed step, FixedUpdate,
+//      then the physics services (step, then trigger and contact events);
+//   3. input services (pointer, touch pad axes);
+//   4. Start for behaviours enabled since the last frame;
+//   5. Update;
+//   6. coroutines and timed calls that are due, delayed destructions;
+//   7. tween services, then animator services;
+//   8. LateUpdate;
+//   9. render services (interactive build only);
+//  10. destroy what was requested during the frame.
+//
+// One world is current at a time (the last one made); the engine's static facades
+// (Time, SceneManager, Instantiate, Destroy, FindObjectsOfType) act on it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/coroutine.h"
+#include "engine/core/fwd.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+enum class ServicePhase { Physics = 0, Input = 1, Tweens = 2, Animators = 3, Render = 4 };
+
+/// A subsystem the world drives at one phase of the frame.
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+    virtual void Run(float deltaTime) = 0;
+    /// Called just before a scene's objects are destroyed by an unload.
+    virtual void OnSceneUnloading(Scene& scene) {}
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    [[nodiscard]] static World* Current();
+
+    void Step(float realDeltaSeconds);
+    /// Runs the quit sequence (OnApplicationQuit on every behaviour, then quit hooks).
+    void Quit();
+    [[nodiscard]] bool quitting() const { return _quitting; }
+
+    [[nodiscard]] TimeState& time() { return _time; }
+    [[nodiscard]] const TimeState& time() const { return _time; }
+
+    /// Factories run by every new world, in registration order.
+    using ServiceFactory = std::function<void(World&)>;
+    static void RegisterServiceFactory(ServiceFactory factory);
+    void AddService(ServicePhase phase, std::unique_ptr<WorldService> service);
+    template <class S>
+    [[nodiscard]] S* GetService() const {
+        for (const auto& entry : _services)
+            if (auto* s = dynamic_cast<S*>(entry.service.get())) return s;
+        return nullptr;
+    }
+
+    // Scenes.
+    [[nodiscard]] const std::vector<std::unique_ptr<Scene>>& scenes() const { return _scenes; }
+    [[nodiscard]] Scene* activeScene() const { return _activeScene; }
+    Scene& CreateScene(std::string name);
+    bool SetActive(Scene* scene);
+    /// The scene of DontDestroyOnLoad objects, made on first use.
+    Scene& PersistentScene();
+
+    // Used by the core; not for game code.
+    void RegisterBehaviour(Behaviour* b);
+    void UnregisterBehaviour(Behaviour* b);
+    void ScheduleStart(Behaviour* b);
+    void RequestDestroy(Object* object, float delaySeconds);
+    void DestroyImmediately(Object* object);
+    void MakePersistent(GameObject* object);
+    void AddCoroutine(Behaviour& owner, Coroutine::Handle handle);
+    void StopCoroutines(Behaviour& owner);
+    void AddInvoke(Behaviour& owner, std::string method, float delay, float repeat);
+    void CancelInvokes(Behaviour& owner, std::string_view method);
+    [[nodiscard]] bool HasInvoke(const Behaviour& owner, std::string_view method) const;
+    std::shared_ptr<AsyncOperation> QueueLoad(std::string name, LoadSceneMode mode);
+    std::shared_ptr<AsyncOperation> QueueUnload(std::string name);
+    [[nodiscard]] const std::vector<Behaviour*>& behaviours() const { return _behaviours; }
+    /// Runs Start for behaviours waiting for it.
+    void RunPendingStarts();
+
+private:
+    struct ServiceEntry {
+        ServicePhase phase;
+        std::unique_ptr<WorldService> service;
+    };
+    struct RunningCoroutine {
+        Ref<Behaviour> owner;
+        Coroutine::Handle handle;
+    };
+    struct TimedCall {
+        Ref<Behaviour> owner;
+        std::string method;
+        double due;
+        float repeat;  // < 0: once
+        bool cancelled = false;
+    };
+    struct PendingDestroy {
+        Ref<Object> object;
+        double due;  // scaled time
+    };
+    struct PendingSceneOp {
+        bool load;
+        std::string name;
+        LoadSceneMode mode;
+        std::shared_ptr<AsyncOperation> operation;
+    };
+
+    void RunServices(ServicePhase phase, float dt);
+    void FinishSceneOperations();
+    void LoadNow(const PendingSceneOp& op);
+    void UnloadNow(Scene& scene);
+    void RunCoroutines();
+    void RunTimedCalls();
+    void DestroyRequested();
+    void DestroyObjectNow(Object* object);
+    void CompactBehaviours();
+    void ResumeCoroutine(RunningCoroutine& c);
+
+    TimeState _time;
+    std::vector<ServiceEntry> _services;
+    std::vector<std::unique_ptr<Scene>> _scenes;
+    Scene* _activeScene = nullptr;
+    Scene* _persistentScene = nullptr;
+    int _nextSceneHandle = 1;
+    std::vector<Behaviour*> _behaviours;
+    bool _behavioursDirty = false;
+    std::vector<Ref<Behaviour>> _pendingStarts;
+    std::vector<RunningCoroutine> _coroutines;
+    std::vector<TimedCall> _timedCalls;
+    std::vector<PendingDestroy> _delayedDestroys;
+    std::vector<Ref<Object>> _destroyQueue;
+    std::vector<PendingSceneOp> _sceneOps;
+    bool _startupHooksRun = false;
+    bool _quitting = false;
+    World* _previous = nullptr;
+};
+
+// ---- Object operations on the current world ----
+
+/// Destroys at the end of this frame (an object, with its children, or one component).
+void Destroy(Object* object);
+/// Destroys after `delaySeconds` of scaled time.
+void Destroy(Object* object, float delaySeconds);
+/// Destroys now. Refs to it read empty at once.
+void DestroyImmediate(Object* object);
+/// Moves a root object (or the root of its tree) to the scene that no load touches.
+void DontDestroyOnLoad(GameObject* object);
+
+/// A live copy of `original` (a template or a scene object), with its registered fields
+/// copied and references inside the copied tree remapped to the copy. The copy goes under
+/// `parent` (keeping the original's local placement) or to the active scene's root; Awake
+/// runs on it at once when it is active.
+GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+/// The same, placed at a world position and rotation.
+GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent = nullptr);
+
+/// Components of type T on active objects of every loaded scene: scenes in load order
+/// (the DontDestroyOnLoad scene last), objects depth-first in child order.
+template <class T>
+[[nodiscard]] std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+template <class T>
+[[nodiscard]] T* FindObjectOfType(bool includeInactive = false);
+/// The first active object of that name in the loaded scenes (same order), or nullptr.
+[[nodiscard]] GameObject* FindGameObject(std::string_view name);
+
+namespace detail {
+std::vector<Scene*> ScenesInSearchOrder();
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive) {
+    std::vector<T*> out;
+    for (Scene* scene : detail::ScenesInSearchOrder()) {
+        for (const auto& root : scene->roots()) {
+            auto found = root->GetComponentsInChildren<T>(includeInactive);
+            out.insert(out.end(), found.begin(), found.end());
+        }
+    }
+    return out;
+}
+
+template <class T>
+T* FindObjectOfType(bool includeInactive) {
+    for (Scene* scene : detail::ScenesInSearchOrder())
+        for (const auto& root : scene->roots())
+            if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+}  // namespace engine

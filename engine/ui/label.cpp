@@ -1,0 +1,30 @@
+#include "engine/ui/label.h"
+
+#include "engine/core/type_builder.h"
+
+namespace engine {
+namespace {
+Label::Observer& TextObserver() {
+    static Label::Observer observer;
+    return observer;
+}
+}  // namespace
+
+void Label::SetText(std::string text) {
+    if (text == _text) return;
+    _text = std::move(text);
+    if (TextObserver()) TextObserver()(*this, _text);
+}
+
+void Label::SetObserver(Observer observer) { TextObserver() = std::move(observer); }
+
+void Label::Describe(TypeBuilder<Label>& t) {
+    t.Field("text", &Label::_text)
+        .Field("color", &Label::_color)
+        .Field("fontSize", &Label::_fontSize)
+        .Field("alignment", &Label::_alignment);
+}
+
+void RegisterLabelTypes() { RegisterType<Label, Behaviour>("Label"); }
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/format.h"
+#include "engine/math/math.h"
+
+using namespace engine;
+
+TEST(Format, CompositePatterns) {
+    struct Case {
+        std::string got, want;
+    };
+    const Case cases[] = {
+        {Format("Level_{0:00}", 1), "Level_01"},
+        {Format("Level_{0:00}", 10), "Level_10"},
+        {Format("Level_{0:00}", 100), "Level_100"},
+        {Format("{0:00} : {1:00}", 2, 5), "02 : 05"},
+        {Format("{0} FPS", 60), "60 FPS"},
+        {Format("PROGRESS : {0}%", 99), "PROGRESS : 99%"},
+        {Format("[{0}<{1}>] x", "Singleton", "KORVEN.Timer"), "[Singleton<KORVEN.Timer>] x"},
+        {Format("{1}{0}", "a", "b"), "ba"},
+        {Format("{{0}} {0}", 3), "{0} 3"},
+        {Format("{3}", 1), "{3}"},
+        {Format("{0:00}", -5), "-05"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(Format, GeneralFloatIsShortestRoundTrip) {
+    EXPECT_EQ(FormatFloat(3.0f), "3");
+    EXPECT_EQ(FormatFloat(-2.0f), "-2");
+    EXPECT_EQ(FormatFloat(0.0f), "0");
+    EXPECT_EQ(FormatFloat(-0.0f), "0");
+    EXPECT_EQ(FormatFloat(49.5f), "49.5");
+    EXPECT_EQ(FormatFloat(0.1f), "0.1");
+    EXPECT_EQ(FormatFloat(48.02f), "48.02");
+    EXPECT_EQ(FormatFloat(1234567.0f), "1234567");
+    for (float f : {0.3f, 1.0f / 3.0f, 48.0199966f, 1e-7f, 123456.789f}) {
+        EXPECT_EQ(std::stof(FormatFloat(f)), f) << FormatFloat(f);
+    }
+}
+
+TEST(Math, EulerRoundTripAndConventions) {
+    Quaternion q = EulerToQuaternion({30, 45, 60});
+    Vector3 e = QuaternionToEuler(q);
+    EXPECT_NEAR(e.x, 30, 1e-3);
+    EXPECT_NEAR(e.y, 45, 1e-3);
+    EXPECT_NEAR(e.z, 60, 1e-3);
+    // +90 about y turns forward (+z) to the right (+x); +90 about x turns it down.
+    Vector3 f = EulerToQuaternion({0, 90, 0}) * kForward;
+    EXPECT_NEAR(f.x, 1, 1e-5);
+    Vector3 d = EulerToQuaternion({90, 0, 0}) * kForward;
+    EXPECT_NEAR(d.y, -1, 1e-5);
+    Quaternion look = LookRotation({1, 0, 0});
+    EXPECT_NEAR(QuaternionToEuler(look).y, 90, 1e-3);
+}
+
+TEST(Math, ColorEqualityTolerance) {
+    EXPECT_TRUE((Color{1, 0, 0, 1} == Color{1.000001f, 0, 0, 1}));
+    EXPECT_FALSE((Color{1, 0, 0, 1} == Color{1.001f, 0, 0, 1}));
+}

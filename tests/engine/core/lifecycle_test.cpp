@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "support/recorder.h"
+
+using namespace engine;
+using test_support::Journal;
+using test_support::Recorder;
+
+namespace {
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_support::RegisterTestTypes();
+        Journal().clear();
+        SceneManager::ClearBuilders();
+    }
+    std::vector<std::string> Take() {
+        auto j = Journal();
+        Journal().clear();
+        return j;
+    }
+};
+
+TEST_F(Lifecycle, SceneLoadRunsAwakeEnableThenStartBeforeFirstUpdates) {
+    World world;
+    SceneManager::RegisterBuilder("S", [](Scene& s) {
+        auto* a = GameObject::Create("A", s)->AddComponent<Recorder>();
+        a->label = "a";
+        auto* b = GameObject::Create("B", s)->AddComponent<Recorder>();
+        b->label = "b";
+    });
+    auto op = SceneManager::LoadScene("S");
+    EXPECT_FALSE(op->isDone());
+    world.Step(0.02f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable", "a.Start",
+                                                 "b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update",
+                                                 "a.LateUpdate", "b.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DisabledBehaviourIsAwokenButNotStartedUntilEnabled) {
+    World world;
+    Scene& s = world.CreateScene("S");
+    auto* object = GameObject::Create("A", s);
+    object->SetActive(false);
+    auto* r = object->AddComponent<Recorder>();
+    r->disableInAwake = true;
+    EXPECT_TRUE(Take().empty()) << "an inactive object gets no Awake";
+    object->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.Awake"}));
+    world.Step(0.02f);
+    EXPECT_TRUE(Take().empty()) << "switched off in Awake: no Start, no updates";
+    r->SetEnabled(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnEnable"}));
+    world.Step(0.02f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DeactivationDisablesAndDestroyRunsAtEndOfFrame) {
+    World world;
+    Scene& s = world.CreateScene("S");
+    auto* parent = GameObject::Create("P", s);
+    auto* child = GameObject::Create("C", *parent->transform());
+    child->AddComponent<Recorder>();
+    world.Step(0.0f);
+    Take();
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnDisable"}));
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnEnable"}));
+    Ref<GameObject> ref(child);
+    Destroy(parent);
+    EXPECT_TRUE(ref) << "destruction waits for the end of the frame";
+    world.Step(0.0f);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.Update", "r.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
+}
+
+TEST_F(Lifecycle, RefReadsEmptyAfterSceneUnload) {
+    World world;
+    SceneManager::RegisterBuilder("Level", [](Scene& s) { GameObject::Create("Thing", s)->AddComponent<Recorder>(); });
+    SceneManager::LoadScene("Level", LoadSceneMode::Additive);
+    world.Step(0.0f);
+    Ref<Recorder> ref(FindObjectOfType<Recorder>());
+    ASSERT_TRUE(ref);
+    auto op = SceneManager::UnloadSceneAsync("Level");
+    world.Step(0.0f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(SceneManager::GetSceneByName("Level"), nullptr);
+}
+
+TEST_F(Lifecycle, DelayedDestroyFollowsScaledTime) {
+    World world;
+    Scene& s = world.CreateScene("S");
+    Ref<GameObject> ref(GameObject::Create("A", s));
+    Time::SetTimeScale(0.5f);
+    Destroy(ref.get(), 1.0f);
+    for (int i = 0; i < 19; ++i) world.Step(0.1f);
+    EXPECT_TRUE(ref) << "0.95 s of game time";
+    world.Step(0.1f);
+    world.Step(0.1f);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, QuitCallsOnApplicationQuit) {
+    World world;
+    Scene& s = world.CreateScene("S");
+    GameObject::Create("A", s)->AddComponent<Recorder>();
+    Take();
+    world.Quit();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnApplicationQuit"}));
+}
+
+TEST_F(Lifecycle, DontDestroyOnLoadSurvivesSingleLoad) {
+    World world;
+    SceneManager::RegisterBuilder("Main", [](Scene& s) { GameObject::Create("Keeper", s); });
+    SceneManager::RegisterBuilder("Other", [](Scene&) {});
+    SceneManager::LoadScene("Main");
+    world.Step(0.0f);
+    Ref<GameObject> keeper(FindGameObject("Keeper"));
+    DontDestroyOnLoad(keeper.get());
+    SceneManager::LoadScene("Other");
+    world.Step(0.0f);
+    EXPECT_TRUE(keeper);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Other");
+}
+
+TEST_F(Lifecycle, MissingSceneLogsAndLoadsNothing) {
+    World world;
+    LogCapture log;
+    auto op = SceneManager::LoadScene("Nowhere", LoadSceneMode::Additive);
+    world.Step(0.0f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(op->succeeded());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Nowhere"));
+    EXPECT_EQ(SceneManager::GetSceneByName("Nowhere"), nullptr);
+}
+
+}  // namespace
