@@ -1,0 +1,197 @@
+// Web store: stored settings in the page's local storage, one item a key.
+//
+// In the browser OpenSqlitePrefsStore returns this store: its "path" is the prefix of the
+// item names (DefaultPrefsPath gives "crownrun.prefs."), so --prefs still selects a
+// separate set of settings. An item holds "i" and the integer in decimal, or "s" and the
+// text. Names and texts cross into JavaScript one character a byte, so any bytes come
+// back as they went in, at the price of non-ASCII text looking odd in the dev tools.
+//
+// setItem has stored the item when it returns and the browser persists it on its own,
+// so Save has nothing to add. Where local storage is missing or refused (node, some
+// private windows) the store logs an error and keeps its settings in memory.
+#include "engine/core/format.h"
+#include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
+
+#include <emscripten.h>
+
+#include <charconv>
+#include <string>
+#include <utility>
+
+// Every function answers -2 when local storage throws (refused, or over its quota).
+EM_JS(int, crownrun_prefs_storage_usable, (), {
+    try {
+        if (typeof localStorage === "undefined" || localStorage === null) return 0;
+        var probe = "crownrun.prefs.probe";
+        localStorage.setItem(probe, probe);
+        localStorage.removeItem(probe);
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// Copies the item into out when it fits; its length, -1 when absent.
+EM_JS(int, crownrun_prefs_item_read, (const char* name, int nameLength, char* out, int capacity), {
+    try {
+        var key = "";
+        for (var i = 0; i < nameLength; ++i) key += String.fromCharCode(HEAPU8[name + i]);
+        var value = localStorage.getItem(key);
+        if (value === null) return -1;
+        if (value.length <= capacity)
+            for (var j = 0; j < value.length; ++j) HEAPU8[out + j] = value.charCodeAt(j) & 255;
+        return value.length;
+    } catch (e) {
+        return -2;
+    }
+});
+
+EM_JS(int, crownrun_prefs_item_write, (const char* name, int nameLength, const char* value, int valueLength), {
+    try {
+        var key = "";
+        for (var i = 0; i < nameLength; ++i) key += String.fromCharCode(HEAPU8[name + i]);
+        var text = "";
+        for (var j = 0; j < valueLength; ++j) text += String.fromCharCode(HEAPU8[value + j]);
+        localStorage.setItem(key, text);
+        return 0;
+    } catch (e) {
+        return -2;
+    }
+});
+
+EM_JS(int, crownrun_prefs_item_remove, (const char* name, int nameLength), {
+    try {
+        var key = "";
+        for (var i = 0; i < nameLength; ++i) key += String.fromCharCode(HEAPU8[name + i]);
+        localStorage.removeItem(key);
+        return 0;
+    } catch (e) {
+        return -2;
+    }
+});
+
+// Removes every item whose name starts with the prefix, and no other.
+EM_JS(int, crownrun_prefs_remove_prefixed, (const char* prefix, int prefixLength), {
+    try {
+        var start = "";
+        for (var i = 0; i < prefixLength; ++i) start += String.fromCharCode(HEAPU8[prefix + i]);
+        var doomed = [];
+        for (var j = 0; j < localStorage.length; ++j) {
+            var key = localStorage.key(j);
+            if (key !== null && key.lastIndexOf(start, 0) === 0) doomed.push(key);
+        }
+        for (var k = 0; k < doomed.length; ++k) localStorage.removeItem(doomed[k]);
+        return 0;
+    } catch (e) {
+        return -2;
+    }
+});
+
+namespace engine {
+namespace {
+
+constexpr char kIntMark = 'i';
+constexpr char kTextMark = 's';
+constexpr int kAbsent = -1;
+constexpr int kRefused = -2;
+constexpr size_t kFirstReadCapacity = 64;
+
+class LocalStoragePrefsStore final : public PrefsStore {
+public:
+    explicit LocalStoragePrefsStore(std::string prefix) : _prefix(std::move(prefix)) {}
+
+    std::optional<int> GetInt(std::string_view key) const override {
+        auto item = Read(key);
+        if (!item || item->empty() || (*item)[0] != kIntMark) return std::nullopt;
+        int value = 0;
+        const char* begin = item->data() + 1;
+        const char* end = item->data() + item->size();
+        auto [stop, error] = std::from_chars(begin, end, value);
+        if (error != std::errc() || stop != end) return std::nullopt;
+        return value;
+    }
+
+    std::optional<std::string> GetString(std::string_view key) const override {
+        auto item = Read(key);
+        if (!item || item->empty() || (*item)[0] != kTextMark) return std::nullopt;
+        return item->substr(1);
+    }
+
+    void SetInt(std::string_view key, int value) override { Write(key, kIntMark + std::to_string(value)); }
+
+    void SetString(std::string_view key, std::string_view value) override {
+        std::string item(1, kTextMark);
+        item.append(value);
+        Write(key, item);
+    }
+
+    bool HasKey(std::string_view key) const override { return Read(key).has_value(); }
+
+    void DeleteKey(std::string_view key) override {
+        std::string name = Name(key);
+        if (crownrun_prefs_item_remove(name.data(), Length(name)) == kRefused) Report("delete", key);
+    }
+
+    void DeleteAll() override {
+        if (crownrun_prefs_remove_prefixed(_prefix.data(), Length(_prefix)) == kRefused)
+            Report("delete", "every key");
+    }
+
+    void Save() override {}
+
+private:
+    static int Length(const std::string& text) { return static_cast<int>(text.size()); }
+
+    std::string Name(std::string_view key) const {
+        std::string name = _prefix;
+        name.append(key);
+        return name;
+    }
+
+    std::optional<std::string> Read(std::string_view key) const {
+        std::string name = Name(key);
+        std::string item(kFirstReadCapacity, '\0');
+        // Retried when the item is longer than the buffer, or grew in another tab meanwhile.
+        for (;;) {
+            int length = crownrun_prefs_item_read(name.data(), Length(name), item.data(), Length(item));
+            if (length == kAbsent) return std::nullopt;
+            if (length == kRefused) {
+                Report("read", key);
+                return std::nullopt;
+            }
+            if (length <= Length(item)) {
+                item.resize(static_cast<size_t>(length));
+                return item;
+            }
+            item.resize(static_cast<size_t>(length));
+        }
+    }
+
+    void Write(std::string_view key, const std::string& item) {
+        std::string name = Name(key);
+        if (crownrun_prefs_item_write(name.data(), Length(name), item.data(), Length(item)) == kRefused)
+            Report("write", key);
+    }
+
+    void Report(const char* action, std::string_view key) const {
+        Log::Error(Format("Stored settings: cannot {0} '{1}' in local storage ('{2}')", action, key, _prefix));
+    }
+
+    std::string _prefix;
+};
+
+}  // namespace
+
+std::unique_ptr<PrefsStore> OpenSqlitePrefsStore(const std::string& path) {
+    if (crownrun_prefs_storage_usable() == 0) {
+        Log::Error(Format("Stored settings: local storage is not available for '{0}'; settings are kept in memory only",
+                          path));
+        return CreateMemoryPrefsStore();
+    }
+    return std::make_unique<LocalStoragePrefsStore>(path);
+}
+
+std::string DefaultPrefsPath() { return "crownrun.prefs."; }
+
+}  // namespace engine
