@@ -1,5 +1,10 @@
-# Web build: headers of Debian's packages are reached through a folder of symbolic
-# links, never through /usr/include itself (which would pull in glibc's headers).
+# Web build (Debian's emscripten 3.1.6: clang 14, libc++ 13). Everything offline: flags
+# that pull emscripten ports (-sUSE_SDL=2, -sUSE_BULLET, ...) fail because the port cache
+# is frozen, so only the browser libraries emscripten ships with are used, and Bullet is
+# compiled from Debian's source package (bullet_web.cmake).
+
+# Headers of Debian's packages are reached through a folder of symbolic links, never
+# through /usr/include itself (which would pull in glibc's headers).
 set(CROWNRUN_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
 file(MAKE_DIRECTORY ${CROWNRUN_WEB_INCLUDE})
 foreach(lib nlohmann glm stb)
@@ -8,5 +13,24 @@ foreach(lib nlohmann glm stb)
   endif()
 endforeach()
 target_include_directories(crownrun_deps SYSTEM INTERFACE ${CROWNRUN_WEB_INCLUDE})
+
+# Exceptions on (compiling and linking), a heap that grows as needed, and the browser
+# libraries the engine's backends use: GLFW on the page's canvas, WebGL 2 as OpenGL ES 3.0,
+# OpenAL on Web Audio. (The coroutine warning of libc++ 13 is switched off in the root
+# CMakeLists.txt, for every Clang build.)
 target_compile_options(crownrun_deps INTERFACE -fexceptions)
-target_link_options(crownrun_deps INTERFACE -fexceptions -sALLOW_MEMORY_GROWTH=1)
+target_link_options(crownrun_deps INTERFACE
+  -fexceptions
+  -sALLOW_MEMORY_GROWTH=1
+  -sUSE_GLFW=3
+  -sMAX_WEBGL_VERSION=2
+  -sFULL_ES3=1
+  -lopenal)
+
+# em++ runs node tools when linking at -O1 and above, and they need Debian's node modules.
+# The web preset and ./test set NODE_PATH already; this covers a plain `ninja -C build/web`.
+if(NOT CMAKE_CXX_LINKER_LAUNCHER)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/bullet_web.cmake)
