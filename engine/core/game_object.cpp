@@ -72,6 +72,8 @@ void GameObject::SetActive(bool active) {
     RefreshActivation();
 }
 
+void GameObject::SetComponentType(Component& component, const TypeInfo* type) { component._type = type; }
+
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     component->_gameObject = this;
     if (auto* newTransform = dynamic_cast<Transform*>(component.get())) {

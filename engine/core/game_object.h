@@ -91,6 +91,7 @@ private:
     explicit GameObject(std::string name);
 
     void AttachComponent(std::unique_ptr<Component> component);
+    static void SetComponentType(Component& component, const TypeInfo* type);
     void RemoveComponentNow(Component* component);
     // Recomputes activeInHierarchy below this object and runs the lifecycle changes.
     void RefreshActivation();
@@ -116,7 +117,7 @@ template <class T>
 T* GameObject::AddComponent() {
     auto component = std::make_unique<T>();
     T* raw = component.get();
-    static_cast<Component*>(raw)->_type = TypeRegistry::Of<T>();
+    SetComponentType(*raw, TypeRegistry::Of<T>());
     AttachComponent(std::move(component));
     detail::AfterComponentAdded(*this, *raw);
     return raw;
