@@ -1,5 +1,7 @@
 #include "foundation/register_types.h"
 
+#include "engine/core/type_builder.h"
+#include "flow/time_manager.h"
 #include "utilities/register_types.h"
 
 namespace KORVEN {
@@ -9,6 +11,7 @@ void RegisterGameTypes() {
     if (done) return;
     done = true;
     RegisterUtilitiesTypes();
+    engine::RegisterType<TimeManager, engine::Behaviour>("TimeManager");
 }
 
 }  // namespace KORVEN

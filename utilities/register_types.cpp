@@ -1,11 +1,16 @@
 #include "utilities/register_types.h"
 
+#include "engine/core/type_builder.h"
+#include "utilities/timer.h"
+
 namespace KORVEN {
 
 void RegisterUtilitiesTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    engine::RegisterEngineTypes();
+    engine::RegisterType<Timer, engine::Behaviour>("KORVEN.Timer");
 }
 
 }  // namespace KORVEN

@@ -87,6 +87,15 @@ public:
         return *this;
     }
 
+    /// Applies a property attribute (a type with `static void Apply(FieldInfo&)`) to the
+    /// field registered last.
+    template <class A>
+    TypeBuilder& With() {
+        static_assert(std::is_base_of_v<PropertyAttribute, A>);
+        if (!_info.fields.empty()) A::Apply(_info.fields.back());
+        return *this;
+    }
+
     template <class C, class R, class... A>
     TypeBuilder& Method(std::string name, R (C::*method)(A...)) {
         static_assert(sizeof...(A) <= 1, "methods called by name take at most one argument");

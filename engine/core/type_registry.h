@@ -26,6 +26,9 @@ class CopyContext;
 
 enum class TypeKind { Component, Asset, Record };
 
+/// Base of the marks a field can carry for an editor (see TypeBuilder::With).
+struct PropertyAttribute {};
+
 struct FieldInfo {
     std::string name;
     /// Shown read-only by an editor; no effect at run time.
