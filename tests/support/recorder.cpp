@@ -15,6 +15,8 @@ void Recorder::Awake() {
 void Recorder::Describe(engine::TypeBuilder<Recorder>& t) {
     t.Field("label", &Recorder::label)
         .Field("disableInAwake", &Recorder::disableInAwake)
+        .Field("target", &Recorder::target)
+        .Field("peer", &Recorder::peer)
         .Method("Ping", &Recorder::Ping)
         .Method("Take", &Recorder::Take);
 }

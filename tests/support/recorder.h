@@ -15,6 +15,8 @@ class Recorder : public engine::Behaviour {
 public:
     std::string label = "r";
     bool disableInAwake = false;
+    engine::Ref<engine::GameObject> target;
+    engine::Ref<Recorder> peer;
 
     void Awake() override;
     void OnEnable() override { Journal().push_back(label + ".OnEnable"); }

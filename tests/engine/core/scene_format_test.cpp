@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene_format.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "support/recorder.h"
+
+using namespace engine;
+using test_support::Recorder;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A content folder of its own per test, removed afterwards.
+class SceneFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_support::RegisterTestTypes();
+        char pattern[] = "/tmp/crownrun-scenes-XXXXXX";
+        _dir = mkdtemp(pattern);
+        fs::create_directories(_dir + "/scenes");
+        fs::create_directories(_dir + "/resources/Prefabs");
+        _previousRoot = Resources::ContentRoot();
+        Resources::SetContentRoot(_dir);
+        SceneManager::ClearBuilders();
+    }
+    void TearDown() override {
+        Resources::SetContentRoot(_previousRoot);
+        fs::remove_all(_dir);
+    }
+    void Write(const std::string& relative, const std::string& text) {
+        std::ofstream(_dir + "/" + relative) << text;
+    }
+    std::string _dir, _previousRoot;
+};
+
+const char* kGoodScene = R"({
+  "objects": [
+    {"name": "Root", "id": "root", "tag": "Ground", "transform": {"position": [1, 2, 3]},
+     "components": [{"type": "Tests.Recorder", "id": "rec", "fields": {"label": "root"}}],
+     "children": [
+       {"name": "Child", "active": false, "transform": {"position": [0, 1, 0], "rotation": [0, 90, 0]}}
+     ]},
+    {"prefab": "Prefabs/Thing", "name": "Placed", "transform": {"position": [5, 0, 0]},
+     "overrides": [{"component": "Tests.Recorder", "fields": {"label": "placed"}}]}
+  ]
+})";
+
+const char* kPrefab = R"({"name": "Thing", "components": [{"type": "Tests.Recorder", "fields": {"label": "thing"}}],
+  "children": [{"name": "Part"}]})";
+
+TEST_F(SceneFiles, AGoodSceneLoadsObjectsFieldsAndPrefabInstances) {
+    Write("scenes/Good.json", kGoodScene);
+    Write("resources/Prefabs/Thing.prefab.json", kPrefab);
+    World world;
+    auto op = SceneManager::LoadScene("Good");
+    world.Step(0.0f);
+    ASSERT_TRUE(op->succeeded());
+    GameObject* root = FindGameObject("Root");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->tag(), "Ground");
+    EXPECT_EQ(root->transform()->position(), Vector3(1, 2, 3));
+    EXPECT_EQ(root->GetComponent<Recorder>()->label, "root");
+    Transform* child = root->transform()->Find("Child");
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(child->gameObject()->activeSelf());
+    EXPECT_NEAR(child->position().y, 3.0f, 1e-5);
+    GameObject* placed = FindGameObject("Placed");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetComponent<Recorder>()->label, "placed");
+    EXPECT_NE(placed->transform()->Find("Part"), nullptr);
+    EXPECT_EQ(placed->transform()->position().x, 5.0f);
+}
+
+TEST_F(SceneFiles, EachKindOfBadFileLogsOneErrorNamingWhereAndLoadsNothing) {
+    Write("resources/Prefabs/Thing.prefab.json", kPrefab);
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<const char*> mentions;
+    };
+    const Case cases[] = {
+        {"syntax", R"({"objects": [ {"name": "A", } ]})", {"Bad.json", "syntax error"}},
+        {"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         {"Bad.json", "object 'A'", "unknown component type \"Nope\""}},
+        {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Tests.Recorder", "fields": {"lable": "x"}}]}]})",
+         {"object 'A'", "field 'lable'", "unknown field"}},
+        {"wrong type", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Tests.Recorder", "fields": {"label": 5}}]}]}]})",
+         {"object 'A/B'", "field 'label'", "expected a text"}},
+        {"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "Tests.Recorder", "fields": {"label": {"ref": "ghost"}}}]}]})",
+         {"object 'A'", "field 'label'"}},
+        {"missing prefab", R"({"objects": [{"prefab": "Prefabs/Missing"}]})", {"missing prefab \"Prefabs/Missing\""}},
+        {"unknown key", R"({"objects": [{"name": "A", "colour": 1}]})", {"object 'A'", "unknown key \"colour\""}},
+    };
+    for (const auto& c : cases) {
+        Write("scenes/Bad.json", c.text);
+        World world;
+        LogCapture log;
+        auto op = SceneManager::LoadScene("Bad");
+        world.Step(0.0f);
+        EXPECT_TRUE(op->isDone()) << c.what;
+        EXPECT_FALSE(op->succeeded()) << c.what;
+        ASSERT_EQ(log.Count(LogLevel::Error), 1) << c.what;
+        for (const char* m : c.mentions) EXPECT_TRUE(log.Contains(LogLevel::Error, m)) << c.what << ": " << m << "\n" << log.lines()[0].message;
+        EXPECT_EQ(FindGameObject("A"), nullptr) << c.what;
+        Scene* scene = SceneManager::GetSceneByName("Bad");
+        EXPECT_TRUE(scene == nullptr || scene->rootCount() == 0) << c.what;
+    }
+}
+
+TEST_F(SceneFiles, ReferencesResolveToObjectsAndComponentsOfTheFile) {
+    // A reference to an object where a component is wanted takes that component.
+    Write("scenes/Refs.json", R"({"objects": [
+      {"name": "A", "id": "a", "components": [{"type": "Tests.Recorder", "fields": {"target": {"ref": "b"}, "peer": {"ref": "b"}}}]},
+      {"name": "B", "id": "b", "components": [{"type": "Tests.Recorder", "id": "rb", "fields": {"label": "b", "peer": {"ref": "rb"}}}]}
+    ]})");
+    World world;
+    SceneManager::LoadScene("Refs");
+    world.Step(0.0f);
+    auto* a = FindGameObject("A")->GetComponent<Recorder>();
+    auto* b = FindGameObject("B")->GetComponent<Recorder>();
+    EXPECT_EQ(a->target.get(), b->gameObject());
+    EXPECT_EQ(a->peer.get(), b);
+    EXPECT_EQ(b->peer.get(), b);
+    EXPECT_EQ(CheckContentFile(_dir + "/scenes/Refs.json"), "");
+}
+
+TEST_F(SceneFiles, InstantiatedCopiesPointInsideThemselves) {
+    Write("resources/Prefabs/Pair.prefab.json", R"({"name": "Pair", "id": "root",
+      "components": [{"type": "Tests.Recorder", "fields": {"target": {"ref": "inner"}}}],
+      "children": [{"name": "Inner", "id": "inner"}]})");
+    World world;
+    world.CreateScene("S");
+    GameObject* prefab = Resources::Load<GameObject>("Prefabs/Pair");
+    ASSERT_NE(prefab, nullptr);
+    GameObject* copy = Instantiate(*prefab);
+    GameObject* inner = copy->transform()->Find("Inner")->gameObject();
+    EXPECT_EQ(copy->GetComponent<Recorder>()->target.get(), inner) << "remapped to the copy's own child";
+    EXPECT_NE(copy->GetComponent<Recorder>()->target.get(), prefab->transform()->Find("Inner")->gameObject());
+}
+
+TEST_F(SceneFiles, LoadAllReturnsAFolderInFileNameOrder) {
+    Write("resources/Prefabs/Thing.prefab.json", kPrefab);
+    Write("resources/Prefabs/Another.prefab.json", R"({"name": "Another"})");
+    Write("resources/Prefabs/Zebra.prefab.json", R"({"name": "Zebra"})");
+    World world;
+    auto all = Resources::LoadAll<GameObject>("Prefabs");
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]->name(), "Another");
+    EXPECT_EQ(all[1]->name(), "Thing");
+    EXPECT_EQ(all[2]->name(), "Zebra");
+    EXPECT_TRUE(all[0]->IsTemplate());
+    EXPECT_EQ(Resources::Load<GameObject>("Prefabs/Nothing"), nullptr);
+}
+
+}  // namespace
