@@ -1,7 +1,9 @@
 #include "foundation/register_types.h"
 
 #include "engine/core/type_builder.h"
+#include "engine/core/application.h"
 #include "flow/time_manager.h"
+#include "foundation/game_settings.h"
 #include "utilities/register_types.h"
 
 namespace KORVEN {
@@ -12,6 +14,12 @@ void RegisterGameTypes() {
     done = true;
     RegisterUtilitiesTypes();
     engine::RegisterType<TimeManager, engine::Behaviour>("TimeManager");
+    engine::RegisterType<Notification>("KORVEN.Notification");
+    engine::RegisterType<FireTime>("KORVEN.FireTime");
+    engine::RegisterType<InAppPurchase::StoreSpecificId>("KORVEN.InAppPurchase.StoreSpecificId");
+    engine::RegisterType<InAppPurchase::Product>("KORVEN.InAppPurchase.Product");
+    engine::RegisterType<GameSettings, engine::Asset>("KORVEN.GameSettings");
+    engine::Application::AddQuitHook(&SingletonScriptable<>::OnApplicationQuit);
 }
 
 }  // namespace KORVEN

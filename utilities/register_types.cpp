@@ -1,6 +1,7 @@
 #include "utilities/register_types.h"
 
 #include "engine/core/type_builder.h"
+#include "utilities/coin_manager.h"
 #include "utilities/timer.h"
 
 namespace KORVEN {
@@ -11,6 +12,7 @@ void RegisterUtilitiesTypes() {
     done = true;
     engine::RegisterEngineTypes();
     engine::RegisterType<Timer, engine::Behaviour>("KORVEN.Timer");
+    CoinManager::RegisterStartupHook();
 }
 
 }  // namespace KORVEN

@@ -1,0 +1,94 @@
+// Settings assets reached through a static accessor: SingletonScriptable<T>::Instance()
+// adopts the one asset of type T among the game's resources, sorts out duplicates, or
+// makes one in memory with its defaults. SingletonScriptable<> holds the quitting flag of
+// all asset singletons (separate from the scene singletons' flag).
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/asset.h"
+#include "engine/core/format.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+
+namespace KORVEN {
+
+template <class T = void>
+class SingletonScriptable;
+
+template <>
+class SingletonScriptable<void> : public engine::Asset {
+public:
+    [[nodiscard]] static bool Quitting() { return s_quitting; }
+    /// The quit handler; installed as an application quit hook by the game's registration.
+    static void OnApplicationQuit() { s_quitting = true; }
+
+protected:
+    template <class U>
+    static std::string FullNameOf() {
+        const engine::TypeInfo* info = engine::TypeRegistry::Of<U>();
+        return info ? info->fullName() : std::string(typeid(U).name());
+    }
+
+private:
+    static inline bool s_quitting = false;
+};
+
+template <class T>
+class SingletonScriptable : public SingletonScriptable<void> {
+public:
+    /// The asset, or nullptr while the application is quitting.
+    static T* Instance();
+
+protected:
+    /// Called once when the asset has been adopted.
+    virtual void OnAdopted() {}
+
+private:
+    static std::recursive_mutex& Lock() {
+        static std::recursive_mutex lock;
+        return lock;
+    }
+    static inline engine::Ref<T> _instance;
+};
+
+template <class T>
+T* SingletonScriptable<T>::Instance() {
+    if (Quitting()) {
+        engine::Log::Warning(engine::Format("[{0}<{1}>] Instance will not be returned because the application is quitting.",
+                                            "SingletonScriptable", FullNameOf<T>()));
+        return nullptr;
+    }
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (T* alive = _instance.get()) return alive;
+    std::vector<T*> found = engine::Resources::LoadAll<T>("");
+    const std::size_t n = found.size();
+    if (n == 1) {
+        _instance = engine::Ref<T>(found[0]);
+    } else if (n > 1) {
+        engine::Log::Warning(engine::Format(
+            "[{0}<{1}>] There should never be more than one {2} of type {3} in the scene, but {4} were found. The first "
+            "instance found will be used, and all others will be destroyed.",
+            "SingletonScriptable", FullNameOf<T>(), "SingletonScriptable", FullNameOf<T>(), static_cast<int>(n)));
+        for (std::size_t i = 1; i < n; ++i) engine::Destroy(found[i]);
+        _instance = engine::Ref<T>(found[0]);
+    } else {
+        engine::Log::Info(engine::Format(
+            "[{0}<{1}>] An instance is needed in the scene and no existing instances were found, so a new instance will "
+            "be created.",
+            "SingletonScriptable", FullNameOf<T>()));
+        auto made = std::make_unique<T>();
+        made->SetType(engine::TypeRegistry::Of<T>());
+        _instance = engine::Ref<T>(static_cast<T*>(engine::Resources::Add("", std::move(made))));
+    }
+    if (T* adopted = _instance.get()) static_cast<SingletonScriptable<T>*>(adopted)->OnAdopted();
+    return _instance.get();
+}
+
+}  // namespace KORVEN
