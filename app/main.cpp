@@ -12,6 +12,9 @@ void PrintHelp() {
         "A 3D arcade runner: steer past barrels, saws and hammers, through colour gates\n"
         "and boss fights to the final fight against the King.\n"
         "\n"
+        "Commands:\n"
+        "  play         play the game (the default)\n"
+        "\n"
         "Options:\n"
         "  --help       show this help and exit\n"
         "  --version    show the version and exit\n");
@@ -28,6 +31,11 @@ int main(int argc, char** argv) {
         }
         if (arg == "--version") {
             std::printf("crownrun %s\n", CROWNRUN_VERSION);
+            return 0;
+        }
+        if (arg == "play" && i == 1) {
+            // The level content and the window arrive with later work; say so plainly.
+            std::printf("crownrun %s: the engine is in place; the playable levels are not built yet.\n", CROWNRUN_VERSION);
             return 0;
         }
         std::fprintf(stderr, "crownrun: unknown argument '%s' (try --help)\n", argv[i]);
