@@ -1,0 +1,136 @@
+#include "app/sim_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace crownrun {
+namespace {
+
+bool ParseInt(const std::string& text, long long lo, long long hi, long long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool ParseDouble(const std::string& text, double lo, double hi, double& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+ParseResult ParseSimOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    SimOptions& o = r.options;
+    bool sawPrefs = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                r.error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--content") {
+            if (!value(o.content)) return r;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return r;
+            if (o.scene.empty()) return r.error = "--scene needs a scene name", r;
+        } else if (a == "--prefs") {
+            if (!value(o.prefsPath)) return r;
+            if (o.prefsPath.empty()) return r.error = "--prefs needs a path", r;
+            sawPrefs = true;
+        } else if (a == "--fresh") {
+            o.fresh = true;
+        } else if (a == "--seed") {
+            long long n;
+            if (!value(v)) return r;
+            if (!ParseInt(v, 0, 0x7fffffffffffffffLL, n)) return r.error = "--seed needs a whole number of 0 or more, not '" + v + "'", r;
+            o.seed = static_cast<unsigned long long>(n);
+        } else if (a == "--fps") {
+            if (!value(v)) return r;
+            if (!ParseDouble(v, 1.0, 10000.0, o.fps)) return r.error = "--fps needs a number from 1 to 10000, not '" + v + "'", r;
+        } else if (a == "--level") {
+            long long n;
+            if (!value(v)) return r;
+            if (!ParseInt(v, 1, 1000000, n)) return r.error = "--level needs a level number of 1 or more, not '" + v + "'", r;
+            o.level = static_cast<int>(n);
+        } else if (a == "--levels") {
+            long long n;
+            if (!value(v)) return r;
+            if (!ParseInt(v, 1, 100000, n)) return r.error = "--levels needs a count of 1 or more, not '" + v + "'", r;
+            o.levels = static_cast<int>(n);
+        } else if (a == "--seconds") {
+            if (!value(v)) return r;
+            if (!ParseDouble(v, 0.0, 1e9, o.seconds) || o.seconds <= 0.0)
+                return r.error = "--seconds needs a number of seconds above 0, not '" + v + "'", r;
+        } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--input") {
+            if (!value(o.inputFile)) return r;
+            if (o.inputFile.empty()) return r.error = "--input needs a file", r;
+        } else if (a == "--trace") {
+            if (!value(o.traceFile)) return r;
+            if (o.traceFile.empty()) return r.error = "--trace needs a file or -", r;
+        } else if (a == "--watch") {
+            if (!value(v)) return r;
+            std::stringstream names(v);
+            std::string name;
+            while (std::getline(names, name, ','))
+                if (!name.empty()) o.watch.push_back(name);
+            if (o.watch.empty()) return r.error = "--watch needs object names separated by commas", r;
+        } else {
+            r.error = "unknown option '" + a + "'";
+            return r;
+        }
+    }
+    if (sawPrefs && o.fresh) r.error = "--prefs and --fresh can't be used together";
+    else if (o.bot && !o.inputFile.empty()) r.error = "--bot and --input can't be used together";
+    return r;
+}
+
+std::string SimHelp() {
+    return "Usage: crownrun sim [OPTIONS]\n"
+           "\n"
+           "Plays the game headless, deterministic for a seed, far faster than real time.\n"
+           "\n"
+           "  --content DIR      content folder (default: content)\n"
+           "  --scene NAME       first scene to load (default: Main)\n"
+           "  --prefs PATH       stored settings file (default: the user's store)\n"
+           "  --fresh            start from an empty temporary store instead\n"
+           "  --seed N           random seed (default: 1)\n"
+           "  --fps F            frames per simulated second (default: 60)\n"
+           "  --level N          start at level N (writes LevelIndex = N - 1 first)\n"
+           "  --levels N         play N runs in a row (default: 1); a run ends when Continue\n"
+           "                     is pressed after a win or Retry after a loss\n"
+           "  --seconds S        stop after S simulated seconds (default: when the runs are\n"
+           "                     done, at most 600 s a run)\n"
+           "  --bot              an autopilot presses Start, steers and taps\n"
+           "  --input FILE       a timeline of input, one command a line (see docs/sim.md):\n"
+           "                       T axis NAME VALUE | T tap [X Y] | T down X Y | T drag X Y |\n"
+           "                       T up | T click NAME | T call NAME METHOD\n"
+           "  --trace FILE       write every observable event as JSON lines (- for stdout)\n"
+           "  --watch A[,B]      add the positions of these objects to the trace every frame\n"
+           "  --help             show this help\n"
+           "\n"
+           "Exit status: 0 when the runs finished, 1 when the time ran out first, 2 for bad\n"
+           "arguments or input, 3 when the content does not load.\n";
+}
+
+}  // namespace crownrun

@@ -1,0 +1,39 @@
+// Command-line options of `crownrun sim` (and the other headless commands that share
+// them). Parsing never exits: it returns the options or one error line for the user.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace crownrun {
+
+struct SimOptions {
+    std::string content = "content";
+    std::string scene = "Main";
+    std::string prefsPath;  // empty: the user's store
+    bool fresh = false;
+    unsigned long long seed = 1;
+    double fps = 60.0;
+    int level = 0;          // 0: leave "LevelIndex" as stored
+    int levels = 1;
+    double seconds = 0.0;   // 0: until the runs are done, at most 600 s a run
+    bool bot = false;
+    std::string inputFile;
+    std::string traceFile;  // "-" for standard output
+    std::vector<std::string> watch;
+    bool help = false;
+};
+
+struct ParseResult {
+    SimOptions options;
+    std::string error;  // empty when the arguments were good
+};
+
+/// Parses the arguments after the command name.
+[[nodiscard]] ParseResult ParseSimOptions(const std::vector<std::string>& args);
+
+/// The text of `crownrun sim --help`.
+[[nodiscard]] std::string SimHelp();
+
+}  // namespace crownrun
