@@ -66,7 +66,17 @@ std::unique_ptr<GameObject> GameObject::CreateTemplate(std::string name) {
     return object;
 }
 
+namespace {
+GameObject::ActiveObserver& ActiveWatcher() {
+    static GameObject::ActiveObserver observer;
+    return observer;
+}
+}  // namespace
+
+void GameObject::SetActiveObserver(ActiveObserver observer) { ActiveWatcher() = std::move(observer); }
+
 void GameObject::SetActive(bool active) {
+    if (ActiveWatcher() && !IsTemplate()) ActiveWatcher()(*this, active);
     if (_activeSelf == active) return;
     _activeSelf = active;
     RefreshActivation();

@@ -7,6 +7,7 @@
 // its lifecycle; Instantiate makes live copies of it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ public:
     [[nodiscard]] bool activeInHierarchy() const { return _activeInHierarchy; }
     /// Switches the object on or off; the lifecycle of its subtree follows at once.
     void SetActive(bool active);
+    /// Observes every explicit SetActive call on a live object (the simulator's trace).
+    using ActiveObserver = std::function<void(const GameObject&, bool)>;
+    static void SetActiveObserver(ActiveObserver observer);
 
     /// The scene this object lives in, or nullptr for a template.
     [[nodiscard]] Scene* scene() const { return _scene; }

@@ -90,6 +90,19 @@ Scene& SceneManager::CreateScene(std::string name) {
     return w->CreateScene(std::move(name));
 }
 
+namespace {
+SceneManager::Observer& SceneWatcher() {
+    static SceneManager::Observer observer;
+    return observer;
+}
+}  // namespace
+
+void SceneManager::SetObserver(Observer observer) { SceneWatcher() = std::move(observer); }
+
+void SceneManager::Notify(bool load, const std::string& name, LoadSceneMode mode) {
+    if (SceneWatcher()) SceneWatcher()(load, name, mode);
+}
+
 bool BuildSceneContent(std::string_view name, Scene& scene) {
     auto it = Builders().find(name);
     if (it != Builders().end()) {

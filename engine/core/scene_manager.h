@@ -46,6 +46,11 @@ public:
 
     /// Creates an empty scene, loaded at once (for tests and generated content).
     static Scene& CreateScene(std::string name);
+
+    /// Observes loads (when carried out: name, mode) and unloads (name); the trace uses it.
+    using Observer = std::function<void(bool load, const std::string& name, LoadSceneMode mode)>;
+    static void SetObserver(Observer observer);
+    static void Notify(bool load, const std::string& name, LoadSceneMode mode);
 };
 
 }  // namespace engine

@@ -480,6 +480,7 @@ void World::FinishSceneOperations() {
 }
 
 void World::UnloadNow(Scene& scene) {
+    SceneManager::Notify(false, scene.name(), LoadSceneMode::Additive);
     for (auto& entry : _services) entry.service->OnSceneUnloading(scene);
     // Destroy the roots one by one so every OnDestroy sees a consistent world.
     while (!scene._roots.empty()) {
@@ -519,6 +520,7 @@ void World::LoadNow(const PendingSceneOp& op) {
             if (s.get() != _persistentScene) toUnload.push_back(s.get());
         for (Scene* s : toUnload) UnloadNow(*s);
     }
+    SceneManager::Notify(true, op.name, op.mode);
     _scenes.push_back(std::make_unique<Scene>(op.name, _nextSceneHandle++));
     Scene* scene = _scenes.back().get();
     bool built = BuildSceneContent(op.name, *scene);
