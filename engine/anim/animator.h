@@ -76,9 +76,6 @@ public:
     };
     static void SetObserver(Observer observer);
 
-    /// Moves playback on by `deltaTime` seconds of game time (the service calls it).
-    void Advance(float deltaTime);
-
     static void Describe(TypeBuilder<Animator>& t);
 
 protected:
@@ -86,6 +83,8 @@ protected:
     void OnStoppedLive() override;
 
 private:
+    // Moves playback on by `deltaTime` seconds of game time; the service calls it.
+    void Advance(float deltaTime);
     void Enter(int state);
     void ReportTrigger(std::int32_t hash, const std::string& name) const;
     bool TakeTriggerTransition();
