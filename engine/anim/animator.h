@@ -3,7 +3,8 @@
 //
 // Time base: the animator service runs in the Animators phase of each frame (after the
 // tweens) and advances every live, enabled animator by Time::deltaTime (scaled) times its
-// speed, so slow motion and a slowed pose both slow playback. Within one update, in order:
+// speed, so slow motion and a slowed pose both slow playback; animators run in the order
+// they became live. Within one update, in order:
 // the default state is entered if none is playing; one trigger transition is taken
 // (any-state transitions first, then the current state's, each in file order; a set
 // trigger that no transition uses stays set); then playback moves on and fires the events
