@@ -1,6 +1,8 @@
 // The one list of the engine's type registrations, run by every new World.
+#include "engine/anim/animator.h"
 #include "engine/core/core_types.h"
 #include "engine/core/type_registry.h"
+#include "engine/platform/camera_shake.h"
 #include "engine/ui/label.h"
 
 namespace engine {
@@ -11,6 +13,8 @@ void RegisterEngineTypes() {
     done = true;
     RegisterCoreTypes();
     RegisterLabelTypes();
+    RegisterAnimTypes();
+    RegisterPlatformFeedbackTypes();
 }
 
 }  // namespace engine
