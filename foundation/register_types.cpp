@@ -2,6 +2,8 @@
 
 #include "engine/core/type_builder.h"
 #include "engine/core/application.h"
+#include "flow/level_controller.h"
+#include "flow/level_manager.h"
 #include "flow/time_manager.h"
 #include "foundation/game_settings.h"
 #include "utilities/register_types.h"
@@ -14,6 +16,8 @@ void RegisterGameTypes() {
     done = true;
     RegisterUtilitiesTypes();
     engine::RegisterType<TimeManager, engine::Behaviour>("TimeManager");
+    engine::RegisterType<LevelController, engine::Behaviour>("KORVEN.LevelController");
+    engine::RegisterType<LevelManager, engine::Behaviour>("KORVEN.LevelManager");
     engine::RegisterType<Notification>("KORVEN.Notification");
     engine::RegisterType<FireTime>("KORVEN.FireTime");
     engine::RegisterType<InAppPurchase::StoreSpecificId>("KORVEN.InAppPurchase.StoreSpecificId");
