@@ -2,6 +2,7 @@
 #include "engine/core/core_types.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/label.h"
+#include "engine/ui/ui_types.h"
 
 namespace engine {
 
@@ -11,6 +12,7 @@ void RegisterEngineTypes() {
     done = true;
     RegisterCoreTypes();
     RegisterLabelTypes();
+    RegisterUiTypes();
 }
 
 }  // namespace engine
