@@ -171,7 +171,10 @@ void Input::LatchFrame() {
     }
 }
 
-void Input::Reset() { S() = State{}; }
+void Input::Reset() {
+    S() = State{};
+    P().warned.clear();
+}
 
 void RegisterInputService() {
     static bool done = false;

@@ -46,7 +46,7 @@ public:
     [[nodiscard]] static const std::string& typedText();
 
     /// The value of a named axis from the first provider that knows it; 0 when none does
-    /// (a warning names the axis the first time).
+    /// (a warning names the axis the first time in a world).
     [[nodiscard]] static float GetAxis(std::string_view name);
     /// Sets `value` and returns true when the provider knows the axis `name`.
     using AxisProvider = std::function<bool(std::string_view name, float& value)>;
@@ -64,7 +64,7 @@ public:
 
     /// Latches the queued events into this frame's state; the input service calls it.
     static void LatchFrame();
-    /// Forgets queued events and held state (a new world calls it).
+    /// Forgets queued events, held state and the warnings given (a new world calls it).
     static void Reset();
 };
 
