@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Backspace) + 1;
 
 struct Event {
-    enum Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text } kind;
+    enum Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text } kind = PointerMove;
     Vector2 position{0.0f};
     Key key = Key::Left;
     std::string text;
@@ -56,7 +57,14 @@ std::size_t IndexOf(Key key) {
     return i < kKeyCount ? i : kKeyCount;
 }
 
-void Push(Event e) { S().queue.push_back(std::move(e)); }
+void Push(Event::Kind kind, Vector2 position = Vector2(0.0f), Key key = Key::Left, std::string text = {}) {
+    Event e;
+    e.kind = kind;
+    e.position = position;
+    e.key = key;
+    e.text = std::move(text);
+    S().queue.push_back(std::move(e));
+}
 
 class InputService final : public WorldService {
 public:
@@ -106,12 +114,12 @@ int Input::AddAxisProvider(AxisProvider provider) {
 
 void Input::RemoveAxisProvider(int id) { P().list.erase(id); }
 
-void Input::FeedPointerDown(float x, float y) { Push({Event::PointerDown, {x, y}}); }
-void Input::FeedPointerMove(float x, float y) { Push({Event::PointerMove, {x, y}}); }
-void Input::FeedPointerUp(float x, float y) { Push({Event::PointerUp, {x, y}}); }
-void Input::FeedKeyDown(Key key) { Push({Event::KeyDown, {}, key}); }
-void Input::FeedKeyUp(Key key) { Push({Event::KeyUp, {}, key}); }
-void Input::FeedText(std::string utf8) { Push({Event::Text, {}, Key::Left, std::move(utf8)}); }
+void Input::FeedPointerDown(float x, float y) { Push(Event::PointerDown, {x, y}); }
+void Input::FeedPointerMove(float x, float y) { Push(Event::PointerMove, {x, y}); }
+void Input::FeedPointerUp(float x, float y) { Push(Event::PointerUp, {x, y}); }
+void Input::FeedKeyDown(Key key) { Push(Event::KeyDown, Vector2(0.0f), key); }
+void Input::FeedKeyUp(Key key) { Push(Event::KeyUp, Vector2(0.0f), key); }
+void Input::FeedText(std::string utf8) { Push(Event::Text, Vector2(0.0f), Key::Left, std::move(utf8)); }
 
 void Input::LatchFrame() {
     State& s = S();

@@ -11,6 +11,7 @@
 // became live, the later on top), and inside a canvas depth first, the object before
 // its children, earlier siblings first; what draws later lies on top. A canvas nested in
 // another draws as part of it. A disabled canvas draws nothing and takes no pointer.
+// The canvas only lays out and orders; drawing is the renderer's.
 #pragma once
 
 #include <vector>

@@ -10,6 +10,9 @@
 // target and holds the point (see graphic.h); only that one gets the events. World-space
 // canvases take no pointer. Without an event system the UI takes no pointer at all, which
 // is logged once per world when the pointer goes down over a canvas that could take it.
+// Handlers run in the input phase, before the frame's Start and Update, and never from
+// inside an Input::Feed call; as the pointer changes at most once a frame, a press and
+// its release always arrive in different frames.
 #pragma once
 
 #include <vector>

@@ -2,6 +2,7 @@
 // the pointer can hit it, and the tint a selectable control lays over it. A graphic is
 // drawn and hit only while it is enabled, its object is active, it has a rect transform
 // and it sits under an enabled canvas; a disabled graphic hides and blocks nothing.
+// Graphics hold state only; they never draw or load anything themselves.
 #pragma once
 
 #include "engine/core/component.h"
