@@ -179,7 +179,13 @@ TEST(ButtonBinding, SceneFileCallsBoundMethodsByNameInOrder) {
                 {"type": "Button", "fields": {"onClick": [
                    {"target": {"ref": "gc"}, "method": "Ping"},
                    {"target": {"ref": "gc"}, "method": "Take", "argument": 7},
-                   {"target": {"ref": "gc"}, "method": "NoSuchMethod"}]}}]}]},
+                   {"target": {"ref": "gc"}, "method": "NoSuchMethod"}]}}]},
+             {"name": "DevPressArea", "components": [
+                {"type": "RectTransform", "fields": {"sizeDelta": [200, 200], "anchoredPosition": [400, 800]}},
+                {"type": "Image", "fields": {"color": [0, 0, 0, 0]}},
+                {"type": "EventTrigger", "fields": {
+                   "onPointerDown": [{"target": {"ref": "gc"}, "method": "Take", "argument": 1}],
+                   "onPointerUp": [{"target": {"ref": "gc"}, "method": "Take", "argument": 2}]}}]}]},
           {"name": "EventSystem", "components": [{"type": "EventSystem"}, {"type": "StandaloneInputModule"}]}]})";
     }
     Screen::SetSize(540, 960);
@@ -198,6 +204,15 @@ TEST(ButtonBinding, SceneFileCallsBoundMethodsByNameInOrder) {
         world.Step(0.02f);
         EXPECT_EQ(Calls(), (Names{"gc.Ping", "gc.Take 7"}));
         EXPECT_TRUE(capture.Contains(LogLevel::Error, "SendMessage NoSuchMethod has no receiver on 'GameController'!"));
+
+        // The press area reports down at once and up on release: screen (470, 880).
+        Journal().clear();
+        Input::FeedPointerDown(470, 880);
+        world.Step(0.02f);
+        EXPECT_EQ(Calls(), (Names{"gc.Take 1"}));
+        Input::FeedPointerUp(470, 880);
+        world.Step(0.02f);
+        EXPECT_EQ(Calls(), (Names{"gc.Take 1", "gc.Take 2"}));
 
         // A bound target that is gone is dropped with a warning.
         Destroy(FindGameObject("GameController"));
