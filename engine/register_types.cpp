@@ -4,6 +4,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/platform/camera_shake.h"
 #include "engine/ui/label.h"
+#include "engine/ui/ui_types.h"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ void RegisterEngineTypes() {
     RegisterLabelTypes();
     RegisterAnimTypes();
     RegisterPlatformFeedbackTypes();
+    RegisterUiTypes();
 }
 
 }  // namespace engine

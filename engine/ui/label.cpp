@@ -10,6 +10,11 @@ Label::Observer& TextObserver() {
 }
 }  // namespace
 
+Label::Label() {
+    _color = Color::Black();
+    _raycastTarget = false;
+}
+
 void Label::SetText(std::string text) {
     if (text == _text) return;
     _text = std::move(text);
@@ -19,12 +24,13 @@ void Label::SetText(std::string text) {
 void Label::SetObserver(Observer observer) { TextObserver() = std::move(observer); }
 
 void Label::Describe(TypeBuilder<Label>& t) {
-    t.Field("text", &Label::_text)
-        .Field("color", &Label::_color)
-        .Field("fontSize", &Label::_fontSize)
-        .Field("alignment", &Label::_alignment);
+    // "color" and "raycastTarget" come from Graphic.
+    t.Field("text", &Label::_text).Field("fontSize", &Label::_fontSize).Field("alignment", &Label::_alignment);
 }
 
-void RegisterLabelTypes() { RegisterType<Label, Behaviour>("Label"); }
+void RegisterLabelTypes() {
+    RegisterType<Graphic, Behaviour>("Graphic");
+    RegisterType<Label, Graphic>("Label");
+}
 
 }  // namespace engine

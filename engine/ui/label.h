@@ -1,24 +1,27 @@
-// Label: a rich text label of the UI (text, colour, font size, alignment). It only holds
-// what a renderer draws; changing the text notifies the installed observer, which the
-// simulator's trace uses.
+// Label: a rich text label of the UI (text, colour with alpha, font size, alignment). It
+// only holds what a renderer draws; changing the text notifies the installed observer,
+// which the simulator's trace uses. Unlike an image, a label lets the pointer through
+// unless raycastTarget is switched on.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "engine/core/component.h"
-#include "engine/math/math.h"
+#include "engine/core/field_codec.h"
+#include "engine/ui/graphic.h"
 
 namespace engine {
 
+/// Where the text sits in the label's rectangle. Midline centres it horizontally and puts
+/// the middle of the drawn text (not of the line box) on the rectangle's middle.
 enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight, Midline };
 
-class Label : public Behaviour {
+class Label : public Graphic {
 public:
+    Label();
+
     [[nodiscard]] const std::string& text() const { return _text; }
     void SetText(std::string text);
-    [[nodiscard]] const Color& color() const { return _color; }
-    void SetColor(const Color& color) { _color = color; }
     [[nodiscard]] float fontSize() const { return _fontSize; }
     void SetFontSize(float size) { _fontSize = size; }
     [[nodiscard]] TextAlignment alignment() const { return _alignment; }
@@ -32,11 +35,23 @@ public:
 
 private:
     std::string _text;
-    Color _color = Color::Black();
     float _fontSize = 36.0f;
     TextAlignment _alignment = TextAlignment::Center;
 };
 
+/// Registers Graphic and Label (also done by RegisterUiTypes).
 void RegisterLabelTypes();
+
+template <>
+struct EnumNames<TextAlignment> {
+    static constexpr bool defined = true;
+    static constexpr std::pair<const char*, TextAlignment> items[] = {
+        {"TopLeft", TextAlignment::TopLeft},       {"Top", TextAlignment::Top},
+        {"TopRight", TextAlignment::TopRight},     {"Left", TextAlignment::Left},
+        {"Center", TextAlignment::Center},         {"Right", TextAlignment::Right},
+        {"BottomLeft", TextAlignment::BottomLeft}, {"Bottom", TextAlignment::Bottom},
+        {"BottomRight", TextAlignment::BottomRight}, {"Midline", TextAlignment::Midline},
+    };
+};
 
 }  // namespace engine

@@ -1,0 +1,108 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/type_builder.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/screen.h"
+
+namespace engine {
+namespace {
+
+// Live canvases in the order they became live.
+std::vector<Ref<Canvas>>& LiveCanvases() {
+    static std::vector<Ref<Canvas>> list;
+    return list;
+}
+
+void Prune() {
+    auto& list = LiveCanvases();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<Canvas>& c) { return !c; }), list.end());
+}
+
+}  // namespace
+
+void Canvas::SetRenderMode(RenderMode mode) {
+    _renderMode = mode;
+    RefreshLayout();
+}
+
+float Canvas::scaleFactor() const {
+    if (_renderMode == RenderMode::WorldSpace) return 1.0f;
+    auto* scaler = GetComponent<CanvasScaler>();
+    if (!scaler || !scaler->enabled()) return 1.0f;
+    return scaler->ScaleFor(Screen::size());
+}
+
+bool Canvas::isRootCanvas() const {
+    for (GameObject* o = gameObject() ? gameObject()->parent() : nullptr; o; o = o->parent())
+        if (o->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+void Canvas::RefreshLayout() {
+    if (_renderMode != RenderMode::ScreenSpaceOverlay || !gameObject() || !isRootCanvas()) return;
+    RectTransform* rt = rectTransform();
+    if (!rt) {
+        if (!_warnedNoRect) Log::Error("Canvas on '" + gameObject()->name() + "' needs a RectTransform.");
+        _warnedNoRect = true;
+        return;
+    }
+    float scale = scaleFactor();
+    Vector2 screen = Screen::size();
+    Vector2 size = screen / scale;
+    Vector2 center = screen * 0.5f;
+    if (rt->_anchorMin == Vector2(0.0f) && rt->_anchorMax == Vector2(0.0f) && rt->_pivot == Vector2(0.5f) &&
+        rt->_sizeDelta == size && Vector2(rt->localPosition()) == center && rt->localScale() == Vector3(scale) &&
+        rt->localRotation() == QuaternionIdentity())
+        return;
+    rt->ChangeLayout(
+        [&] {
+            rt->_anchorMin = rt->_anchorMax = Vector2(0.0f);
+            rt->_pivot = Vector2(0.5f);
+            rt->_sizeDelta = size;
+            rt->SetLocalScale(Vector3(scale));
+            rt->SetLocalRotation(QuaternionIdentity());
+        },
+        center);
+}
+
+std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
+    Prune();
+    std::vector<Canvas*> out;
+    for (const auto& c : LiveCanvases())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c.get());
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
+    return out;
+}
+
+void Canvas::RefreshAll() {
+    Prune();
+    auto list = LiveCanvases();  // a refresh never changes liveness, but stay safe
+    for (const auto& c : list)
+        if (c) c->RefreshLayout();
+}
+
+void Canvas::OnBecameLive() {
+    LiveCanvases().emplace_back(this);
+    RefreshLayout();
+}
+
+void Canvas::OnStoppedLive() {
+    auto& list = LiveCanvases();
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& c) { return !c || c.get() == this; }),
+               list.end());
+}
+
+void Canvas::Describe(TypeBuilder<Canvas>& t) {
+    t.Field("renderMode", &Canvas::_renderMode)
+        .Field("worldCamera", &Canvas::_worldCamera)
+        .Field("sortingOrder", &Canvas::_sortingOrder);
+}
+
+}  // namespace engine

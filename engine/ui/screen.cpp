@@ -1,0 +1,34 @@
+#include "engine/ui/screen.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+struct Size {
+    int width = Screen::kDefaultWidth;
+    int height = Screen::kDefaultHeight;
+};
+
+Size& Current() {
+    static Size size;
+    return size;
+}
+
+}  // namespace
+
+int Screen::width() { return Current().width; }
+int Screen::height() { return Current().height; }
+Vector2 Screen::size() { return {static_cast<float>(Current().width), static_cast<float>(Current().height)}; }
+
+void Screen::SetSize(int width, int height) {
+    if (width < 1 || height < 1) {
+        Log::Error("Screen size " + std::to_string(width) + " x " + std::to_string(height) + " is not valid; ignored.");
+        return;
+    }
+    Current() = {width, height};
+}
+
+}  // namespace engine

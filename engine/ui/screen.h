@@ -1,0 +1,22 @@
+// Screen: the size of the drawing surface in pixels, as the application last set it
+// (the window's framebuffer, or the simulated phone). Portrait 1080 x 1920 until told
+// otherwise. Screen-space canvases follow it at the next frame's input phase.
+#pragma once
+
+#include "engine/math/math.h"
+
+namespace engine {
+
+class Screen {
+public:
+    static constexpr int kDefaultWidth = 1080;
+    static constexpr int kDefaultHeight = 1920;
+
+    [[nodiscard]] static int width();
+    [[nodiscard]] static int height();
+    [[nodiscard]] static Vector2 size();
+    /// Both sides must be at least one pixel; anything else is logged and ignored.
+    static void SetSize(int width, int height);
+};
+
+}  // namespace engine
