@@ -17,4 +17,7 @@ public:
     static void Describe(TypeBuilder<Material>& t);
 };
 
+/// Registers Material as a data asset type ({"type": "Material", "fields": {"color": ...}}).
+void RegisterMaterialTypes();
+
 }  // namespace engine
