@@ -15,6 +15,10 @@ constexpr float kStandardGravity = 9.81f;
 constexpr float kDegreesToRadians = 0.01745329251994329577f;
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kMaximumConeAngle = 180.0f;
+// Frame steps don't add up exactly: a cycle within this of its end has ended, and an
+// emission count within this of a whole particle emits it.
+constexpr float kTimeTolerance = 1e-5f;
+constexpr float kCountTolerance = 1e-3f;
 
 FxService* Service() {
     World* world = World::Current();
@@ -89,12 +93,12 @@ void ParticleSystem::Simulate(float deltaTime) {
         while (_emitting) {
             float step = std::min(remaining, cycle - _time);
             _emissionDebt += std::max(0.0f, emissionRate) * step;
-            int due = static_cast<int>(std::floor(_emissionDebt));
+            int due = static_cast<int>(std::floor(_emissionDebt + kCountTolerance));
             _emissionDebt -= static_cast<float>(due);
             Emit(due);
             _time += step;
             remaining -= step;
-            if (_time < cycle) break;
+            if (_time + kTimeTolerance < cycle) break;
             if (looping && cycle > 0.0f) {
                 StartCycle();
                 if (remaining <= 0.0f) break;
