@@ -97,7 +97,7 @@ void GameAnalytics::InstallQueue(std::unique_ptr<AnalyticsQueue> queue) {
 AnalyticsQueue& GameAnalytics::queue() { return *State().queue; }
 
 std::string AnalyticsEventJson(const AnalyticsEvent& event) {
-    nlohmann::json line;
+    nlohmann::ordered_json line;
     line["kind"] = event.kind;
     const char* status = ProgressionStatusName(event.status);
     if (status[0] != '\0') line["status"] = status;
@@ -105,7 +105,7 @@ std::string AnalyticsEventJson(const AnalyticsEvent& event) {
     line["name"] = event.name;
     line["time"] = event.time;
     // Names come from the game; bytes that are not UTF-8 must not stop an export.
-    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string GameAnalytics::ExportJsonLines() {
