@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/core/world.h"
 #include "engine/fx/particle_system.h"
+#include "engine/core/world.h"
 
 namespace engine {
 

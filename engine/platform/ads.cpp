@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+// component.h before world.h: game_object.h needs Component complete under clang.
+#include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
 
+#include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/type_builder.h"
