@@ -21,44 +21,44 @@ std::unique_ptr<Material> CopyOf(const Material* source) {
 
 }  // namespace
 
-Renderer::~Renderer() = default;
+MeshRendererBase::~MeshRendererBase() = default;
 
-void Renderer::SetSharedMaterial(Material* material) {
+void MeshRendererBase::SetSharedMaterial(Material* material) {
     _sharedMaterial = material;
     _ownMaterial.reset();
 }
 
-Material* Renderer::material() {
+Material* MeshRendererBase::material() {
     if (!_ownMaterial) _ownMaterial = CopyOf(_sharedMaterial.get());
     return _ownMaterial.get();
 }
 
-const Material* Renderer::drawnMaterial() const {
+const Material* MeshRendererBase::drawnMaterial() const {
     if (_ownMaterial) return _ownMaterial.get();
     return _sharedMaterial.get();
 }
 
-Color Renderer::color() const {
+Color MeshRendererBase::color() const {
     const Material* m = drawnMaterial();
     return m ? m->color : Color::White();
 }
 
-void Renderer::OnCopied(const Component& source) {
+void MeshRendererBase::OnCopied(const Component& source) {
     // A copy of a recoloured object looks like it, with a copy of its own.
-    const auto& original = static_cast<const Renderer&>(source);
+    const auto& original = static_cast<const MeshRendererBase&>(source);
     if (!original._ownMaterial) return;
     _ownMaterial = CopyOf(original._ownMaterial.get());
     _ownMaterial->SetName(original._ownMaterial->name());
 }
 
-void Renderer::Describe(TypeBuilder<Renderer>& t) {
-    t.Field("mesh", &Renderer::_mesh).Field("sharedMaterial", &Renderer::_sharedMaterial);
+void MeshRendererBase::Describe(TypeBuilder<MeshRendererBase>& t) {
+    t.Field("mesh", &MeshRendererBase::_mesh).Field("sharedMaterial", &MeshRendererBase::_sharedMaterial);
 }
 
 void RegisterMeshRendererTypes() {
-    RegisterType<Renderer, Behaviour>("Renderer");
-    RegisterType<MeshRenderer, Renderer>("MeshRenderer");
-    RegisterType<SkinnedMeshRenderer, Renderer>("SkinnedMeshRenderer");
+    RegisterType<MeshRendererBase, Behaviour>("MeshRendererBase");
+    RegisterType<MeshRenderer, MeshRendererBase>("MeshRenderer");
+    RegisterType<SkinnedMeshRenderer, MeshRendererBase>("SkinnedMeshRenderer");
 }
 
 }  // namespace engine

@@ -6,7 +6,8 @@
 // shared one on the first call and returned by every later call; the renderer owns it
 // and it dies with the renderer, so recolouring it changes no other object. The
 // renderer draws its own copy once there is one, else the shared material. A switched
-// off renderer (enabled false) is not drawn. Nothing here draws or touches the GPU.
+// off renderer (enabled false) is not drawn. Both kinds derive from MeshRendererBase, so
+// a drawing pass can list them together. Nothing here draws or touches the GPU.
 #pragma once
 
 #include <memory>
@@ -17,9 +18,9 @@
 
 namespace engine {
 
-class Renderer : public Behaviour {
+class MeshRendererBase : public Behaviour {
 public:
-    ~Renderer() override;
+    ~MeshRendererBase() override;
 
     /// The mesh kind the renderer draws.
     [[nodiscard]] const std::string& mesh() const { return _mesh; }
@@ -41,10 +42,10 @@ public:
     /// Recolours the renderer's own copy (making it first when needed).
     void SetColor(const Color& color) { material()->color = color; }
 
-    static void Describe(TypeBuilder<Renderer>& t);
+    static void Describe(TypeBuilder<MeshRendererBase>& t);
 
 protected:
-    Renderer() = default;
+    MeshRendererBase() = default;
     void OnCopied(const Component& source) override;
 
 private:
@@ -53,12 +54,12 @@ private:
     std::unique_ptr<Material> _ownMaterial;
 };
 
-class MeshRenderer : public Renderer {};
+class MeshRenderer : public MeshRendererBase {};
 
 /// A renderer whose mesh bends with the object's skeleton (the character's body).
-class SkinnedMeshRenderer : public Renderer {};
+class SkinnedMeshRenderer : public MeshRendererBase {};
 
-/// Registers Renderer, MeshRenderer and SkinnedMeshRenderer.
+/// Registers MeshRendererBase, MeshRenderer and SkinnedMeshRenderer.
 void RegisterMeshRendererTypes();
 
 }  // namespace engine
