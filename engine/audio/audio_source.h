@@ -55,7 +55,6 @@ public:
     void Advance(float realSeconds);
     [[nodiscard]] bool playingState() const { return _playing; }
 
-protected:
     void OnEnable() override;
     void OnDisable() override;
 

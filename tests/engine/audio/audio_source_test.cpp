@@ -220,6 +220,23 @@ TEST_F(AudioSourceTest, SwitchingOffStopsAndPlayOnAwakePlaysOnEverySwitchOn) {
     EXPECT_TRUE(backend->voices().empty()) << "a destroyed source leaves no voice behind";
 }
 
+TEST_F(AudioSourceTest, ABackendInstalledMidClipTakesItOverFromWhereItStands) {
+    AudioSource* source = Source(Clip("music", 2.0f));
+    source->Play();
+    Steps(5);
+    auto next = std::make_unique<SilentAudioBackend>();
+    SilentAudioBackend* second = next.get();
+    AudioOutput::Install(std::move(next));
+    backend = second;
+    Steps(1);
+    ASSERT_EQ(second->voices().size(), 1u);
+    EXPECT_EQ(second->voices()[0].clip, "music");
+    EXPECT_NEAR(source->time(), 0.6f, 1e-4f);
+    EXPECT_NEAR(second->voices()[0].position, source->time(), 1e-4f) << "in step with the source, not from the start";
+    source->Stop();
+    EXPECT_TRUE(second->voices().empty());
+}
+
 TEST_F(AudioSourceTest, ObserversSeePlayStopEndAndPauseChanges) {
     std::vector<std::string> seen;
     AudioSource::SetObserver([&](const AudioSource& s, const std::string& clip, std::string_view action) {
