@@ -31,8 +31,9 @@ VoiceId SilentAudioBackend::Start(const AudioClip& clip, float volume, bool loop
 }
 
 void SilentAudioBackend::Stop(VoiceId voice) {
-    _voices.erase(std::remove_if(_voices.begin(), _voices.end(), [voice](const Voice& v) { return v.id == voice; }),
-                  _voices.end());
+    _voices.erase(
+        std::remove_if(_voices.begin(), _voices.end(), [voice](const Voice& v) { return v.id == voice; }),
+        _voices.end());
 }
 
 void SilentAudioBackend::SetVolume(VoiceId voice, float volume) {
@@ -67,10 +68,12 @@ AudioBackend& AudioOutput::backend() { return *TheOutput().backend; }
 
 std::uint64_t AudioOutput::generation() { return TheOutput().generation; }
 
-std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(const std::string& deviceName, const AudioDeviceOpener& opener) {
+std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(const std::string& deviceName,
+                                                     const AudioDeviceOpener& opener) {
     if (opener)
         if (auto backend = opener(deviceName)) return backend;
-    std::string device = deviceName.empty() ? std::string("the default audio device") : "audio device '" + deviceName + "'";
+    std::string device =
+        deviceName.empty() ? std::string("the default audio device") : "audio device '" + deviceName + "'";
     Log::Warning("Audio: can't open " + device + "; playing silently");
     return std::make_unique<SilentAudioBackend>();
 }

@@ -88,7 +88,7 @@ using AudioDeviceOpener = std::function<std::unique_ptr<AudioBackend>(const std:
 [[nodiscard]] std::unique_ptr<AudioBackend> TryOpenOpenAlBackend(const std::string& deviceName);
 
 /// The device backend, or the silent one with exactly one warning when none opens.
-[[nodiscard]] std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(const std::string& deviceName = {},
-                                                                  const AudioDeviceOpener& opener = TryOpenOpenAlBackend);
+[[nodiscard]] std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(
+    const std::string& deviceName = {}, const AudioDeviceOpener& opener = TryOpenOpenAlBackend);
 
 }  // namespace engine

@@ -5,7 +5,9 @@
 namespace engine {
 
 void AudioClip::Describe(TypeBuilder<AudioClip>& t) {
-    t.Field("sampleRate", &AudioClip::sampleRate).Field("length", &AudioClip::length).Field("samples", &AudioClip::samples);
+    t.Field("sampleRate", &AudioClip::sampleRate)
+        .Field("length", &AudioClip::length)
+        .Field("samples", &AudioClip::samples);
 }
 
 }  // namespace engine

@@ -37,7 +37,8 @@ void AudioSource::SetClip(AudioClip* clip) {
 
 void AudioSource::SetVolume(float volume) {
     _volume = std::clamp(volume, 0.0f, 1.0f);
-    if (_voice && _voiceGeneration == AudioOutput::generation()) AudioOutput::backend().SetVolume(_voice, _volume);
+    if (_voice && _voiceGeneration == AudioOutput::generation())
+        AudioOutput::backend().SetVolume(_voice, _volume);
 }
 
 void AudioSource::SetLoop(bool loop) {
@@ -143,9 +144,10 @@ void RegisterAudioTypes() {
     RegisterType<AudioSource, Behaviour>("AudioSource");
     RegisterType<AudioListener, Behaviour>("AudioListener");
     RegisterSynthTypes();
-    Resources::RegisterLoader(".sound.json", [](const std::string& file, const std::string&) -> std::unique_ptr<Asset> {
-        return LoadSoundFile(file);
-    });
+    Resources::RegisterLoader(".sound.json",
+                              [](const std::string& file, const std::string&) -> std::unique_ptr<Asset> {
+                                  return LoadSoundFile(file);
+                              });
     World::RegisterServiceFactory(
         [](World& world) { world.AddService(ServicePhase::Animators, std::make_unique<AudioService>()); });
 }

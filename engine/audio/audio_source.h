@@ -46,7 +46,8 @@ public:
 
     /// Told of each start ("play"), stop by a call or by switching off ("stop") and
     /// natural end of a clip that does not loop ("end").
-    using Observer = std::function<void(const AudioSource&, const std::string& clipName, std::string_view action)>;
+    using Observer =
+        std::function<void(const AudioSource&, const std::string& clipName, std::string_view action)>;
     static void SetObserver(Observer observer);
 
     static void Describe(TypeBuilder<AudioSource>& t);

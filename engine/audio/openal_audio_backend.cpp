@@ -105,8 +105,10 @@ void OpenAlBackend::SetPaused(bool paused) {
         ALint state = 0;
         alGetSourcei(v.source, AL_SOURCE_STATE, &state);
         // Only a held voice resumes: playing a stopped one would start it over.
-        if (paused && state == AL_PLAYING) alSourcePause(v.source);
-        else if (!paused && state == AL_PAUSED) alSourcePlay(v.source);
+        if (paused && state == AL_PLAYING)
+            alSourcePause(v.source);
+        else if (!paused && state == AL_PAUSED)
+            alSourcePlay(v.source);
     }
 }
 
@@ -114,8 +116,10 @@ void OpenAlBackend::Advance(float) {
     for (std::size_t i = 0; i < _voices.size();) {
         ALint state = 0;
         alGetSourcei(_voices[i].source, AL_SOURCE_STATE, &state);
-        if (state == AL_STOPPED) Release(_voices.begin() + static_cast<std::ptrdiff_t>(i));
-        else ++i;
+        if (state == AL_STOPPED)
+            Release(_voices.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
     }
     // A buffer goes once its clip is gone and no voice plays it.
     for (std::size_t i = 0; i < _buffers.size();) {

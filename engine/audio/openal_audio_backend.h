@@ -4,12 +4,12 @@
 // a voice is one non-positional OpenAL source.
 #pragma once
 
-#include <AL/al.h>
-#include <AL/alc.h>
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <AL/al.h>
+#include <AL/alc.h>
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"

@@ -50,7 +50,8 @@ float Wave(Waveform wave, float phase, NoiseSource& noise) {
 
 // Envelope level at `t` seconds into a note of `length` seconds.
 float Envelope(const SoundVoice& v, float t, float length) {
-    float attack = std::max(0.0f, v.attack), decay = std::max(0.0f, v.decay), release = std::max(0.0f, v.release);
+    float attack = std::max(0.0f, v.attack), decay = std::max(0.0f, v.decay),
+          release = std::max(0.0f, v.release);
     float total = attack + decay + release;
     if (total > length && total > 0.0f) {
         // A note too short for its envelope keeps its shape, squeezed.
@@ -61,9 +62,12 @@ float Envelope(const SoundVoice& v, float t, float length) {
     }
     float sustain = std::clamp(v.sustain, 0.0f, 1.0f);
     float level;
-    if (t < attack) level = t / attack;
-    else if (t < attack + decay) level = 1.0f - (1.0f - sustain) * ((t - attack) / decay);
-    else level = sustain;
+    if (t < attack)
+        level = t / attack;
+    else if (t < attack + decay)
+        level = 1.0f - (1.0f - sustain) * ((t - attack) / decay);
+    else
+        level = sustain;
     float untilEnd = length - t;
     if (untilEnd < release) level *= std::max(0.0f, untilEnd / release);
     return level;
@@ -84,7 +88,8 @@ std::vector<Note> NotesOf(const SoundVoice& v) {
     float every = v.every > 0.0f ? v.every : step * static_cast<float>(pitches.size());
     for (int r = 0; r < std::max(1, v.repeat); ++r)
         for (std::size_t i = 0; i < pitches.size(); ++i)
-            out.push_back(Note{v.start + every * static_cast<float>(r) + step * static_cast<float>(i), pitches[i]});
+            out.push_back(
+                Note{v.start + every * static_cast<float>(r) + step * static_cast<float>(i), pitches[i]});
     return out;
 }
 
@@ -119,8 +124,10 @@ std::optional<float> NoteFrequency(std::string_view note) {
     if (letter < 'A' || letter > 'G') return std::nullopt;
     int semitone = kOffsets[letter - 'A'];
     std::size_t i = 1;
-    if (i < note.size() && note[i] == '#') semitone += 1, ++i;
-    else if (i < note.size() && note[i] == 'b') semitone -= 1, ++i;
+    if (i < note.size() && note[i] == '#')
+        semitone += 1, ++i;
+    else if (i < note.size() && note[i] == 'b')
+        semitone -= 1, ++i;
     if (i >= note.size()) return std::nullopt;
     bool negative = note[i] == '-';
     if (negative) ++i;
@@ -138,7 +145,8 @@ std::string CheckSoundDescription(const SoundDescription& d) {
         const SoundVoice& v = d.voices[i];
         std::string where = "voice " + std::to_string(i) + ": ";
         if (!(v.length > 0.0f)) return where + "length must be above 0";
-        if (v.start < 0.0f || v.step < 0.0f || v.every < 0.0f) return where + "start, step and every can't be negative";
+        if (v.start < 0.0f || v.step < 0.0f || v.every < 0.0f)
+            return where + "start, step and every can't be negative";
         if (!(v.sweep > 0.0f)) return where + "sweep must be above 0";
         if (v.notes.empty() && !(v.frequency > 0.0f) && v.wave != Waveform::Noise)
             return where + "frequency must be above 0";
@@ -173,7 +181,8 @@ std::unique_ptr<AudioClip> Synthesize(const SoundDescription& d) {
             for (std::size_t f = 0; f < frames && first + f < count; ++f) {
                 float t = static_cast<float>(f) / rate;
                 float hz = note.frequency * std::pow(v.sweep, t / v.length);
-                float sample = Wave(v.wave, static_cast<float>(phase), noise) * Envelope(v, t, v.length) * v.volume;
+                float sample =
+                    Wave(v.wave, static_cast<float>(phase), noise) * Envelope(v, t, v.length) * v.volume;
                 clip->samples[first + f] += sample;
                 phase += hz / rate;
                 phase -= std::floor(phase);
@@ -218,7 +227,8 @@ std::unique_ptr<AudioClip> LoadSoundFile(const std::string& file) {
     SoundDescription description;
     NoReferences ctx;
     if (!type || !detail::ReadRecordFields(*type, &description, doc, ctx)) {
-        Log::Error("Sound '" + file + "': " + (type ? ctx.error : std::string("sound types are not registered")));
+        Log::Error("Sound '" + file +
+                   "': " + (type ? ctx.error : std::string("sound types are not registered")));
         return nullptr;
     }
     if (std::string problem = CheckSoundDescription(description); !problem.empty()) {

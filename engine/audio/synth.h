@@ -91,8 +91,8 @@ struct SoundDescription {
 /// The clip a description makes (silent and empty when the description is bad).
 [[nodiscard]] std::unique_ptr<AudioClip> Synthesize(const SoundDescription& description);
 /// One note of `wave` at `frequency` for `seconds`, with short fades at both ends.
-[[nodiscard]] std::unique_ptr<AudioClip> MakeTone(float frequency, float seconds, Waveform wave = Waveform::Sine,
-                                                  int sampleRate = 22050);
+[[nodiscard]] std::unique_ptr<AudioClip> MakeTone(float frequency, float seconds,
+                                                  Waveform wave = Waveform::Sine, int sampleRate = 22050);
 /// A clip that is only a length: it plays for `seconds` and holds no samples.
 [[nodiscard]] std::unique_ptr<AudioClip> MakeSilence(float seconds);
 

@@ -20,7 +20,9 @@ void FxService::Run(float deltaTime) {
     for (std::size_t i = 0; i < _systems.size(); ++i)
         if (ParticleSystem* s = _systems[i].get()) s->Simulate(deltaTime);
     _systems.erase(std::remove_if(_systems.begin(), _systems.end(),
-                                  [](const Ref<ParticleSystem>& s) { return !s || (!s->isPlaying() && s->particleCount() == 0); }),
+                                  [](const Ref<ParticleSystem>& s) {
+                                      return !s || (!s->isPlaying() && s->particleCount() == 0);
+                                  }),
                    _systems.end());
 }
 

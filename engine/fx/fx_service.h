@@ -4,8 +4,9 @@
 
 #include <vector>
 
-#include "engine/fx/particle_system.h"
+#include "engine/core/component.h"  // ahead of world.h, which needs Component complete
 #include "engine/core/world.h"
+#include "engine/fx/particle_system.h"
 
 namespace engine {
 

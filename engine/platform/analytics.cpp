@@ -78,7 +78,8 @@ bool GameAnalytics::initialized() { return State().initialized; }
 void GameAnalytics::AddProgressionEvent(ProgressionStatus status, std::string progression01) {
     const char* statusName = ProgressionStatusName(status);
     if (statusName[0] == '\0') {
-        Log::Warning("Analytics: a progression event needs the status start, complete or fail; event dropped");
+        Log::Warning(
+            "Analytics: a progression event needs the status start, complete or fail; event dropped");
         return;
     }
     State().queue->Append(AnalyticsEvent{kProgression, status, progression01, Now()});
@@ -100,8 +101,10 @@ std::string AnalyticsEventJson(const AnalyticsEvent& event) {
     nlohmann::ordered_json line;
     line["kind"] = event.kind;
     const char* status = ProgressionStatusName(event.status);
-    if (status[0] != '\0') line["status"] = status;
-    else line["status"] = nullptr;
+    if (status[0] != '\0')
+        line["status"] = status;
+    else
+        line["status"] = nullptr;
     line["name"] = event.name;
     line["time"] = event.time;
     // Names come from the game; bytes that are not UTF-8 must not stop an export.

@@ -7,10 +7,10 @@
 //
 // A file that is not a database, fails the quick check or holds other tables is moved
 // aside with the stored settings' helper, never written over.
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <optional>
+
+#include <sqlite3.h>
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
@@ -64,7 +64,8 @@ std::string ColumnText(sqlite3_stmt* row, int column) {
 }
 
 bool HasOurSchema(sqlite3* db) {
-    auto tables = QueryText(db, "SELECT group_concat(name) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    auto tables = QueryText(
+        db, "SELECT group_concat(name) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
     if (!tables || *tables != "events") return false;
     Statement columns = Prepare(db, "SELECT name FROM pragma_table_info('events') ORDER BY cid");
     if (!columns) return false;
@@ -86,7 +87,8 @@ OpenAttempt Failed(sqlite3* db, std::string reason = {}) {
     OpenAttempt attempt;
     int code = db ? sqlite3_extended_errcode(db) & 0xff : SQLITE_CANTOPEN;
     attempt.damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
-    attempt.reason = reason.empty() ? std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)) : std::move(reason);
+    attempt.reason =
+        reason.empty() ? std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)) : std::move(reason);
     return attempt;
 }
 
@@ -203,9 +205,10 @@ std::unique_ptr<AnalyticsQueue> OpenSqliteAnalyticsQueue(const std::string& path
     if (!attempt.damaged) return InMemory(path, attempt.reason);
 
     MovedAside moved = MoveFileAside(path);
-    if (!moved.failure.empty()) return InMemory(path, Format("{0}; moving it aside failed: {1}", attempt.reason, moved.failure));
-    Log::Warning(Format("Analytics: '{0}' is unreadable ({1}); moved it to '{2}' and starting an empty queue", path,
-                        attempt.reason, moved.aside));
+    if (!moved.failure.empty())
+        return InMemory(path, Format("{0}; moving it aside failed: {1}", attempt.reason, moved.failure));
+    Log::Warning(Format("Analytics: '{0}' is unreadable ({1}); moved it to '{2}' and starting an empty queue",
+                        path, attempt.reason, moved.aside));
     OpenAttempt fresh = TryOpen(path);
     if (!fresh.db) return InMemory(path, fresh.reason);
     return MakeQueue(std::move(fresh), path);

@@ -5,6 +5,8 @@
 
 namespace engine {
 
-std::unique_ptr<AnalyticsQueue> OpenSqliteAnalyticsQueue(const std::string&) { return CreateMemoryAnalyticsQueue(); }
+std::unique_ptr<AnalyticsQueue> OpenSqliteAnalyticsQueue(const std::string&) {
+    return CreateMemoryAnalyticsQueue();
+}
 
 }  // namespace engine

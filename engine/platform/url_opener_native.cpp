@@ -1,11 +1,11 @@
 // Desktop opener: posix_spawnp of xdg-open with the URL as one argument. No shell, no
 // system(). The child is reaped by a detached thread so none is left a zombie.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cerrno>
 #include <cstring>
 #include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -28,7 +28,8 @@ void OpenWithDesktop(const std::string& url) {
     pid_t child = 0;
     int rc = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
-        Log::Warning("Can't open the URL '" + url + "': " + argv[0] + " did not start (" + std::strerror(rc) + ")");
+        Log::Warning("Can't open the URL '" + url + "': " + argv[0] + " did not start (" + std::strerror(rc) +
+                     ")");
         return;
     }
     std::thread([child] {

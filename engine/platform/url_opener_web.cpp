@@ -6,7 +6,7 @@
 #include "engine/platform/url_opener.h"
 
 EM_JS(void, crownrun_open_url, (const char* url), {
-    if (typeof window !== "undefined" && window.open) window.open(UTF8ToString(url), "_blank");
+    if (typeof window != = "undefined" && window.open) window.open(UTF8ToString(url), "_blank");
 });
 
 namespace engine {

@@ -1,17 +1,16 @@
 // Moving a damaged file aside: renameat2 with RENAME_NOREPLACE, so a file the user
 // already has under the chosen name is never replaced.
-#include "engine/prefs/move_aside.h"
-
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include "engine/core/format.h"
+#include "engine/prefs/move_aside.h"
 
 namespace engine {
 namespace {

@@ -25,7 +25,8 @@ std::unique_ptr<Asset> LoadSpriteFile(const std::string& file) {
     if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "texture" && it.key() != "rect") return fail("unknown key '" + it.key() + "'");
-    if (!doc.contains("texture") || !doc["texture"].is_string()) return fail("\"texture\" must be a resource path");
+    if (!doc.contains("texture") || !doc["texture"].is_string())
+        return fail("\"texture\" must be a resource path");
     std::string texturePath = doc["texture"].get<std::string>();
     auto* texture = Resources::Load<Texture>(texturePath);
     if (!texture) return fail("missing texture \"" + texturePath + "\"");
@@ -45,9 +46,13 @@ std::unique_ptr<Asset> LoadSpriteFile(const std::string& file) {
 
 }  // namespace
 
-void Texture::Describe(TypeBuilder<Texture>& t) { t.Field("width", &Texture::width).Field("height", &Texture::height); }
+void Texture::Describe(TypeBuilder<Texture>& t) {
+    t.Field("width", &Texture::width).Field("height", &Texture::height);
+}
 
-void Sprite::Describe(TypeBuilder<Sprite>& t) { t.Field("texture", &Sprite::texture).Field("rect", &Sprite::rect); }
+void Sprite::Describe(TypeBuilder<Sprite>& t) {
+    t.Field("texture", &Sprite::texture).Field("rect", &Sprite::rect);
+}
 
 Vector2 Sprite::size() const {
     if (rect.z > 0.0f && rect.w > 0.0f) return {rect.z, rect.w};
@@ -60,7 +65,8 @@ std::unique_ptr<Texture> LoadPngTexture(const std::string& file) {
     stbi_uc* data = stbi_load(file.c_str(), &width, &height, &channels, kRgbaChannels);
     if (!data) {
         const char* reason = stbi_failure_reason();
-        Log::Error("Texture '" + file + "' can't be decoded (" + std::string(reason ? reason : "unknown reason") + ")");
+        Log::Error("Texture '" + file + "' can't be decoded (" +
+                   std::string(reason ? reason : "unknown reason") + ")");
         return nullptr;
     }
     auto texture = std::make_unique<Texture>();
@@ -76,12 +82,12 @@ std::unique_ptr<Texture> LoadPngTexture(const std::string& file) {
 void RegisterTextureTypes() {
     RegisterType<Texture, Asset>("Texture");
     RegisterType<Sprite, Asset>("Sprite");
-    Resources::RegisterLoader(".png", [](const std::string& file, const std::string&) -> std::unique_ptr<Asset> {
-        return LoadPngTexture(file);
-    });
-    Resources::RegisterLoader(".sprite.json", [](const std::string& file, const std::string&) {
-        return LoadSpriteFile(file);
-    });
+    Resources::RegisterLoader(".png",
+                              [](const std::string& file, const std::string&) -> std::unique_ptr<Asset> {
+                                  return LoadPngTexture(file);
+                              });
+    Resources::RegisterLoader(
+        ".sprite.json", [](const std::string& file, const std::string&) { return LoadSpriteFile(file); });
 }
 
 }  // namespace engine

@@ -19,7 +19,8 @@
 
 namespace engine {
 
-template <class T> class TypeBuilder;
+template <class T>
+class TypeBuilder;
 
 class Texture : public Asset {
 public:

@@ -1,14 +1,15 @@
 // Audio backends: the device backend falls back to silence with one warning when no
 // device opens, and the OpenAL backend really sounds (heard through a loopback device)
 // and falls silent for the global pause and for a stop.
-#include <gtest/gtest.h>
+#include "engine/audio/audio_backend.h"
 
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio_backend.h"
+#include <gtest/gtest.h>
+
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/openal_audio_backend.h"
@@ -61,9 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AudioFallback, AnOpenerThatWorksIsUsedWithoutAWarning) {
     LogCapture capture;
-    auto backend = OpenDeviceAudioBackend("speakers", [](const std::string& name) -> std::unique_ptr<AudioBackend> {
-        return name == "speakers" ? std::make_unique<SilentAudioBackend>() : nullptr;
-    });
+    auto backend =
+        OpenDeviceAudioBackend("speakers", [](const std::string& name) -> std::unique_ptr<AudioBackend> {
+            return name == "speakers" ? std::make_unique<SilentAudioBackend>() : nullptr;
+        });
     ASSERT_NE(backend, nullptr);
     EXPECT_TRUE(capture.lines().empty());
 }

@@ -1,8 +1,6 @@
 // Audio sources: how long they report playing, the global pause, clips that can't
 // play, clip swaps, switching off, and what reaches the backend.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "engine/audio/audio_source.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_listener.h"
-#include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -232,7 +232,8 @@ TEST_F(AudioSourceTest, ABackendInstalledMidClipTakesItOverFromWhereItStands) {
     ASSERT_EQ(second->voices().size(), 1u);
     EXPECT_EQ(second->voices()[0].clip, "music");
     EXPECT_NEAR(source->time(), 0.6f, 1e-4f);
-    EXPECT_NEAR(second->voices()[0].position, source->time(), 1e-4f) << "in step with the source, not from the start";
+    EXPECT_NEAR(second->voices()[0].position, source->time(), 1e-4f)
+        << "in step with the source, not from the start";
     source->Stop();
     EXPECT_TRUE(second->voices().empty());
 }

@@ -1,15 +1,15 @@
 // Synth: notes have the right pitch, voices land where they are placed, a sweep moves
 // the pitch, noise repeats for a seed, and a bad sound file loads nothing with one error.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "engine/audio/synth.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "engine/audio/synth.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
@@ -25,7 +25,8 @@ constexpr int kRate = 22050;
 // Rising zero crossings per second over [from, to) seconds.
 float MeasuredFrequency(const AudioClip& clip, float from, float to) {
     auto first = static_cast<std::size_t>(from * static_cast<float>(clip.sampleRate));
-    auto last = std::min(clip.samples.size(), static_cast<std::size_t>(to * static_cast<float>(clip.sampleRate)));
+    auto last =
+        std::min(clip.samples.size(), static_cast<std::size_t>(to * static_cast<float>(clip.sampleRate)));
     int rises = 0;
     for (std::size_t i = first + 1; i < last; ++i)
         if (clip.samples[i - 1] < 0.0f && clip.samples[i] >= 0.0f) ++rises;
@@ -35,7 +36,8 @@ float MeasuredFrequency(const AudioClip& clip, float from, float to) {
 float Peak(const AudioClip& clip, float from, float to) {
     float peak = 0.0f;
     auto first = static_cast<std::size_t>(from * static_cast<float>(clip.sampleRate));
-    auto last = std::min(clip.samples.size(), static_cast<std::size_t>(to * static_cast<float>(clip.sampleRate)));
+    auto last =
+        std::min(clip.samples.size(), static_cast<std::size_t>(to * static_cast<float>(clip.sampleRate)));
     for (std::size_t i = first; i < last; ++i) peak = std::max(peak, std::fabs(clip.samples[i]));
     return peak;
 }
@@ -51,7 +53,8 @@ TEST(Synth, NoteNamesGiveTheirPitch) {
         ASSERT_TRUE(hz.has_value()) << c.note;
         EXPECT_NEAR(*hz, c.hertz, 0.01f) << c.note;
     }
-    for (const char* bad : {"", "H4", "A", "A44", "C##4", "4x", "-3"}) EXPECT_FALSE(NoteFrequency(bad).has_value()) << bad;
+    for (const char* bad : {"", "H4", "A", "A44", "C##4", "4x", "-3"})
+        EXPECT_FALSE(NoteFrequency(bad).has_value()) << bad;
 }
 
 TEST(Synth, ToneHasItsFrequencyAndLength) {
@@ -146,7 +149,8 @@ TEST(Synth, SoundFileLoadsAsAClipAndABadOneLogsOneErrorNamingIt) {
         LogCapture capture;
         EXPECT_EQ(Resources::Load<AudioClip>(bad.path), nullptr);
         ASSERT_EQ(capture.Count(LogLevel::Error), 1) << bad.path;
-        EXPECT_TRUE(capture.Contains(LogLevel::Error, std::string(bad.path) + ".sound.json")) << capture.lines()[0].message;
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, std::string(bad.path) + ".sound.json"))
+            << capture.lines()[0].message;
         EXPECT_TRUE(capture.Contains(LogLevel::Error, bad.problem)) << capture.lines()[0].message;
     }
 

@@ -1,20 +1,20 @@
 // Particle systems: "set the start colour, then play" bursts in that colour, emission
 // and lifetimes follow scaled time, runs repeat for a seed, and templates from content
 // play as they are set up.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "engine/fx/particle_system.h"
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include "engine/core/random.h"
 #include "engine/core/resources.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/fx/particle_system.h"
 
 using namespace engine;
 

@@ -1,14 +1,15 @@
 // House ads: nothing loads at once, an interstitial shown before it has loaded does
 // nothing, and the renderer sees the banner and the showing interstitial.
-#include <gtest/gtest.h>
+#include "engine/platform/ads.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/platform/ads.h"
 
 using namespace engine;
 
@@ -62,8 +63,9 @@ TEST_F(AdsTest, InterstitialShownBeforeItHasLoadedDoesNothingAndShowsOnceLoaded)
     ad.Show();
     HouseAds::CloseInterstitials();
     EXPECT_FALSE(ad.isShowing());
-    EXPECT_EQ(calls, (std::vector<std::string>{"interstitial.load unit-interstitial", "interstitial.loaded unit-interstitial",
-                                               "interstitial.show unit-interstitial", "interstitial.close unit-interstitial"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "interstitial.load unit-interstitial", "interstitial.loaded unit-interstitial",
+                         "interstitial.show unit-interstitial", "interstitial.close unit-interstitial"}));
 }
 
 TEST_F(AdsTest, LoadingCountsRealTimeNotGameTime) {

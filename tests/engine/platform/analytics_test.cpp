@@ -1,10 +1,6 @@
 // Analytics: events survive a killed process in the SQLite queue, export as JSON lines,
 // and a bad queue file is moved aside.
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "engine/platform/analytics.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/core/log.h"
-#include "engine/platform/analytics.h"
 
 using namespace engine;
 
@@ -86,8 +86,9 @@ TEST_F(AnalyticsTest, ExportWritesOneJsonLinePerEventWithStatusNumbersAsNames) {
         int number;
         const char* name;
     };
-    for (const Case& c : {Case{ProgressionStatus::Start, 1, "start"}, Case{ProgressionStatus::Complete, 2, "complete"},
-                          Case{ProgressionStatus::Fail, 3, "fail"}}) {
+    for (const Case& c :
+         {Case{ProgressionStatus::Start, 1, "start"}, Case{ProgressionStatus::Complete, 2, "complete"},
+          Case{ProgressionStatus::Fail, 3, "fail"}}) {
         EXPECT_EQ(static_cast<int>(c.status), c.number);
         EXPECT_STREQ(ProgressionStatusName(c.status), c.name);
     }
@@ -95,9 +96,10 @@ TEST_F(AnalyticsTest, ExportWritesOneJsonLinePerEventWithStatusNumbersAsNames) {
     GameAnalytics::AddDesignEvent("say \"hi\"\n");
     const std::string file = (folder / "export.jsonl").string();
     ASSERT_TRUE(GameAnalytics::ExportJsonLines(file));
-    EXPECT_EQ(ReadFile(file),
-              "{\"kind\":\"progression\",\"status\":\"complete\",\"name\":\"-2\",\"time\":1700000001000}\n"
-              "{\"kind\":\"design\",\"status\":null,\"name\":\"say \\\"hi\\\"\\n\",\"time\":1700000002000}\n");
+    EXPECT_EQ(
+        ReadFile(file),
+        "{\"kind\":\"progression\",\"status\":\"complete\",\"name\":\"-2\",\"time\":1700000001000}\n"
+        "{\"kind\":\"design\",\"status\":null,\"name\":\"say \\\"hi\\\"\\n\",\"time\":1700000002000}\n");
     LogCapture capture;
     EXPECT_FALSE(GameAnalytics::ExportJsonLines((folder / "missing" / "x.jsonl").string()));
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "Analytics: cannot write the export to"));
@@ -105,13 +107,15 @@ TEST_F(AnalyticsTest, ExportWritesOneJsonLinePerEventWithStatusNumbersAsNames) {
 
 TEST_F(AnalyticsTest, ObserverHearsEachCallAndABadStatusIsDroppedWithAWarning) {
     std::vector<std::string> heard;
-    GameAnalytics::SetObserver([&](const GameAnalytics::Event& e) { heard.push_back(e.kind + "|" + e.status + "|" + e.name); });
+    GameAnalytics::SetObserver(
+        [&](const GameAnalytics::Event& e) { heard.push_back(e.kind + "|" + e.status + "|" + e.name); });
     GameAnalytics::Initialize();
     GameAnalytics::AddProgressionEvent(ProgressionStatus::Start, "0");
     {
         LogCapture capture;
         GameAnalytics::AddProgressionEvent(ProgressionStatus::Undefined, "0");
-        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "Analytics: a progression event needs the status start, complete or fail"));
+        EXPECT_TRUE(capture.Contains(
+            LogLevel::Warning, "Analytics: a progression event needs the status start, complete or fail"));
     }
     GameAnalytics::AddDesignEvent("AdType:rewarded");
     EXPECT_TRUE(GameAnalytics::initialized());
@@ -140,8 +144,10 @@ TEST(AnalyticsPath, LivesBesideTheStoredSettings) {
     std::string previous = saved ? saved : "";
     setenv("XDG_DATA_HOME", "/data/here", 1);
     EXPECT_EQ(DefaultAnalyticsPath(), "/data/here/crownrun/analytics.sqlite");
-    if (saved) setenv("XDG_DATA_HOME", previous.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (saved)
+        setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // URL openers: the URL reaches the opener exactly as given, and the desktop opener gets
 // it as one argument of its own.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/application.h"
 #include "engine/platform/url_opener.h"

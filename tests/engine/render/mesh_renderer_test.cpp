@@ -1,13 +1,14 @@
 // Renderers: the own material copy versus the shared material, and what a copy of an
 // object keeps.
-#include <gtest/gtest.h>
+#include "engine/render/mesh_renderer.h"
 
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
 
 using namespace engine;
 

@@ -1,9 +1,6 @@
 // Render assets from content: a PNG's pixel size and pixels, sprites over it, material
 // data assets, and files that can't be read.
-#include <gtest/gtest.h>
-
-#include <stb/stb_image_write.h>
-#include <unistd.h>
+#include "engine/render/texture.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+#include <unistd.h>
+
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/texture.h"
 
 using namespace engine;
 
