@@ -2,6 +2,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/core_types.h"
 #include "engine/core/type_registry.h"
+#include "engine/media_types.h"
 #include "engine/platform/camera_shake.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_types.h"
@@ -17,6 +18,7 @@ void RegisterEngineTypes() {
     RegisterAnimTypes();
     RegisterPlatformFeedbackTypes();
     RegisterUiTypes();
+    RegisterMediaTypes();
 }
 
 }  // namespace engine

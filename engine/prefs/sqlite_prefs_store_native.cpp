@@ -12,6 +12,7 @@
 // table of another shape is renamed aside (with its -wal and -shm), never written over.
 #include "engine/core/format.h"
 #include "engine/core/log.h"
+#include "engine/prefs/move_aside.h"
 #include "engine/prefs/prefs.h"
 
 #include <sqlite3.h>
@@ -36,8 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBusyTimeoutMilliseconds = 2000;
-constexpr const char* kAsideSuffix = ".corrupt-";
-constexpr const char* kSidecarSuffixes[] = {"-wal", "-shm"};
 constexpr const char* kKindInt = "int";
 constexpr const char* kKindText = "text";
 
@@ -112,11 +111,6 @@ bool Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullpt
 bool IsRegularFile(const std::string& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
-}
-
-bool PathTaken(const std::string& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
 }
 
 // Errors that say nothing about the file itself: moving it aside would not help.
@@ -212,51 +206,6 @@ OpenAttempt TryOpen(const std::string& path) {
     OpenAttempt attempt;
     attempt.db = std::move(db);
     return attempt;
-}
-
-// rename() that fails with EEXIST instead of replacing the target.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // The file system cannot refuse by itself; check first.
-    if (PathTaken(to)) {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-struct MoveResult {
-    std::string aside;
-    std::string failure;
-};
-
-// Renames the file and its sidecars to the first free "<path>.corrupt-<n>".
-MoveResult MoveAside(const std::string& path) {
-    MoveResult result;
-    for (int n = 1;; ++n) {
-        std::string aside = path + kAsideSuffix + std::to_string(n);
-        bool taken = PathTaken(aside);
-        for (const char* suffix : kSidecarSuffixes) taken = taken || PathTaken(aside + suffix);
-        if (taken) continue;
-        if (RenameWithoutReplacing(path, aside)) {
-            result.aside = aside;
-            break;
-        }
-        if (errno == EEXIST) continue;
-        result.failure = std::strerror(errno);
-        return result;
-    }
-    // A WAL left beside the fresh file would be replayed into it, so it must go too.
-    for (const char* suffix : kSidecarSuffixes) {
-        std::string from = path + suffix;
-        if (!PathTaken(from)) continue;
-        if (!RenameWithoutReplacing(from, result.aside + suffix)) {
-            result.failure = Format("{0}: {1}", from, std::strerror(errno));
-            return result;
-        }
-    }
-    return result;
 }
 
 // A new directory entry is only durable once its folder is synced; SQLite syncs the
@@ -401,7 +350,7 @@ std::unique_ptr<PrefsStore> OpenSqlitePrefsStore(const std::string& path) {
     if (attempt.db) return MakeStore(std::move(attempt), path, !existed);
     if (!attempt.damaged) return InMemory(path, attempt.reason);
 
-    MoveResult moved = MoveAside(path);
+    MovedAside moved = MoveFileAside(path);
     if (!moved.failure.empty()) {
         std::string reason = Format("{0}; moving it aside failed: {1}", attempt.reason, moved.failure);
         if (!moved.aside.empty()) reason += Format("; the file is now '{0}'", moved.aside);

@@ -8,7 +8,8 @@
 
 namespace engine {
 
-template <class T> class TypeBuilder;
+template <class T>
+class TypeBuilder;
 
 class Material : public Asset {
 public:
@@ -16,5 +17,8 @@ public:
 
     static void Describe(TypeBuilder<Material>& t);
 };
+
+/// Registers Material as a data asset type ({"type": "Material", "fields": {"color": ...}}).
+void RegisterMaterialTypes();
 
 }  // namespace engine

@@ -1,8 +1,16 @@
 // Texture and Sprite assets. A texture knows its pixel size (and, once loaded from a PNG,
 // its pixels); a sprite is a rectangle of a texture (the whole of it unless told).
+//
+// Files: "<path>.png" loads as a Texture (decoded to RGBA8 at load, rows from the top);
+// "<path>.sprite.json" loads as a Sprite: {"texture": "<resource path>", "rect": [x, y,
+// w, h]} with "rect" optional. Both are also data asset types ("Texture", "Sprite"). A
+// file that cannot be decoded logs one error naming it and loads nothing. Nothing here
+// touches the GPU: the renderer uploads pixels when it first draws them.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/asset.h"
@@ -11,7 +19,8 @@
 
 namespace engine {
 
-template <class T> class TypeBuilder;
+template <class T>
+class TypeBuilder;
 
 class Texture : public Asset {
 public:
@@ -35,5 +44,11 @@ public:
 
     static void Describe(TypeBuilder<Sprite>& t);
 };
+
+/// Decodes a PNG file into a texture; nullptr (with one error logged) when it can't.
+[[nodiscard]] std::unique_ptr<Texture> LoadPngTexture(const std::string& file);
+
+/// Registers Texture and Sprite and their file loaders.
+void RegisterTextureTypes();
 
 }  // namespace engine

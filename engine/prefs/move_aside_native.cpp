@@ -1,0 +1,69 @@
+// Moving a damaged file aside: renameat2 with RENAME_NOREPLACE, so a file the user
+// already has under the chosen name is never replaced.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <stdio.h>
+
+#include "engine/core/format.h"
+#include "engine/prefs/move_aside.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAsideSuffix = ".corrupt-";
+constexpr const char* kSidecarSuffixes[] = {"-wal", "-shm"};
+
+// rename() that fails with EEXIST instead of replacing the target.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot refuse by itself; check first.
+    if (PathTaken(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+bool PathTaken(const std::string& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+MovedAside MoveFileAside(const std::string& path) {
+    MovedAside result;
+    for (int n = 1;; ++n) {
+        std::string aside = path + kAsideSuffix + std::to_string(n);
+        bool taken = PathTaken(aside);
+        for (const char* suffix : kSidecarSuffixes) taken = taken || PathTaken(aside + suffix);
+        if (taken) continue;
+        if (RenameWithoutReplacing(path, aside)) {
+            result.aside = aside;
+            break;
+        }
+        if (errno == EEXIST) continue;
+        result.failure = std::strerror(errno);
+        return result;
+    }
+    // A WAL left beside the fresh file would be replayed into it, so it must go too.
+    for (const char* suffix : kSidecarSuffixes) {
+        std::string from = path + suffix;
+        if (!PathTaken(from)) continue;
+        if (!RenameWithoutReplacing(from, result.aside + suffix)) {
+            result.failure = Format("{0}: {1}", from, std::strerror(errno));
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace engine

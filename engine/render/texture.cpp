@@ -1,0 +1,93 @@
+#include "engine/render/texture.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+#include <stb/stb_image.h>
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/type_builder.h"
+
+namespace engine {
+namespace {
+
+constexpr int kRgbaChannels = 4;
+
+std::unique_ptr<Asset> LoadSpriteFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    auto fail = [&](const std::string& why) -> std::unique_ptr<Asset> {
+        Log::Error("Sprite '" + file + "': " + why);
+        return nullptr;
+    };
+    if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "texture" && it.key() != "rect") return fail("unknown key '" + it.key() + "'");
+    if (!doc.contains("texture") || !doc["texture"].is_string())
+        return fail("\"texture\" must be a resource path");
+    std::string texturePath = doc["texture"].get<std::string>();
+    auto* texture = Resources::Load<Texture>(texturePath);
+    if (!texture) return fail("missing texture \"" + texturePath + "\"");
+    auto sprite = std::make_unique<Sprite>();
+    sprite->texture = texture;
+    if (doc.contains("rect")) {
+        const auto& rect = doc["rect"];
+        if (!rect.is_array() || rect.size() != 4) return fail("\"rect\" must be [x, y, width, height]");
+        for (int i = 0; i < 4; ++i) {
+            if (!rect[i].is_number()) return fail("\"rect\" must be [x, y, width, height]");
+            sprite->rect[i] = rect[i].get<float>();
+        }
+    }
+    sprite->SetType(TypeRegistry::Of<Sprite>());
+    return sprite;
+}
+
+}  // namespace
+
+void Texture::Describe(TypeBuilder<Texture>& t) {
+    t.Field("width", &Texture::width).Field("height", &Texture::height);
+}
+
+void Sprite::Describe(TypeBuilder<Sprite>& t) {
+    t.Field("texture", &Sprite::texture).Field("rect", &Sprite::rect);
+}
+
+Vector2 Sprite::size() const {
+    if (rect.z > 0.0f && rect.w > 0.0f) return {rect.z, rect.w};
+    if (Texture* t = texture.get()) return {static_cast<float>(t->width), static_cast<float>(t->height)};
+    return Vector2{0.0f};
+}
+
+std::unique_ptr<Texture> LoadPngTexture(const std::string& file) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* data = stbi_load(file.c_str(), &width, &height, &channels, kRgbaChannels);
+    if (!data) {
+        const char* reason = stbi_failure_reason();
+        Log::Error("Texture '" + file + "' can't be decoded (" +
+                   std::string(reason ? reason : "unknown reason") + ")");
+        return nullptr;
+    }
+    auto texture = std::make_unique<Texture>();
+    texture->width = width;
+    texture->height = height;
+    std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kRgbaChannels;
+    texture->pixels.assign(data, data + bytes);
+    stbi_image_free(data);
+    texture->SetType(TypeRegistry::Of<Texture>());
+    return texture;
+}
+
+void RegisterTextureTypes() {
+    RegisterType<Texture, Asset>("Texture");
+    RegisterType<Sprite, Asset>("Sprite");
+    Resources::RegisterLoader(".png",
+                              [](const std::string& file, const std::string&) -> std::unique_ptr<Asset> {
+                                  return LoadPngTexture(file);
+                              });
+    Resources::RegisterLoader(
+        ".sprite.json", [](const std::string& file, const std::string&) { return LoadSpriteFile(file); });
+}
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+// Analytics: events survive a killed process in the SQLite queue, export as JSON lines,
+// and a bad queue file is moved aside.
+#include "engine/platform/analytics.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/log.h"
+
+using namespace engine;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class AnalyticsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/crownrun-analytics-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        GameAnalytics::Reset();
+        GameAnalytics::SetClock([this] { return clock += 1000; });
+    }
+    void TearDown() override {
+        GameAnalytics::Reset();
+        GameAnalytics::SetClock(nullptr);
+        GameAnalytics::SetObserver(nullptr);
+        fs::remove_all(folder);
+    }
+
+    fs::path folder;
+    std::int64_t clock = 1700000000000;
+};
+
+TEST_F(AnalyticsTest, EventsSurviveTheProcessBeingKilledRightAfterTheCall) {
+    const std::string path = (folder / "data" / "analytics.sqlite").string();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        GameAnalytics::InstallQueue(OpenSqliteAnalyticsQueue(path));
+        GameAnalytics::Initialize();
+        GameAnalytics::AddProgressionEvent(ProgressionStatus::Start, "4");
+        GameAnalytics::AddProgressionEvent(ProgressionStatus::Fail, "4");
+        GameAnalytics::AddDesignEvent("AdType:");
+        kill(getpid(), SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+    LogCapture capture;
+    GameAnalytics::InstallQueue(OpenSqliteAnalyticsQueue(path));
+    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_EQ(GameAnalytics::ExportJsonLines(),
+              "{\"kind\":\"progression\",\"status\":\"start\",\"name\":\"4\",\"time\":1700000001000}\n"
+              "{\"kind\":\"progression\",\"status\":\"fail\",\"name\":\"4\",\"time\":1700000002000}\n"
+              "{\"kind\":\"design\",\"status\":null,\"name\":\"AdType:\",\"time\":1700000003000}\n");
+
+    // The queue goes on after the reopen, in order.
+    GameAnalytics::AddProgressionEvent(ProgressionStatus::Start, "4");
+    auto events = GameAnalytics::queue().Events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[3].status, ProgressionStatus::Start);
+}
+
+TEST_F(AnalyticsTest, ExportWritesOneJsonLinePerEventWithStatusNumbersAsNames) {
+    struct Case {
+        ProgressionStatus status;
+        int number;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{ProgressionStatus::Start, 1, "start"}, Case{ProgressionStatus::Complete, 2, "complete"},
+          Case{ProgressionStatus::Fail, 3, "fail"}}) {
+        EXPECT_EQ(static_cast<int>(c.status), c.number);
+        EXPECT_STREQ(ProgressionStatusName(c.status), c.name);
+    }
+    GameAnalytics::AddProgressionEvent(ProgressionStatus::Complete, "-2");
+    GameAnalytics::AddDesignEvent("say \"hi\"\n");
+    const std::string file = (folder / "export.jsonl").string();
+    ASSERT_TRUE(GameAnalytics::ExportJsonLines(file));
+    EXPECT_EQ(
+        ReadFile(file),
+        "{\"kind\":\"progression\",\"status\":\"complete\",\"name\":\"-2\",\"time\":1700000001000}\n"
+        "{\"kind\":\"design\",\"status\":null,\"name\":\"say \\\"hi\\\"\\n\",\"time\":1700000002000}\n");
+    LogCapture capture;
+    EXPECT_FALSE(GameAnalytics::ExportJsonLines((folder / "missing" / "x.jsonl").string()));
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Analytics: cannot write the export to"));
+}
+
+TEST_F(AnalyticsTest, ObserverHearsEachCallAndABadStatusIsDroppedWithAWarning) {
+    std::vector<std::string> heard;
+    GameAnalytics::SetObserver(
+        [&](const GameAnalytics::Event& e) { heard.push_back(e.kind + "|" + e.status + "|" + e.name); });
+    GameAnalytics::Initialize();
+    GameAnalytics::AddProgressionEvent(ProgressionStatus::Start, "0");
+    {
+        LogCapture capture;
+        GameAnalytics::AddProgressionEvent(ProgressionStatus::Undefined, "0");
+        EXPECT_TRUE(capture.Contains(
+            LogLevel::Warning, "Analytics: a progression event needs the status start, complete or fail"));
+    }
+    GameAnalytics::AddDesignEvent("AdType:rewarded");
+    EXPECT_TRUE(GameAnalytics::initialized());
+    EXPECT_EQ(heard, (std::vector<std::string>{"init||", "progression|start|0", "design||AdType:rewarded"}));
+    EXPECT_EQ(GameAnalytics::queue().Events().size(), 2u);
+}
+
+TEST_F(AnalyticsTest, ACorruptQueueFileIsMovedAsideUntouchedAndANewQueueStarts) {
+    const fs::path path = folder / "analytics.sqlite";
+    const std::string garbage(4096, 'x');
+    std::ofstream(path, std::ios::binary) << garbage;
+    LogCapture capture;
+    GameAnalytics::InstallQueue(OpenSqliteAnalyticsQueue(path.string()));
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, path.string() + ".corrupt-1"));
+    EXPECT_EQ(ReadFile(path.string() + ".corrupt-1"), garbage);
+    GameAnalytics::AddDesignEvent("after");
+    GameAnalytics::InstallQueue(OpenSqliteAnalyticsQueue(path.string()));
+    ASSERT_EQ(GameAnalytics::queue().Events().size(), 1u) << "the new file is a working queue";
+}
+
+TEST(AnalyticsPath, LivesBesideTheStoredSettings) {
+    EXPECT_EQ(AnalyticsPathBeside("/home/u/.local/share/crownrun/prefs.sqlite"),
+              "/home/u/.local/share/crownrun/analytics.sqlite");
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    std::string previous = saved ? saved : "";
+    setenv("XDG_DATA_HOME", "/data/here", 1);
+    EXPECT_EQ(DefaultAnalyticsPath(), "/data/here/crownrun/analytics.sqlite");
+    if (saved)
+        setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
