@@ -2,10 +2,12 @@
 
 #include "engine/core/type_builder.h"
 #include "engine/core/application.h"
+#include "flow/game_controller.h"
 #include "flow/level_controller.h"
 #include "flow/level_manager.h"
 #include "flow/time_manager.h"
 #include "foundation/game_settings.h"
+#include "services/korven_analytics.h"
 #include "utilities/register_types.h"
 
 namespace KORVEN {
@@ -16,7 +18,9 @@ void RegisterGameTypes() {
     done = true;
     RegisterUtilitiesTypes();
     engine::RegisterType<TimeManager, engine::Behaviour>("TimeManager");
+    engine::RegisterType<GameController, engine::Behaviour>("KORVEN.GameController");
     engine::RegisterType<LevelController, engine::Behaviour>("KORVEN.LevelController");
+    engine::RegisterType<KorvenAnalytics, engine::Behaviour>("KorvenAnalytics");
     engine::RegisterType<LevelManager, engine::Behaviour>("KORVEN.LevelManager");
     engine::RegisterType<Notification>("KORVEN.Notification");
     engine::RegisterType<FireTime>("KORVEN.FireTime");
