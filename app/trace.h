@@ -1,0 +1,49 @@
+// The simulator's trace: one JSON object a line for every observable event, in the order
+// they happen, each with "t" (simulated seconds since the start), "f" (the frame) and
+// "ev". Attach installs the engine's observers; Detach removes them. Writing never
+// throws; a trace file that cannot be opened is reported by Open.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class World;
+}
+
+namespace crownrun {
+
+class Trace {
+public:
+    Trace() = default;
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    /// "-" writes to standard output. False (with `error` set) when the file can't be made.
+    bool Open(const std::string& path, std::string& error);
+    [[nodiscard]] bool isOpen() const { return _out != nullptr; }
+
+    /// Installs the observers of the engine and the game, stamping events with `world`'s
+    /// clock. Only one trace can be attached at a time.
+    void Attach(engine::World& world);
+    void Detach();
+
+    /// Adds "pos" events for these objects at every WatchFrame call.
+    void SetWatch(std::vector<std::string> names) { _watch = std::move(names); }
+    void WatchFrame();
+
+    void Emit(const char* event, nlohmann::json fields);
+
+private:
+    std::FILE* _out = nullptr;
+    bool _ownsFile = false;
+    engine::World* _world = nullptr;
+    int _logSink = 0;
+    std::vector<std::string> _watch;
+};
+
+}  // namespace crownrun
