@@ -43,7 +43,7 @@
 // Never: allocate per frame for a running tween, throw, or crash on a bad request. A
 // malformed request (unknown kind, missing end value, a key with a value of the wrong
 // type, an unknown ease or loop name, a negative time) logs an error naming the key and
-// is dropped.
+// is dropped; so is a request on an object outside a loaded scene (a template).
 #pragma once
 
 #include <string_view>

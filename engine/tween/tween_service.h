@@ -38,6 +38,7 @@ public:
         Value argument;
     };
 
+private:
     struct Running {
         Ref<GameObject> object;
         TweenKind kind = TweenKind::MoveTo;
@@ -74,7 +75,6 @@ public:
         Callback onComplete;
     };
 
-private:
     void Advance(Running& t, long long frame, double scaledStep, double realStep);
     void Begin(Running& t, GameObject& object);
     void Apply(Running& t, GameObject& object, float progress);
