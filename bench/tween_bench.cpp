@@ -1,0 +1,49 @@
+// Cost of one frame of the tweening service with many running tweens of every kind.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/component.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/tween/tween.h"
+
+using namespace engine;
+
+namespace {
+
+void StartMixedTweens(Scene& scene, int count) {
+    for (int i = 0; i < count; ++i) {
+        GameObject* g = GameObject::Create("Tweened", scene);
+        switch (i % 6) {
+            case 0: Tween::MoveTo(*g, Hash("x", 3.0f, "time", 1.0f, "looptype", "pingPong")); break;
+            case 1:
+                Tween::RotateBy(*g,
+                                Hash("y", 360.0f, "time", 1.3f, "easetype", "linear", "looptype", "loop"));
+                break;
+            case 2:
+                Tween::ScaleTo(*g, Hash("scale", Vector3(2.0f), "speed", 6.0f, "looptype", "loop",
+                                        "ignoretimescale", true));
+                break;
+            case 3: Tween::MoveBy(*g, Hash("y", 1.0f, "time", 0.7f, "looptype", "pingPong")); break;
+            case 4:
+                Tween::ShakeScale(*g, Hash("amount", Vector3(0.1f), "time", 2.0f, "looptype", "loop"));
+                break;
+            case 5:
+                Tween::RotateTo(
+                    *g, Hash("z", -90.0f, "time", 0.5f, "easetype", "easeOutBounce", "looptype", "pingPong"));
+                break;
+        }
+    }
+}
+
+// World::Step with nothing but the tweens to do; the empty world's own frame is tiny.
+void BM_TweenFrame(benchmark::State& state) {
+    World world;
+    Scene& scene = world.CreateScene("Bench");
+    StartMixedTweens(scene, static_cast<int>(state.range(0)));
+    world.Step(1.0f / 60.0f);
+    for (auto _ : state) world.Step(1.0f / 60.0f);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TweenFrame)->Arg(100)->Arg(1000);
+
+}  // namespace

@@ -1,0 +1,88 @@
+// TweenService: the world service behind Tween (tween.h). It owns the running tweens and
+// advances them once a frame in the Tweens phase, after coroutines and timed calls.
+//
+// Ownership: a tween holds Refs only (its object, its callback targets), never keeps an
+// object alive, and ends silently once its object is gone. Storage is one vector reused
+// from frame to frame; requests made by callbacks during a run wait in a second one and
+// join after the run, so no running tween allocates or moves during a frame.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/value.h"
+#include "engine/core/world.h"
+#include "engine/tween/tween.h"
+
+namespace engine {
+
+class TweenService final : public WorldService {
+public:
+    TweenService();
+
+    /// Validates and queues one request; false (with an error logged) when dropped.
+    bool Add(GameObject& target, TweenKind kind, const TweenArgs& args);
+    void Pause(const GameObject& target, bool paused);
+    void Stop(const GameObject& target, std::string_view name = {});
+    [[nodiscard]] int Count(const GameObject& target) const;
+
+    void Run(float deltaTime) override;
+    void OnSceneUnloading(Scene& scene) override;
+
+    struct Callback {
+        std::string method;
+        Ref<GameObject> target;
+        Value argument;
+    };
+
+private:
+    struct Running {
+        Ref<GameObject> object;
+        TweenKind kind = TweenKind::MoveTo;
+        EaseType ease = EaseType::EaseOutExpo;
+        LoopType loop = LoopType::None;
+        bool realTime = false;
+        bool local = false;
+        bool paused = false;
+        bool finished = false;
+        bool begun = false;
+        bool disturbed = false;     // additive kinds: something else moved the property
+        bool wholeNumbers = false;  // value tween between two ints
+        bool vectorValue = false;   // value tween between two vectors
+        unsigned axes = 0;          // bit per axis the request names
+        Vector3 request{0.0f};      // end values, offsets, angles or amounts as asked
+        Vector3 from{0.0f};         // value tween ends (numbers in x)
+        Vector3 to{0.0f};
+        Vector3 start{0.0f};        // property when the tween began
+        Vector3 end{0.0f};          // property at the end of a cycle
+        Vector3 change{0.0f};       // rotate-to: the signed turn per axis
+        Vector3 lastDesired{0.0f};  // additive kinds: what this tween last wanted
+        Vector3 lastWritten{0.0f};  // and what the property read right after the write
+        Quaternion startRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Quaternion lastTurn{1.0f, 0.0f, 0.0f, 0.0f};
+        Quaternion lastWrittenRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        float time = 1.0f;
+        float speed = 0.0f;  // > 0: the time follows from the length of the change
+        double delay = 0.0;
+        double duration = 0.0;
+        double clock = 0.0;  // seconds counted, in the delay and then in the cycle
+        long long requestFrame = 0;
+        std::string name;
+        Callback onUpdate;
+        Callback onComplete;
+    };
+
+    void Advance(Running& t, long long frame, double scaledStep, double realStep);
+    void Begin(Running& t, GameObject& object);
+    void Apply(Running& t, GameObject& object, float progress);
+    void DeliverUpdate(Running& t, float progress);
+
+    std::vector<Running> _tweens;
+    std::vector<Running> _incoming;  // requested during a run
+    bool _running = false;
+};
+
+}  // namespace engine
