@@ -41,13 +41,16 @@ TEST(StaticEvent, StartsWithOneHandlerAndCallsInSubscriptionOrder) {
 }
 
 TEST(StaticEvent, AHandlerUnsubscribingDuringARaiseKeepsThatRaiseWhole) {
-    static StaticEvent<> event;
+    static StaticEvent<>* current = nullptr;
     static int calls = 0;
     static void (*second)() = [] { ++calls; };
     static void (*first)() = [] {
         ++calls;
-        event.Unsubscribe(second);
+        current->Unsubscribe(second);
     };
+    StaticEvent<> event;
+    current = &event;
+    calls = 0;
     event.Subscribe(first);
     event.Subscribe(second);
     event.Invoke();
@@ -59,10 +62,16 @@ TEST(StaticEvent, AHandlerUnsubscribingDuringARaiseKeepsThatRaiseWhole) {
 TEST(Application, StartupHooksRunOnceAfterTheFirstSceneIsAwake) {
     static int runs = 0;
     static bool sawObject = false;
-    Application::AddStartupHook([] {
-        ++runs;
-        sawObject = FindGameObject("First") != nullptr;
-    });
+    static bool added = false;
+    if (!added) {
+        added = true;
+        Application::AddStartupHook([] {
+            ++runs;
+            sawObject = FindGameObject("First") != nullptr;
+        });
+    }
+    runs = 0;
+    sawObject = false;
     SceneManager::RegisterBuilder("HookScene", [](Scene& s) { GameObject::Create("First", s); });
     World world;
     SceneManager::LoadScene("HookScene");

@@ -110,12 +110,18 @@ TEST_F(Lifecycle, DelayedDestroyFollowsScaledTime) {
 }
 
 TEST_F(Lifecycle, QuitCallsOnApplicationQuit) {
-    World world;
-    Scene& s = world.CreateScene("S");
-    GameObject::Create("A", s)->AddComponent<Recorder>();
-    Take();
-    world.Quit();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnApplicationQuit"}));
+    // Quitting is for good in a process (the quit hooks set lasting flags), so it runs in
+    // a child process of its own.
+    EXPECT_EXIT(
+        {
+            World world;
+            Scene& s = world.CreateScene("S");
+            GameObject::Create("A", s)->AddComponent<Recorder>();
+            Take();
+            world.Quit();
+            std::exit(Take() == std::vector<std::string>{"r.OnApplicationQuit"} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Lifecycle, DontDestroyOnLoadSurvivesSingleLoad) {
