@@ -4,6 +4,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/media_types.h"
 #include "engine/platform/camera_shake.h"
+#include "engine/render/camera.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_types.h"
@@ -21,6 +22,7 @@ void RegisterEngineTypes() {
     RegisterUiTypes();
     RegisterMediaTypes();
     RegisterTweenTypes();
+    RegisterCameraTypes();
 }
 
 }  // namespace engine

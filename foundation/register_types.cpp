@@ -1,6 +1,8 @@
 #include "foundation/register_types.h"
 
 #include "engine/core/type_builder.h"
+#include "camera/billboard.h"
+#include "camera/camera_follow_rotate.h"
 #include "engine/core/application.h"
 #include "flow/game_controller.h"
 #include "flow/level_controller.h"
@@ -21,6 +23,8 @@ void RegisterGameTypes() {
     engine::RegisterType<GameController, engine::Behaviour>("KORVEN.GameController");
     engine::RegisterType<LevelController, engine::Behaviour>("KORVEN.LevelController");
     engine::RegisterType<KorvenAnalytics, engine::Behaviour>("KorvenAnalytics");
+    engine::RegisterType<CameraFollowRotate, engine::Behaviour>("KORVEN.CameraFollowRotate");
+    engine::RegisterType<Billboard, engine::Behaviour>("KORVEN.Billboard");
     engine::RegisterType<LevelManager, engine::Behaviour>("KORVEN.LevelManager");
     engine::RegisterType<Notification>("KORVEN.Notification");
     engine::RegisterType<FireTime>("KORVEN.FireTime");

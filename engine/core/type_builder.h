@@ -36,8 +36,10 @@ const T* SelfOf(const void* owner) {
     return SelfOf<T>(const_cast<void*>(owner));
 }
 
+// Returns the argument by value: a `const T&` parameter then binds to a temporary that
+// lives for the whole call.
 template <class A>
-A FromValue(const Value& v) {
+std::remove_cv_t<std::remove_reference_t<A>> FromValue(const Value& v) {
     using D = std::remove_cv_t<std::remove_reference_t<A>>;
     if constexpr (std::is_same_v<D, Value>) return v;
     else if constexpr (std::is_same_v<D, bool>) return v.AsBool();

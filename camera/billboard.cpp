@@ -1,0 +1,23 @@
+#include "camera/billboard.h"
+
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+
+namespace KORVEN {
+
+void Billboard::Awake() {
+    engine::Camera* main = engine::Camera::main();
+    cam = engine::Ref<engine::Transform>(main ? main->transform() : nullptr);
+    if (auto* canvas = GetComponent<engine::Canvas>()) canvas->SetWorldCamera(main);
+}
+
+void Billboard::LateUpdate() {
+    engine::Transform* camera = cam.get();
+    if (!camera) return;
+    engine::Transform* self = transform();
+    self->LookAt(self->position() + camera->forward(), engine::kUp);
+}
+
+void Billboard::Describe(engine::TypeBuilder<Billboard>&) {}
+
+}  // namespace KORVEN

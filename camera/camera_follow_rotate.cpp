@@ -1,0 +1,95 @@
+#include "camera/camera_follow_rotate.h"
+
+#include "engine/core/time.h"
+#include "engine/tween/tween.h"
+#include "flow/time_manager.h"
+#include "foundation/i_arg.h"
+
+namespace KORVEN {
+namespace {
+
+using engine::Hash;
+
+// The yaw turn and the offset change of one framing, issued together.
+void Frame(CameraFollowRotate& camera, float yaw, float turnTime, const char* onTurnComplete,
+           const engine::Vector3& offsetEnd) {
+    engine::GameObject& self = *camera.gameObject();
+    engine::TweenArgs turn = Hash(IArg::Y, yaw, IArg::TIME, turnTime, IArg::DELAY, 0.0f, IArg::EASE_TYPE, "linear",
+                                  IArg::LOOP_TYPE, "none", IArg::IGNORE_TIME_SCALE, false);
+    if (onTurnComplete) turn.Set(IArg::ON_COMPLETE, onTurnComplete).Set(IArg::ON_COMPLETE_TARGET, &self);
+    engine::Tween::RotateTo(self, turn);
+    engine::Tween::ValueTo(self, Hash(IArg::FROM, camera._offsetPosition, IArg::TO, offsetEnd, IArg::TIME, 0.05f,
+                                      IArg::DELAY, 0.0f, IArg::EASE_TYPE, "linear", IArg::LOOP_TYPE, "none",
+                                      IArg::IGNORE_TIME_SCALE, false, IArg::ON_UPDATE, "OffsetPositionValue",
+                                      IArg::ON_UPDATE_TARGET, &self));
+}
+
+}  // namespace
+
+void CameraFollowRotate::SetTarget(engine::Transform* value) {
+    _lookAtPoint = engine::Ref<engine::Transform>(value);
+    _target = engine::Ref<engine::Transform>(value);
+}
+
+void CameraFollowRotate::Start() {
+    _initialRotation = transform()->rotation();
+    _initialoffsetPosition = _offsetPosition;
+    _initialoffsetPositionSlowDown = _offsetPositionSlowMotion;
+    _initialLookAtoffset = _lookAtOffset;
+}
+
+void CameraFollowRotate::FixedUpdate() {
+    engine::Transform* target = _target.get();
+    if (!target) return;
+    float dt = engine::Time::deltaTime();
+    engine::Transform* self = transform();
+    engine::Vector3 offset = _lookAt ? _offsetPositionSlowMotion : _offsetPosition;
+    if (_offsetPositionSpace == engine::Space::Self) _targetPosition = target->TransformPoint(offset);
+    else _targetPosition = target->position() + offset;
+    float t = engine::Clamp01(dt * static_cast<float>(_positionDamping));
+    engine::Vector3 position = self->position();
+    self->SetPosition(position + (_targetPosition - position) * t);
+    if (_lookAt) {
+        if (engine::Transform* point = _lookAtPoint.get()) self->LookAt(point->position() + _lookAtOffset, engine::kUp);
+        return;
+    }
+    self->SetRotation(engine::Nlerp(self->rotation(), target->rotation(), dt * static_cast<float>(_rotationDamping)));
+}
+
+void CameraFollowRotate::OnActionScene() { Frame(*this, -85.0f, 0.2f, "CallDoSlowMotion", {15.0f, 5.0f, 1.1f}); }
+
+void CameraFollowRotate::OnFightWithKing() { Frame(*this, -85.0f, 0.4f, "CallDoSlowMotion", {8.0f, 5.0f, 0.3f}); }
+
+void CameraFollowRotate::OnCompleteActionScene() {
+    float startYaw = engine::QuaternionToEuler(_initialRotation).y;
+    Frame(*this, startYaw, 0.2f, nullptr, _initialoffsetPosition);
+}
+
+void CameraFollowRotate::CameraOnGameOver(engine::Transform* playerHips) {
+    _target = engine::Ref<engine::Transform>(playerHips);
+}
+
+void CameraFollowRotate::CallDoSlowMotion() {
+    if (TimeManager* time = TimeManager::Instance()) time->DoSlowMotion();
+}
+
+void CameraFollowRotate::Describe(engine::TypeBuilder<CameraFollowRotate>& t) {
+    DescribeSingleton(t);
+    t.Field("_target", &CameraFollowRotate::_target)
+        .Field("_lookAtPoint", &CameraFollowRotate::_lookAtPoint)
+        .Field("_positionDamping", &CameraFollowRotate::_positionDamping)
+        .Field("_rotationDamping", &CameraFollowRotate::_rotationDamping)
+        .Field("_offsetPosition", &CameraFollowRotate::_offsetPosition)
+        .Field("_offsetPositionSlowMotion", &CameraFollowRotate::_offsetPositionSlowMotion)
+        .Field("_lookAtOffset", &CameraFollowRotate::_lookAtOffset)
+        .Field("_offsetPositionSpace", &CameraFollowRotate::_offsetPositionSpace)
+        .Field("_lookAt", &CameraFollowRotate::_lookAt)
+        .Method("OnActionScene", &CameraFollowRotate::OnActionScene)
+        .Method("OnFightWithKing", &CameraFollowRotate::OnFightWithKing)
+        .Method("OnCompleteActionScene", &CameraFollowRotate::OnCompleteActionScene)
+        .Method("Finish", &CameraFollowRotate::Finish)
+        .Method("OffsetPositionValue", &CameraFollowRotate::OffsetPositionValue)
+        .Method("CallDoSlowMotion", &CameraFollowRotate::CallDoSlowMotion);
+}
+
+}  // namespace KORVEN

@@ -1,0 +1,49 @@
+// The follow camera: a damped position offset from its target and either a look-at
+// point or an eased turn toward the target's rotation, plus three framings (action
+// scene, King fight, return) that swing the view by tweens and start slow motion.
+#pragma once
+
+#include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
+#include "engine/math/math.h"
+#include "utilities/singleton.h"
+
+namespace KORVEN {
+
+class CameraFollowRotate : public Singleton<CameraFollowRotate> {
+public:
+    engine::Ref<engine::Transform> _target;
+    engine::Ref<engine::Transform> _lookAtPoint;
+    int _positionDamping = 5;
+    int _rotationDamping = 5;
+    engine::Vector3 _offsetPosition{0.0f};
+    engine::Vector3 _offsetPositionSlowMotion{0.0f};
+    engine::Vector3 _lookAtOffset{0.0f};
+    engine::Space _offsetPositionSpace = engine::Space::World;
+    bool _lookAt = false;
+    engine::Vector3 _targetPosition{0.0f};
+    static inline const engine::Vector3 _offsetPositionSlowMotionOnFinish{0.0f, 2.75f, 5.0f};
+    static inline const engine::Vector3 _lookAtOffsetOnFinish{0.0f, 2.5f, 0.0f};
+    engine::Quaternion _initialRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    engine::Vector3 _initialoffsetPosition{0.0f};
+    engine::Vector3 _initialoffsetPositionSlowDown{0.0f};
+    engine::Vector3 _initialLookAtoffset{0.0f};
+
+    /// Sets the look-at point, then the target.
+    void SetTarget(engine::Transform* value);
+    void OnActionScene();
+    void OnFightWithKing();
+    void OnCompleteActionScene();
+    void CameraOnGameOver(engine::Transform* playerHips);
+    void Finish() {}
+    void OffsetPositionValue(const engine::Vector3& v) { _offsetPosition = v; }
+    void CallDoSlowMotion();
+
+    static void Describe(engine::TypeBuilder<CameraFollowRotate>& t);
+
+protected:
+    void Start() override;
+    void FixedUpdate() override;
+};
+
+}  // namespace KORVEN

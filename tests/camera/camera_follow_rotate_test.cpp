@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "camera/billboard.h"
+#include "camera/camera_follow_rotate.h"
+#include "engine/core/time.h"
+#include "engine/render/camera.h"
+#include "support/game_fixture.h"
+
+using namespace engine;
+using KORVEN::CameraFollowRotate;
+
+namespace {
+
+struct CameraTest : ::testing::Test {
+    test_support::GameFixture f;
+    CameraFollowRotate* cam = nullptr;
+    Transform* target = nullptr;
+    void SetUp() override {
+        Time::SetFixedDeltaTime(0.02f);
+        GameObject* camObject = f.Make("Main Camera");
+        camObject->SetTag("MainCamera");
+        camObject->AddComponent<Camera>();
+        cam = camObject->AddComponent<CameraFollowRotate>();
+        target = f.Make("Runner")->transform();
+    }
+    float Yaw() const {
+        float y = cam->transform()->eulerAngles().y;
+        return y > 180.0f ? y - 360.0f : y;
+    }
+};
+
+TEST_F(CameraTest, WithoutATargetItStaysPut) {
+    cam->transform()->SetPosition({1, 2, 3});
+    cam->transform()->SetEulerAngles({10, 20, 0});
+    f.Run(1.0f);
+    EXPECT_EQ(cam->transform()->position(), Vector3(1, 2, 3));
+    EXPECT_NEAR(cam->transform()->eulerAngles().y, 20.0f, 1e-3);
+}
+
+TEST_F(CameraTest, DampedFollowReachesTheGoalExactlyWhenDampingCoversTheStep) {
+    cam->_offsetPosition = {0, 5, -10};
+    cam->SetTarget(target);
+    target->SetPosition({0, 0, 100});
+    cam->_positionDamping = 5;  // 0.02 s × 5 = 0.1 of the way per step
+    f.Frame(0.02f);
+    EXPECT_NEAR(cam->transform()->position().z, 9.0f, 1e-3);
+    EXPECT_NEAR(cam->_targetPosition.z, 90.0f, 1e-4);
+    cam->_positionDamping = 60;  // 0.02 × 60 ≥ 1: straight onto the goal
+    f.Frame(0.02f);
+    EXPECT_EQ(cam->transform()->position(), Vector3(0, 5, 90));
+}
+
+TEST_F(CameraTest, SelfSpaceOffsetTurnsWithTheTargetWorldSpaceDoesNot) {
+    cam->_offsetPosition = {0, 0, -10};
+    cam->_positionDamping = 100;
+    cam->SetTarget(target);
+    target->SetEulerAngles({0, 90, 0});
+    cam->_offsetPositionSpace = Space::World;
+    f.Frame(0.02f);
+    EXPECT_NEAR(cam->transform()->position().z, -10.0f, 1e-4);
+    EXPECT_NEAR(cam->transform()->position().x, 0.0f, 1e-4);
+    cam->_offsetPositionSpace = Space::Self;
+    f.Frame(0.02f);
+    EXPECT_NEAR(cam->transform()->position().x, -10.0f, 1e-4) << "behind a target that faces +x";
+    EXPECT_NEAR(cam->transform()->position().z, 0.0f, 1e-4);
+}
+
+TEST_F(CameraTest, FramingsTurnThenStartSlowMotionOnlyAfterTheTurn) {
+    struct Case {
+        void (CameraFollowRotate::*framing)();
+        float turn;
+        Vector3 offset;
+    };
+    const Case cases[] = {{&CameraFollowRotate::OnActionScene, 0.2f, {15, 5, 1.1f}},
+                          {&CameraFollowRotate::OnFightWithKing, 0.4f, {8, 5, 0.3f}}};
+    for (const auto& c : cases) {
+        Time::SetTimeScale(1.0f);
+        cam->_rotationDamping = 0;  // only the framing turns the camera
+        cam->transform()->SetEulerAngles({10, 0, 0});
+        f.Frame();
+        (cam->*c.framing)();
+        f.Run(c.turn - 0.05f);
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << "no slow motion before the turn ends";
+        EXPECT_EQ(cam->_offsetPosition, c.offset);
+        f.Run(0.1f);
+        EXPECT_LT(Time::timeScale(), 0.1f) << "slow motion once the turn is over";
+        EXPECT_NEAR(Yaw(), -85.0f, 1e-3);
+        EXPECT_NEAR(cam->transform()->eulerAngles().x, 10.0f, 1e-3) << "the other angles stay";
+        f.Run(3.0f);
+    }
+}
+
+TEST_F(CameraTest, TheReturnFramingRestoresTheStartYawAndOffsetWithoutSlowMotion) {
+    cam->_offsetPosition = {0, 3, -6};
+    cam->_rotationDamping = 0;
+    cam->transform()->SetEulerAngles({0, 30, 0});
+    f.Frame();  // Start takes the initial values
+    cam->OnActionScene();
+    f.Run(3.0f);
+    cam->OnCompleteActionScene();
+    f.Run(0.3f);
+    EXPECT_NEAR(Yaw(), 30.0f, 1e-3);
+    EXPECT_EQ(cam->_offsetPosition, Vector3(0, 3, -6));
+    f.Run(2.0f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(CameraTest, GameOverFollowsTheHipsAndLookAtModeUsesItsOwnOffset) {
+    Transform* hips = f.Make("Hips")->transform();
+    hips->SetPosition({3, 0, 0});
+    cam->_positionDamping = 100;
+    cam->_offsetPosition = {0, 0, -5};
+    cam->_offsetPositionSlowMotion = {0, 10, 0};
+    cam->_lookAt = true;
+    cam->SetTarget(target);
+    cam->CameraOnGameOver(hips);
+    f.Frame(0.02f);
+    EXPECT_EQ(cam->transform()->position(), Vector3(3, 10, 0));
+    Vector3 expected = glm::normalize(Vector3(-3, -10, 0));  // at the runner, still the look-at point
+    EXPECT_NEAR(glm::dot(cam->transform()->forward(), expected), 1.0f, 1e-4);
+}
+
+TEST_F(CameraTest, BillboardFacesTheWayTheCameraLooks) {
+    cam->transform()->SetEulerAngles({20, 45, 0});
+    GameObject* badge = f.Make("Badge");
+    badge->AddComponent<KORVEN::Billboard>();
+    f.Frame();
+    Vector3 a = badge->transform()->forward(), b = cam->transform()->forward();
+    EXPECT_NEAR(glm::dot(a, b), 1.0f, 1e-4);
+}
+
+}  // namespace
