@@ -4,6 +4,7 @@
 #include "camera/billboard.h"
 #include "camera/camera_follow_rotate.h"
 #include "engine/core/application.h"
+#include "feedback/tap_tap.h"
 #include "flow/game_controller.h"
 #include "flow/level_controller.h"
 #include "flow/level_manager.h"
@@ -25,6 +26,7 @@ void RegisterGameTypes() {
     engine::RegisterType<KorvenAnalytics, engine::Behaviour>("KorvenAnalytics");
     engine::RegisterType<CameraFollowRotate, engine::Behaviour>("KORVEN.CameraFollowRotate");
     engine::RegisterType<Billboard, engine::Behaviour>("KORVEN.Billboard");
+    engine::RegisterType<Tap_Tap, engine::Behaviour>("Tap_Tap");
     engine::RegisterType<LevelManager, engine::Behaviour>("KORVEN.LevelManager");
     engine::RegisterType<Notification>("KORVEN.Notification");
     engine::RegisterType<FireTime>("KORVEN.FireTime");

@@ -2,6 +2,7 @@
 
 #include "engine/core/type_builder.h"
 #include "utilities/coin_manager.h"
+#include "utilities/particle_manager.h"
 #include "utilities/timer.h"
 
 namespace KORVEN {
@@ -12,6 +13,7 @@ void RegisterUtilitiesTypes() {
     done = true;
     engine::RegisterEngineTypes();
     engine::RegisterType<Timer, engine::Behaviour>("KORVEN.Timer");
+    engine::RegisterType<ParticleManager, engine::Behaviour>("KORVEN.ParticleManager");
     CoinManager::RegisterStartupHook();
 }
 
