@@ -1,6 +1,7 @@
 // The one list of the engine's type registrations, run by every new World.
 #include "engine/core/core_types.h"
 #include "engine/core/type_registry.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/label.h"
 
 namespace engine {
@@ -11,6 +12,7 @@ void RegisterEngineTypes() {
     done = true;
     RegisterCoreTypes();
     RegisterLabelTypes();
+    RegisterPhysicsTypes();
 }
 
 }  // namespace engine
