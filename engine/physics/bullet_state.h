@@ -3,8 +3,8 @@
 // files include it), so no other header pulls in Bullet.
 //
 // Bullet objects:
-//   - a Rigidbody is one btRigidBody whose shape is a compound of its solid colliders
-//     (child i of the compound is children[i]), centred on its centre of mass;
+//   - a Rigidbody is one btRigidBody whose shape is its one solid collider's shape, or a
+//     compound of its solid colliders (child i is children[i]) centred on their centre;
 //   - a solid collider with no body above it is a static btRigidBody of its own, made
 //     kinematic (moved through its motion state) the first time its transform moves;
 //   - a trigger collider is always an object of its own: kinematic, no contact response,
@@ -119,7 +119,7 @@ struct BodyRecord {
     std::vector<ColliderRecord*> children;  // compound order
     std::vector<ColliderRecord*> triggers;  // trigger colliders reporting this body
     std::vector<JointRecord*> joints;       // joints using this body
-    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCompoundShape> compound;  // only with two colliders or more
     std::unique_ptr<TargetMotionState> motion;
     std::unique_ptr<btRigidBody> body;
     btTransform centerOfMass = btTransform::getIdentity();  // body frame in the object's rigid frame
@@ -163,12 +163,18 @@ struct PairKeyHash {
 };
 PairKey MakeKey(const Collider& a, const Collider& b);
 
-/// A pair in contact after the last step.
+/// A pair with contact points after the last step. It touched once some point lay at
+/// distance <= 0, and stays touching while it has points at all.
 struct Contact {
     PairKey key;
     ColliderRecord* a = nullptr;  // older
     ColliderRecord* b = nullptr;
     bool trigger = false;
+    bool touched = false;
+    // Body velocities at the start of the step in which the pair first had points: the
+    // solver may stop a body before its surfaces ever overlap.
+    Vector3 velocityA{0.0f};
+    Vector3 velocityB{0.0f};
 };
 
 /// One contact point of the last step, with the older collider as A.
@@ -205,6 +211,7 @@ struct WorldState {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::unique_ptr<btOverlapFilterCallback> filter;
+    btCompoundShape emptyShape;  // the shape of a body out of the world or without colliders
 
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<ColliderRecord>> colliders;

@@ -2,7 +2,8 @@
 //
 // A pair of colliders starts a contact when one of its points lies at distance <= 0, and
 // keeps it for as long as Bullet keeps any point for it (Bullet drops points a little
-// beyond touching), so a body resting on a surface does not flicker in and out.
+// beyond touching), so a body resting on a surface does not flicker in and out. Pairs
+// with points that do not touch yet are remembered too, for the velocities they met with.
 #include <algorithm>
 
 #include "engine/core/component.h"
@@ -114,8 +115,7 @@ void WorldState::GatherContacts() {
     nextContacts.clear();
     events.clear();
     auto exit = [&](const Contact& k) {
-        if (!k.trigger) return;
-        events.push_back(EventFor(PendingEvent::Kind::TriggerExit, k));
+        if (k.trigger && k.touched) events.push_back(EventFor(PendingEvent::Kind::TriggerExit, k));
     };
     std::size_t previous = 0;
     for (std::size_t i = 0; i < samples.size();) {
@@ -127,21 +127,26 @@ void WorldState::GatherContacts() {
         }
         const ContactSample& first = samples[i];
         while (previous < contacts.size() && contacts[previous].key < first.key) exit(contacts[previous++]);
+        Contact k;
         if (previous < contacts.size() && contacts[previous].key == first.key) {
-            nextContacts.push_back(contacts[previous++]);
-        } else if (touching) {
-            Contact k{first.key, first.a, first.b, first.a->builtTrigger || first.b->builtTrigger};
-            nextContacts.push_back(k);
+            k = contacts[previous++];
+        } else {
+            k = Contact{first.key, first.a, first.b, first.a->builtTrigger || first.b->builtTrigger, false,
+                        VelocityOf(*first.a), VelocityOf(*first.b)};
+        }
+        if (touching && !k.touched) {
+            k.touched = true;
             PendingEvent e =
                 EventFor(k.trigger ? PendingEvent::Kind::TriggerEnter : PendingEvent::Kind::CollisionEnter, k);
             if (!k.trigger) {
-                e.velocityA = VelocityOf(*k.a);
-                e.velocityB = VelocityOf(*k.b);
+                e.velocityA = k.velocityA;
+                e.velocityB = k.velocityB;
                 for (std::size_t s = i; s < end; ++s)
                     e.points.push_back({samples[s].point, samples[s].normalOnB, samples[s].distance, nullptr, nullptr});
             }
             events.push_back(std::move(e));
         }
+        nextContacts.push_back(k);
         i = end;
     }
     while (previous < contacts.size()) exit(contacts[previous++]);

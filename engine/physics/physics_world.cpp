@@ -33,6 +33,9 @@ constexpr btScalar kSleepingLinearSpeed = 0.1f;
 constexpr btScalar kSleepingAngularSpeed = 0.1f;
 constexpr btScalar kFriction = 0.6f;
 constexpr btScalar kRestitution = 0.0f;
+// Bullet's capsule contacts feed a rolling capsule a little energy each step (it speeds
+// up while rolling on flat ground); a touch of rolling friction takes it out again.
+constexpr btScalar kRollingFriction = 0.01f;
 constexpr float kLargestJointLimit = 179.0f;
 constexpr int kFlushRounds = 4;
 
@@ -308,6 +311,8 @@ void WorldState::DetachChild(ColliderRecord& c) {
     if (!b) return;
     TakeBodyOut(*b);
     if (b->compound && c.shape) b->compound->removeChildShape(c.shape.get());
+    // The body may use the collider's shape itself; it must not keep pointing at it.
+    if (b->body) b->body->setCollisionShape(&emptyShape);
     Erase(b->children, &c);
     c.body = nullptr;
 }
@@ -442,12 +447,25 @@ void WorldState::RebuildBody(BodyRecord& b) {
         volume += v;
         c->stamp = ChainStamp(ct, t);
     }
-    Vector3 center = volume > 0.0f ? weighted / volume : Vector3(0.0f);
-    b.centerOfMass = btTransform(btQuaternion::getIdentity(), ToBullet(center));
-
-    auto compound = std::make_unique<btCompoundShape>();
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        compound->addChildShape(ToBullet(parts[i].position - center, parts[i].rotation), b.children[i]->shape.get());
+    // One collider (the usual case) is the body's shape itself, its frame the body's frame.
+    // Several go into a compound centred on their volume-weighted centre. (A lone capsule
+    // inside a compound gains spin while lying on the ground in Bullet 3.24.)
+    std::unique_ptr<btCompoundShape> compound;
+    btCollisionShape* shape = &emptyShape;
+    if (parts.size() == 1) {
+        b.centerOfMass = ToBullet(parts[0].position, parts[0].rotation);
+        shape = b.children[0]->shape.get();
+    } else {
+        Vector3 center = volume > 0.0f ? weighted / volume : Vector3(0.0f);
+        b.centerOfMass = btTransform(btQuaternion::getIdentity(), ToBullet(center));
+        if (!parts.empty()) {
+            compound = std::make_unique<btCompoundShape>();
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                compound->addChildShape(ToBullet(parts[i].position - center, parts[i].rotation),
+                                        b.children[i]->shape.get());
+            shape = compound.get();
+        }
+    }
 
     float mass = rb._mass;
     if (!(mass > 0.0f)) {
@@ -456,7 +474,7 @@ void WorldState::RebuildBody(BodyRecord& b) {
     }
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     if (!b.children.empty()) {
-        compound->calculateLocalInertia(mass, inertia);
+        shape->calculateLocalInertia(mass, inertia);
     } else {
         btSphereShape unit(0.5f);
         unit.calculateLocalInertia(mass, inertia);
@@ -467,7 +485,7 @@ void WorldState::RebuildBody(BodyRecord& b) {
     b.motion->target = pose;
     bool created = false;
     if (!b.body) {
-        btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), compound.get(), inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), shape, inertia);
         info.m_friction = kFriction;
         info.m_restitution = kRestitution;
         b.body = std::make_unique<btRigidBody>(info);
@@ -475,7 +493,7 @@ void WorldState::RebuildBody(BodyRecord& b) {
         b.body->setUserIndex(kBodyOwner);
         created = true;
     } else {
-        b.body->setCollisionShape(compound.get());
+        b.body->setCollisionShape(shape);
         b.body->setMassProps(mass, inertia);
     }
     b.compound = std::move(compound);
@@ -528,6 +546,8 @@ void WorldState::RebuildBody(BodyRecord& b) {
     float dt = Time::fixedDeltaTime();
     b.body->setDamping(DampingFor(rb._drag, dt), DampingFor(rb._angularDrag, dt));
     b.body->setSleepingThresholds(kSleepingLinearSpeed, kSleepingAngularSpeed);
+    b.body->setRollingFriction(kRollingFriction);
+    b.body->setSpinningFriction(kRollingFriction);
     b.builtKinematic = kinematic;
 
     int group = kinematic ? kKinematicGroup : kDynamicGroup;
