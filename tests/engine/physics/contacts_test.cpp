@@ -89,6 +89,25 @@ TEST_F(Contacts, SwitchingBackOnWhileOverlappingTouchesAtOnce) {
     EXPECT_GT(ball->transform()->position().y, 0.45f) << "pushed out of the floor";
 }
 
+TEST_F(Contacts, IgnoringOneColliderOfABodyKeepsItsOthers) {
+    BoxCollider* floor = Ground("Floor");
+    GameObject* bench = Object("Bench", Vector3(0.0f, 0.5f, 0.0f));
+    Rigidbody* body = Body(bench->transform());
+    BoxCollider* left = Box("Left", Vector3(-1.0f, 0.5f, 0.0f), Vector3(1.0f), false, bench->transform());
+    BoxCollider* right = Box("Right", Vector3(1.0f, 0.5f, 0.0f), Vector3(1.0f), false, bench->transform());
+    EventLog* floorLog = Log(floor);
+    Seconds(3.0f);
+    ASSERT_TRUE(body->IsSleeping());
+    ASSERT_EQ(floorLog->lines, (std::vector<std::string>{"CollisionEnter Left", "CollisionEnter Right"}));
+
+    Physics::IgnoreCollision(*left, *floor);
+    Seconds(1.0f);
+    EXPECT_LT(left->transform()->position().y, 0.0f) << "the left end sinks through the floor";
+    EXPECT_GT(right->transform()->position().y, left->transform()->position().y + 0.5f)
+        << "the right end still rests on it";
+    EXPECT_EQ(floorLog->Count("CollisionEnter Left"), 1);
+}
+
 TEST_F(Contacts, IgnoreSetWhileDisabledHoldsOnceEnabled) {
     BoxCollider* floor = Ground("Floor");
     EventLog* floorLog = Log(floor);
