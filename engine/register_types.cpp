@@ -6,6 +6,7 @@
 #include "engine/platform/camera_shake.h"
 #include "engine/render/camera.h"
 #include "engine/tween/tween.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_types.h"
 
@@ -23,6 +24,7 @@ void RegisterEngineTypes() {
     RegisterMediaTypes();
     RegisterTweenTypes();
     RegisterCameraTypes();
+    RegisterPhysicsTypes();
 }
 
 }  // namespace engine

@@ -1,0 +1,267 @@
+// The Bullet side of the physics world: one record per live Rigidbody, collider and joint,
+// and the Bullet world that holds their objects. Internal to engine/physics (only its .cpp
+// files include it), so no other header pulls in Bullet.
+//
+// Bullet objects:
+//   - a Rigidbody is one btRigidBody whose shape is its one solid collider's shape, or a
+//     compound of its solid colliders (child i is children[i]) centred on their centre;
+//   - a solid collider with no body above it is a static btRigidBody of its own, made
+//     kinematic (moved through its motion state) the first time its transform moves;
+//   - a trigger collider is always an object of its own: kinematic, no contact response,
+//     never asleep, following its transform, filtered so that it meets only bodies.
+// Every shape's user pointer is its ColliderRecord; every object's user pointer is its
+// record, with the user index telling which kind.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/math/math.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+
+namespace engine {
+
+class Rigidbody;
+class CharacterJoint;
+class Transform;
+class PhysicsWorld;
+
+namespace physics_detail {
+
+// Broadphase groups: who may meet whom is decided by these masks alone.
+enum Group : int {
+    kDynamicGroup = 1 << 0,
+    kStaticGroup = 1 << 1,
+    kKinematicGroup = 1 << 2,
+    kTriggerGroup = 1 << 3,
+};
+inline constexpr int kDynamicMask = kDynamicGroup | kStaticGroup | kKinematicGroup | kTriggerGroup;
+inline constexpr int kStaticMask = kDynamicGroup;
+inline constexpr int kKinematicMask = kDynamicGroup | kTriggerGroup;
+inline constexpr int kTriggerMask = kDynamicGroup | kKinematicGroup;
+
+enum OwnerKind : int { kBodyOwner = 1, kColliderOwner = 2 };
+
+inline btVector3 ToBullet(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion ToBullet(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline btTransform ToBullet(const Vector3& p, const Quaternion& q) { return btTransform(ToBullet(q), ToBullet(p)); }
+inline Vector3 FromBullet(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline Quaternion FromBullet(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+/// Changes whenever a transform on the chain from `t` up to (not including) `stop`
+/// changes or the chain itself changes.
+std::uint64_t ChainStamp(const Transform* t, const Transform* stop);
+/// Number of parents above `t`.
+int Depth(const Transform* t);
+
+/// A collider's shape in its object's rigid frame (position and rotation, no scale).
+struct ScaledShape {
+    ColliderGeometry::Kind kind = ColliderGeometry::Kind::Box;
+    Vector3 center{0.0f};       // offset in the rigid frame (the centre times the scale)
+    Vector3 halfExtents{0.5f};  // box
+    float radius = 0.5f;        // sphere, capsule
+    float halfLength = 0.5f;    // capsule: half the length of its straight part
+    int axis = 1;               // capsule
+    bool operator==(const ScaledShape& o) const;
+    [[nodiscard]] float Volume() const;
+    /// Whether a point of the shape's own space (centred) lies inside or on it.
+    [[nodiscard]] bool Contains(const Vector3& local) const;
+};
+ScaledShape ScaleShape(const ColliderGeometry& geometry, const Vector3& lossyScale);
+
+/// Hands Bullet the pose we want for a kinematic object; dynamic poses are read from the
+/// body itself after the step.
+class TargetMotionState final : public btMotionState {
+public:
+    btTransform target = btTransform::getIdentity();
+    void getWorldTransform(btTransform& worldTransform) const override { worldTransform = target; }
+    void setWorldTransform(const btTransform&) override {}
+};
+
+struct BodyRecord;
+
+struct WorldState;
+
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    WorldState* owner = nullptr;
+    std::size_t slot = 0;
+    bool dirty = true;
+    ScaledShape built;
+    bool builtTrigger = false;
+    std::unique_ptr<btCollisionShape> shape;
+    // A solid collider of a body: part of that body's compound.
+    BodyRecord* body = nullptr;
+    // The body reported as attachedRigidbody (the same as `body` for a solid collider).
+    BodyRecord* reportBody = nullptr;
+    // Static geometry or trigger: an object of its own.
+    std::unique_ptr<TargetMotionState> motion;
+    std::unique_ptr<btRigidBody> object;
+    bool inWorld = false;
+    bool moving = false;       // kinematic in Bullet (always for triggers)
+    std::uint64_t stamp = 0;   // own object: chain to the root; child of a body: up to the body
+    std::uint64_t seen = 0;    // the stamp found at the start of this step
+};
+
+struct JointRecord;
+
+struct BodyRecord {
+    Rigidbody* rigidbody = nullptr;
+    std::size_t slot = 0;
+    bool dirty = true;
+    std::vector<ColliderRecord*> children;  // compound order
+    std::vector<ColliderRecord*> triggers;  // trigger colliders reporting this body
+    std::vector<JointRecord*> joints;       // joints using this body
+    std::unique_ptr<btCompoundShape> compound;  // only with two colliders or more
+    std::unique_ptr<TargetMotionState> motion;
+    std::unique_ptr<btRigidBody> body;
+    btTransform centerOfMass = btTransform::getIdentity();  // body frame in the object's rigid frame
+    bool inWorld = false;
+    bool builtKinematic = false;
+    std::uint64_t stamp = 0;
+    std::uint64_t seen = 0;
+    int depth = 0;
+    // Pending MovePosition / MoveRotation.
+    bool hasMovePosition = false;
+    bool hasMoveRotation = false;
+    Vector3 movePosition{0.0f};
+    Quaternion moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool moved = false;  // a kinematic move to write back after the step
+    Vector3 velocityAtStepStart{0.0f};
+};
+
+struct JointRecord {
+    CharacterJoint* joint = nullptr;
+    std::size_t slot = 0;
+    bool dirty = true;
+    BodyRecord* a = nullptr;
+    BodyRecord* b = nullptr;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    bool hasRestPose = false;
+    btTransform frameInA = btTransform::getIdentity();  // joint frame in A's object rigid frame
+    btTransform frameInB = btTransform::getIdentity();  // ... in B's, or in the world without B
+};
+
+/// Two colliders by instance id, the older first.
+struct PairKey {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    bool operator==(const PairKey& o) const { return first == o.first && second == o.second; }
+    bool operator<(const PairKey& o) const { return first != o.first ? first < o.first : second < o.second; }
+};
+struct PairKeyHash {
+    std::size_t operator()(const PairKey& k) const {
+        return static_cast<std::size_t>(k.first * 0x9E3779B97F4A7C15ull ^ (k.second + 0x7F4A7C159E3779B9ull));
+    }
+};
+PairKey MakeKey(const Collider& a, const Collider& b);
+
+/// A pair with contact points after the last step. It touched once some point lay at
+/// distance <= 0, and stays touching while it has points at all.
+struct Contact {
+    PairKey key;
+    ColliderRecord* a = nullptr;  // older
+    ColliderRecord* b = nullptr;
+    bool trigger = false;
+    bool touched = false;
+    // Body velocities at the start of the step in which the pair first had points: the
+    // solver may stop a body before its surfaces ever overlap.
+    Vector3 velocityA{0.0f};
+    Vector3 velocityB{0.0f};
+};
+
+/// One contact point of the last step, with the older collider as A.
+struct ContactSample {
+    PairKey key;
+    ColliderRecord* a = nullptr;
+    ColliderRecord* b = nullptr;
+    float distance = 0.0f;
+    Vector3 point{0.0f};
+    Vector3 normalOnB{0.0f};  // from B towards A
+};
+
+struct PendingEvent {
+    enum class Kind { TriggerExit, TriggerEnter, CollisionEnter };
+    Kind kind = Kind::TriggerEnter;
+    Ref<Collider> a;
+    Ref<Collider> b;
+    Ref<Rigidbody> bodyA;
+    Ref<Rigidbody> bodyB;
+    Vector3 velocityA{0.0f};
+    Vector3 velocityB{0.0f};
+    std::vector<ContactPoint> points;  // A's view: normals from B towards A
+};
+
+struct WorldState {
+    explicit WorldState(PhysicsWorld& service);
+    ~WorldState();
+
+    PhysicsWorld& service;
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    std::unique_ptr<btOverlapFilterCallback> filter;
+    btCompoundShape emptyShape;  // the shape of a body out of the world or without colliders
+
+    std::vector<std::unique_ptr<BodyRecord>> bodies;
+    std::vector<std::unique_ptr<ColliderRecord>> colliders;
+    std::vector<std::unique_ptr<JointRecord>> joints;
+    bool dirty = false;
+    bool flushing = false;
+    bool queriesHitTriggers = true;
+
+    std::unordered_set<PairKey, PairKeyHash> ignored;
+    std::vector<Contact> contacts;  // sorted by key
+    // Scratch of one step, kept to avoid allocating every step.
+    std::vector<ContactSample> samples;
+    std::vector<Contact> nextContacts;
+    std::vector<PendingEvent> events;
+    std::vector<BodyRecord*> writeBack;
+
+    // Structure (physics_world.cpp).
+    void Flush();
+    void PlaceCollider(ColliderRecord& c);
+    void RebuildBody(BodyRecord& b);
+    void RebuildJoint(JointRecord& j);
+    void TakeBodyOut(BodyRecord& b);
+    void DetachChild(ColliderRecord& c);
+    void DropJointConstraint(JointRecord& j);
+    void ForgetContacts(const Collider& c);
+    void ForgetContact(const PairKey& key);
+    [[nodiscard]] BodyRecord* LiveBodyFor(const Collider& c) const;
+    [[nodiscard]] btTransform ColliderPose(const ColliderRecord& c) const;
+    [[nodiscard]] btTransform BodyPoseFromTransform(const BodyRecord& b) const;
+    void Teleport(BodyRecord& b, const btTransform& bodyPose);
+
+    // Step (physics_world.cpp).
+    void Step(float dt);
+    void SyncTransformsToBullet();
+    void WriteBack();
+
+    // Events (physics_events.cpp).
+    void GatherContacts();
+    void DeliverEvents();
+
+    // Queries and ignore (physics_queries.cpp).
+    [[nodiscard]] bool IsIgnored(std::uint64_t a, std::uint64_t b) const;
+    [[nodiscard]] bool AllPairsIgnored(const btCollisionObject& a, const btCollisionObject& b) const;
+    void ApplyIgnore(ColliderRecord& a, ColliderRecord& b, bool ignore);
+
+    // Helpers shared by the files.
+    [[nodiscard]] static ColliderRecord* ColliderAt(const btCollisionObject* object, int childIndex);
+    [[nodiscard]] static BodyRecord* ReportBodyOf(const btCollisionObject* object);
+    [[nodiscard]] static btRigidBody* ObjectOf(const ColliderRecord& c);
+};
+
+}  // namespace physics_detail
+}  // namespace engine

@@ -1,0 +1,902 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/physics/bullet_state.h"
+#include "engine/physics/character_joint.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+namespace physics_detail {
+namespace {
+
+constexpr btScalar kDefaultGravity = -9.81f;
+// Shapes never shrink below this, so a zero size or scale cannot make Bullet divide by 0.
+constexpr float kSmallestDimension = 1e-4f;
+// Bullet's own box margin; a smaller box gets a margin of a fifth of its smallest half
+// extent, since the margin lies inside the box.
+constexpr btScalar kBoxMargin = 0.04f;
+constexpr btScalar kBoxMarginShare = 0.2f;
+constexpr float kMinimumMass = 1e-7f;
+// Below these speeds (units and radians per second) for two seconds a body falls asleep.
+// Bullet's defaults (0.8, 1.0) would also put slowly sliding bodies to sleep.
+constexpr btScalar kSleepingLinearSpeed = 0.1f;
+constexpr btScalar kSleepingAngularSpeed = 0.1f;
+constexpr btScalar kFriction = 0.6f;
+constexpr btScalar kRestitution = 0.0f;
+// Bullet's capsule contacts feed a rolling capsule a little energy each step (it speeds
+// up while rolling on flat ground); a touch of rolling friction takes it out again.
+constexpr btScalar kRollingFriction = 0.01f;
+constexpr float kLargestJointLimit = 179.0f;
+constexpr int kFlushRounds = 4;
+
+// Who may meet whom beyond the group masks: never a body and its own trigger, never two
+// joined bodies, never a pair whose every collider pair is ignored.
+class PairFilter final : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(const WorldState& state) : _state(state) {}
+
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (!o0 || !o1) return true;
+        BodyRecord* b0 = WorldState::ReportBodyOf(o0);
+        if (b0 && b0 == WorldState::ReportBodyOf(o1)) return false;
+        if (!o0->checkCollideWith(o1) || !o1->checkCollideWith(o0)) return false;
+        if (_state.ignored.empty()) return true;
+        return !_state.AllPairsIgnored(*o0, *o1);
+    }
+
+private:
+    const WorldState& _state;
+};
+
+// Bullet asks this for every pair of child shapes inside a compound: the per-collider
+// ignore for bodies made of several colliders.
+bool ChildShapesMayMeet(const btCollisionShape* s0, const btCollisionShape* s1) {
+    auto* c0 = static_cast<const ColliderRecord*>(s0->getUserPointer());
+    auto* c1 = static_cast<const ColliderRecord*>(s1->getUserPointer());
+    if (!c0 || !c1 || !c0->collider || !c1->collider || !c0->owner || c0->owner->ignored.empty()) return true;
+    return !c0->owner->IsIgnored(c0->collider->instanceId(), c1->collider->instanceId());
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ScaledShape& s) {
+    switch (s.kind) {
+        case ColliderGeometry::Kind::Box: {
+            auto box = std::make_unique<btBoxShape>(ToBullet(s.halfExtents));
+            btScalar smallest = std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z});
+            box->setMargin(std::min(kBoxMargin, smallest * kBoxMarginShare));
+            return box;
+        }
+        case ColliderGeometry::Kind::Sphere: return std::make_unique<btSphereShape>(s.radius);
+        case ColliderGeometry::Kind::Capsule: {
+            btScalar length = 2.0f * s.halfLength;
+            if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(s.radius, length);
+            if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(s.radius, length);
+            return std::make_unique<btCapsuleShape>(s.radius, length);
+        }
+    }
+    return std::make_unique<btSphereShape>(s.radius);
+}
+
+// Bullet damps by (1 - d)^dt per step; a drag of k should slow by 1 / (1 + k dt) per step.
+btScalar DampingFor(float drag, float dt) {
+    if (!(drag > 0.0f) || !(dt > 0.0f)) return 0.0f;
+    double perStep = 1.0 / (1.0 + static_cast<double>(drag) * dt);
+    double damping = 1.0 - std::pow(perStep, 1.0 / dt);
+    return static_cast<btScalar>(std::clamp(damping, 0.0, 1.0));
+}
+
+btVector3 FreeAxes(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y, RigidbodyConstraints z) {
+    return btVector3(HasAll(c, x) ? 0.0f : 1.0f, HasAll(c, y) ? 0.0f : 1.0f, HasAll(c, z) ? 0.0f : 1.0f);
+}
+
+template <class T>
+void Erase(std::vector<T*>& list, T* item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+// Removes `record` from `list` by moving the last one into its slot.
+template <class R>
+void RemoveSlot(std::vector<std::unique_ptr<R>>& list, R* record) {
+    std::size_t slot = record->slot;
+    if (slot >= list.size() || list[slot].get() != record) return;
+    if (slot + 1 != list.size()) {
+        list[slot] = std::move(list.back());
+        list[slot]->slot = slot;
+    }
+    list.pop_back();
+}
+
+btTransform RigidPose(const Transform& t) { return ToBullet(t.position(), t.rotation()); }
+
+}  // namespace
+
+// ---- shared helpers ----
+
+std::uint64_t ChainStamp(const Transform* t, const Transform* stop) {
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::uint64_t h = 1469598103934665603ull;
+    for (; t && t != stop; t = t->parent()) {
+        h = (h ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t))) * kPrime;
+        h = (h ^ t->changeCount()) * kPrime;
+    }
+    return h;
+}
+
+int Depth(const Transform* t) {
+    int depth = 0;
+    for (t = t ? t->parent() : nullptr; t; t = t->parent()) ++depth;
+    return depth;
+}
+
+bool ScaledShape::operator==(const ScaledShape& o) const {
+    return kind == o.kind && center == o.center && halfExtents == o.halfExtents && radius == o.radius &&
+           halfLength == o.halfLength && axis == o.axis;
+}
+
+float ScaledShape::Volume() const {
+    constexpr float kPi = 3.14159265358979f;
+    switch (kind) {
+        case ColliderGeometry::Kind::Box: return 8.0f * halfExtents.x * halfExtents.y * halfExtents.z;
+        case ColliderGeometry::Kind::Sphere: return 4.0f / 3.0f * kPi * radius * radius * radius;
+        case ColliderGeometry::Kind::Capsule:
+            return kPi * radius * radius * 2.0f * halfLength + 4.0f / 3.0f * kPi * radius * radius * radius;
+    }
+    return 0.0f;
+}
+
+bool ScaledShape::Contains(const Vector3& p) const {
+    switch (kind) {
+        case ColliderGeometry::Kind::Box:
+            return std::abs(p.x) <= halfExtents.x && std::abs(p.y) <= halfExtents.y && std::abs(p.z) <= halfExtents.z;
+        case ColliderGeometry::Kind::Sphere: return glm::dot(p, p) <= radius * radius;
+        case ColliderGeometry::Kind::Capsule: {
+            Vector3 q = p;
+            q[axis] -= std::clamp(p[axis], -halfLength, halfLength);
+            return glm::dot(q, q) <= radius * radius;
+        }
+    }
+    return false;
+}
+
+ScaledShape ScaleShape(const ColliderGeometry& g, const Vector3& lossyScale) {
+    Vector3 s = glm::abs(lossyScale);
+    ScaledShape out;
+    out.kind = g.kind;
+    out.center = g.center * lossyScale;
+    switch (g.kind) {
+        case ColliderGeometry::Kind::Box:
+            out.halfExtents = glm::max(glm::abs(g.size) * s * 0.5f, Vector3(kSmallestDimension));
+            break;
+        case ColliderGeometry::Kind::Sphere:
+            out.radius = std::max(std::abs(g.radius) * std::max({s.x, s.y, s.z}), kSmallestDimension);
+            break;
+        case ColliderGeometry::Kind::Capsule: {
+            int axis = g.direction >= 0 && g.direction <= 2 ? g.direction : 1;
+            int a1 = (axis + 1) % 3;
+            int a2 = (axis + 2) % 3;
+            out.axis = axis;
+            out.radius = std::max(std::abs(g.radius) * std::max(s[a1], s[a2]), kSmallestDimension);
+            out.halfLength = std::max(0.0f, std::abs(g.height) * s[axis] * 0.5f - out.radius);
+            break;
+        }
+    }
+    return out;
+}
+
+PairKey MakeKey(const Collider& a, const Collider& b) {
+    std::uint64_t x = a.instanceId();
+    std::uint64_t y = b.instanceId();
+    return x < y ? PairKey{x, y} : PairKey{y, x};
+}
+
+ColliderRecord* WorldState::ColliderAt(const btCollisionObject* object, int childIndex) {
+    if (!object) return nullptr;
+    if (object->getUserIndex() == kBodyOwner) {
+        auto* b = static_cast<BodyRecord*>(object->getUserPointer());
+        if (!b || b->children.empty()) return nullptr;
+        if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size())) return b->children[childIndex];
+        return b->children.front();
+    }
+    if (object->getUserIndex() == kColliderOwner) return static_cast<ColliderRecord*>(object->getUserPointer());
+    return nullptr;
+}
+
+BodyRecord* WorldState::ReportBodyOf(const btCollisionObject* object) {
+    if (!object) return nullptr;
+    if (object->getUserIndex() == kBodyOwner) return static_cast<BodyRecord*>(object->getUserPointer());
+    if (object->getUserIndex() == kColliderOwner) {
+        auto* c = static_cast<ColliderRecord*>(object->getUserPointer());
+        return c ? c->reportBody : nullptr;
+    }
+    return nullptr;
+}
+
+btRigidBody* WorldState::ObjectOf(const ColliderRecord& c) {
+    if (c.body) return c.body->inWorld ? c.body->body.get() : nullptr;
+    return c.inWorld ? c.object.get() : nullptr;
+}
+
+// ---- the world ----
+
+WorldState::WorldState(PhysicsWorld& owner) : service(owner) {
+    world.setGravity(btVector3(0.0f, kDefaultGravity, 0.0f));
+    filter = std::make_unique<PairFilter>(*this);
+    world.getPairCache()->setOverlapFilterCallback(filter.get());
+    // Static objects never move without first becoming kinematic, so only active objects
+    // need their bounds refreshed each step.
+    world.setForceUpdateAllAabbs(false);
+    gCompoundChildShapePairCallback = &ChildShapesMayMeet;
+    gCompoundCompoundChildShapePairCallback = &ChildShapesMayMeet;
+}
+
+WorldState::~WorldState() {
+    // Everything leaves the Bullet world before it is deleted: constraints, then objects.
+    for (auto& j : joints) {
+        if (j->constraint) world.removeConstraint(j->constraint.get());
+        j->constraint.reset();
+        if (j->joint) j->joint->_record = nullptr;
+    }
+    for (auto& b : bodies) {
+        if (b->inWorld) world.removeRigidBody(b->body.get());
+        if (b->rigidbody) b->rigidbody->_record = nullptr;
+    }
+    for (auto& c : colliders) {
+        if (c->inWorld) world.removeRigidBody(c->object.get());
+        if (c->collider) c->collider->_record = nullptr;
+    }
+    joints.clear();
+    bodies.clear();
+    colliders.clear();
+}
+
+BodyRecord* WorldState::LiveBodyFor(const Collider& c) const {
+    for (GameObject* o = c.gameObject(); o; o = o->parent()) {
+        if (auto* rb = o->GetComponent<Rigidbody>(); rb && rb->_record && rb->_world == &service) return rb->_record;
+    }
+    return nullptr;
+}
+
+btTransform WorldState::ColliderPose(const ColliderRecord& c) const {
+    const Transform& t = *c.collider->transform();
+    Quaternion rotation = t.rotation();
+    return ToBullet(t.position() + rotation * c.built.center, rotation);
+}
+
+btTransform WorldState::BodyPoseFromTransform(const BodyRecord& b) const {
+    return RigidPose(*b.rigidbody->transform()) * b.centerOfMass;
+}
+
+void WorldState::Teleport(BodyRecord& b, const btTransform& bodyPose) {
+    b.body->setWorldTransform(bodyPose);
+    b.body->setInterpolationWorldTransform(bodyPose);
+    b.motion->target = bodyPose;
+    b.body->activate(true);
+}
+
+void WorldState::DropJointConstraint(JointRecord& j) {
+    if (j.constraint) {
+        world.removeConstraint(j.constraint.get());
+        j.constraint.reset();
+    }
+    j.dirty = true;
+    dirty = true;
+}
+
+void WorldState::TakeBodyOut(BodyRecord& b) {
+    for (JointRecord* j : b.joints) DropJointConstraint(*j);
+    if (b.inWorld) {
+        world.removeRigidBody(b.body.get());
+        b.inWorld = false;
+    }
+    b.dirty = true;
+    dirty = true;
+}
+
+void WorldState::DetachChild(ColliderRecord& c) {
+    BodyRecord* b = c.body;
+    if (!b) return;
+    TakeBodyOut(*b);
+    if (b->compound && c.shape) b->compound->removeChildShape(c.shape.get());
+    // The body may use the collider's shape itself; it must not keep pointing at it.
+    if (b->body) b->body->setCollisionShape(&emptyShape);
+    Erase(b->children, &c);
+    c.body = nullptr;
+}
+
+void WorldState::ForgetContacts(const Collider& collider) {
+    contacts.erase(std::remove_if(contacts.begin(), contacts.end(),
+                                  [&](const Contact& k) {
+                                      return k.a->collider == &collider || k.b->collider == &collider;
+                                  }),
+                   contacts.end());
+}
+
+void WorldState::ForgetContact(const PairKey& key) {
+    contacts.erase(std::remove_if(contacts.begin(), contacts.end(), [&](const Contact& k) { return k.key == key; }),
+                   contacts.end());
+}
+
+// ---- structural changes ----
+
+void WorldState::Flush() {
+    if (!dirty || flushing) return;
+    flushing = true;
+    for (int round = 0; round < kFlushRounds && dirty; ++round) {
+        dirty = false;
+        for (std::size_t i = 0; i < colliders.size(); ++i)
+            if (colliders[i]->dirty) PlaceCollider(*colliders[i]);
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            if (bodies[i]->dirty) RebuildBody(*bodies[i]);
+        for (std::size_t i = 0; i < joints.size(); ++i)
+            if (joints[i]->dirty) RebuildJoint(*joints[i]);
+    }
+    flushing = false;
+}
+
+void WorldState::PlaceCollider(ColliderRecord& c) {
+    Collider& collider = *c.collider;
+    Transform* t = collider.transform();
+    ColliderGeometry geometry = collider.geometry();
+    if (geometry.kind == ColliderGeometry::Kind::Capsule && (geometry.direction < 0 || geometry.direction > 2))
+        Log::Warning("CapsuleCollider on '" + collider.gameObject()->name() + "' has direction " +
+                     std::to_string(geometry.direction) + "; only 0, 1 and 2 (x, y, z) exist, so 1 (y) is used.");
+    ScaledShape shape = ScaleShape(geometry, t->lossyScale());
+    bool trigger = collider.isTrigger();
+    BodyRecord* owner = LiveBodyFor(collider);
+
+    // Leave the old place first: nothing in the Bullet world may point at an old shape.
+    DetachChild(c);
+    if (c.object && c.inWorld) {
+        world.removeRigidBody(c.object.get());
+        c.inWorld = false;
+    }
+    if (c.reportBody) Erase(c.reportBody->triggers, &c);
+    c.reportBody = owner;
+    if (!c.shape || !(shape == c.built)) {
+        c.shape = MakeShape(shape);
+        c.shape->setUserPointer(&c);
+        c.built = shape;
+    }
+    c.builtTrigger = trigger;
+    c.dirty = false;
+
+    if (!trigger && owner) {
+        c.object.reset();
+        c.motion.reset();
+        c.moving = false;
+        c.body = owner;
+        owner->children.push_back(&c);
+        owner->dirty = true;
+        dirty = true;
+        return;
+    }
+    if (trigger && owner) owner->triggers.push_back(&c);
+
+    btTransform pose = ColliderPose(c);
+    if (!c.motion) c.motion = std::make_unique<TargetMotionState>();
+    c.motion->target = pose;
+    if (!c.object) {
+        btRigidBody::btRigidBodyConstructionInfo info(0.0f, c.motion.get(), c.shape.get());
+        info.m_friction = kFriction;
+        info.m_restitution = kRestitution;
+        c.object = std::make_unique<btRigidBody>(info);
+        c.object->setUserPointer(&c);
+        c.object->setUserIndex(kColliderOwner);
+    } else {
+        c.object->setCollisionShape(c.shape.get());
+    }
+    c.object->setWorldTransform(pose);
+    c.object->setInterpolationWorldTransform(pose);
+    int flags = c.object->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
+                                                   btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (trigger) {
+        c.moving = true;
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    } else if (c.moving) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    } else {
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+    }
+    c.object->setCollisionFlags(flags);
+    c.object->forceActivationState(c.moving ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    world.addRigidBody(c.object.get(), trigger ? kTriggerGroup : kStaticGroup, trigger ? kTriggerMask : kStaticMask);
+    c.inWorld = true;
+    c.stamp = ChainStamp(t, nullptr);
+    c.seen = c.stamp;
+}
+
+void WorldState::RebuildBody(BodyRecord& b) {
+    Rigidbody& rb = *b.rigidbody;
+    Transform* t = rb.transform();
+    TakeBodyOut(b);
+    b.dirty = false;
+
+    Vector3 origin = t->position();
+    Quaternion turn = t->rotation();
+    Quaternion unturn = glm::inverse(turn);
+    struct Part {
+        Vector3 position;
+        Quaternion rotation;
+    };
+    std::vector<Part> parts;
+    parts.reserve(b.children.size());
+    Vector3 weighted(0.0f);
+    float volume = 0.0f;
+    for (ColliderRecord* c : b.children) {
+        Transform* ct = c->collider->transform();
+        Quaternion r = ct->rotation();
+        Vector3 p = ct->position() + r * c->built.center;
+        parts.push_back({unturn * (p - origin), glm::normalize(unturn * r)});
+        float v = c->built.Volume();
+        weighted += parts.back().position * v;
+        volume += v;
+        c->stamp = ChainStamp(ct, t);
+    }
+    // One collider (the usual case) is the body's shape itself, its frame the body's frame.
+    // Several go into a compound centred on their volume-weighted centre. (A lone capsule
+    // inside a compound gains spin while lying on the ground in Bullet 3.24.)
+    std::unique_ptr<btCompoundShape> compound;
+    btCollisionShape* shape = &emptyShape;
+    if (parts.size() == 1) {
+        b.centerOfMass = ToBullet(parts[0].position, parts[0].rotation);
+        shape = b.children[0]->shape.get();
+    } else {
+        Vector3 center = volume > 0.0f ? weighted / volume : Vector3(0.0f);
+        b.centerOfMass = btTransform(btQuaternion::getIdentity(), ToBullet(center));
+        if (!parts.empty()) {
+            compound = std::make_unique<btCompoundShape>();
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                compound->addChildShape(ToBullet(parts[i].position - center, parts[i].rotation),
+                                        b.children[i]->shape.get());
+            shape = compound.get();
+        }
+    }
+
+    float mass = rb._mass;
+    if (!(mass > 0.0f)) {
+        Log::Warning("Rigidbody on '" + rb.gameObject()->name() + "' has a mass of 0 or less; 1e-07 is used.");
+        mass = kMinimumMass;
+    }
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (!b.children.empty()) {
+        shape->calculateLocalInertia(mass, inertia);
+    } else {
+        btSphereShape unit(0.5f);
+        unit.calculateLocalInertia(mass, inertia);
+    }
+
+    btTransform pose = RigidPose(*t) * b.centerOfMass;
+    if (!b.motion) b.motion = std::make_unique<TargetMotionState>();
+    b.motion->target = pose;
+    bool created = false;
+    if (!b.body) {
+        btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), shape, inertia);
+        info.m_friction = kFriction;
+        info.m_restitution = kRestitution;
+        b.body = std::make_unique<btRigidBody>(info);
+        b.body->setUserPointer(&b);
+        b.body->setUserIndex(kBodyOwner);
+        created = true;
+    } else {
+        b.body->setCollisionShape(shape);
+        b.body->setMassProps(mass, inertia);
+    }
+    b.compound = std::move(compound);
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    b.body->updateInertiaTensor();
+
+    bool kinematic = rb._isKinematic;
+    int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    btVector3 zero(0.0f, 0.0f, 0.0f);
+    if (kinematic) {
+        // Kinematic: moved through its motion state only. Its mass stays set (Bullet's
+        // setMassProps(0) would silently make it static); zero factors keep the solver
+        // from moving it.
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        b.body->setLinearFactor(zero);
+        b.body->setAngularFactor(zero);
+        b.body->setLinearVelocity(zero);
+        b.body->setAngularVelocity(zero);
+        b.body->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        RigidbodyConstraints c = rb._constraints;
+        btVector3 linear = FreeAxes(c, RigidbodyConstraints::FreezePositionX, RigidbodyConstraints::FreezePositionY,
+                                    RigidbodyConstraints::FreezePositionZ);
+        btVector3 angular = FreeAxes(c, RigidbodyConstraints::FreezeRotationX, RigidbodyConstraints::FreezeRotationY,
+                                     RigidbodyConstraints::FreezeRotationZ);
+        b.body->setLinearFactor(linear);
+        b.body->setAngularFactor(angular);
+        if (created) {
+            b.body->setLinearVelocity(ToBullet(rb._velocity) * linear);
+            b.body->setAngularVelocity(ToBullet(rb._angularVelocity) * angular);
+        } else if (b.builtKinematic) {
+            b.body->setLinearVelocity(zero);
+            b.body->setAngularVelocity(zero);
+        } else {
+            b.body->setLinearVelocity(b.body->getLinearVelocity() * linear);
+            b.body->setAngularVelocity(b.body->getAngularVelocity() * angular);
+        }
+        b.body->forceActivationState(ACTIVE_TAG);
+        b.body->activate(true);
+    }
+    b.body->setCollisionFlags(flags);
+    int bodyFlags = b.body->getFlags();
+    if (rb._useGravity) {
+        b.body->setFlags(bodyFlags & ~BT_DISABLE_WORLD_GRAVITY);
+    } else {
+        b.body->setFlags(bodyFlags | BT_DISABLE_WORLD_GRAVITY);
+        b.body->setGravity(zero);
+    }
+    float dt = Time::fixedDeltaTime();
+    b.body->setDamping(DampingFor(rb._drag, dt), DampingFor(rb._angularDrag, dt));
+    b.body->setSleepingThresholds(kSleepingLinearSpeed, kSleepingAngularSpeed);
+    b.body->setRollingFriction(kRollingFriction);
+    b.body->setSpinningFriction(kRollingFriction);
+    b.builtKinematic = kinematic;
+
+    int group = kinematic ? kKinematicGroup : kDynamicGroup;
+    int mask = b.children.empty() ? 0 : (kinematic ? kKinematicMask : kDynamicMask);
+    world.addRigidBody(b.body.get(), group, mask);
+    b.inWorld = true;
+    b.stamp = ChainStamp(t, nullptr);
+    b.seen = b.stamp;
+    b.depth = Depth(t);
+    for (JointRecord* j : b.joints) j->dirty = true;
+    if (!b.joints.empty()) dirty = true;
+}
+
+void WorldState::RebuildJoint(JointRecord& j) {
+    if (j.constraint) {
+        world.removeConstraint(j.constraint.get());
+        j.constraint.reset();
+    }
+    if (j.a) Erase(j.a->joints, &j);
+    if (j.b) Erase(j.b->joints, &j);
+    j.a = nullptr;
+    j.b = nullptr;
+    j.dirty = false;
+
+    CharacterJoint& joint = *j.joint;
+    Rigidbody* own = joint.gameObject()->GetComponent<Rigidbody>();
+    Rigidbody* other = joint._connectedBody.get();
+    BodyRecord* a = own && own->_world == &service ? own->_record : nullptr;
+    BodyRecord* b = other && other->_world == &service ? other->_record : nullptr;
+    // Waits until both bodies are live (AddBody marks every joint again).
+    if (!a || (other && !b) || a == b) return;
+    j.a = a;
+    j.b = b;
+    a->joints.push_back(&j);
+    if (b) b->joints.push_back(&j);
+    if (!a->inWorld || (b && !b->inWorld)) return;
+    // Between two kinematic bodies a joint has nothing to do.
+    if (a->builtKinematic && (!b || b->builtKinematic)) return;
+
+    if (!j.hasRestPose) {
+        Transform* ta = own->transform();
+        Vector3 x = glm::length(joint._axis) > 1e-6f ? glm::normalize(joint._axis) : kRight;
+        Vector3 y = joint._swingAxis - x * glm::dot(x, joint._swingAxis);
+        if (glm::length(y) < 1e-6f) y = std::abs(x.y) < 0.9f ? glm::cross(kUp, x) : glm::cross(kRight, x);
+        y = glm::normalize(y);
+        Vector3 z = glm::cross(x, y);
+        btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+        j.frameInA = btTransform(basis, ToBullet(joint._anchor * ta->lossyScale()));
+        btTransform world = RigidPose(*ta) * j.frameInA;
+        j.frameInB = b ? RigidPose(*other->transform()).inverse() * world : world;
+        j.hasRestPose = true;
+    }
+    float low = std::min(joint._lowTwistLimit, joint._highTwistLimit);
+    float high = std::max(joint._lowTwistLimit, joint._highTwistLimit);
+    // Bullet's twist range is symmetric: turn A's frame to the middle of ours.
+    btTransform twistMiddle(btQuaternion(btVector3(1.0f, 0.0f, 0.0f), btRadians((low + high) * 0.5f)));
+    btScalar twistSpan = btRadians(std::min((high - low) * 0.5f, kLargestJointLimit));
+    btScalar swing1 = btRadians(std::clamp(joint._swing1Limit, 0.0f, kLargestJointLimit));
+    btScalar swing2 = btRadians(std::clamp(joint._swing2Limit, 0.0f, kLargestJointLimit));
+    btTransform frameA = a->centerOfMass.inverse() * j.frameInA * twistMiddle;
+    btTransform frameB = b ? b->centerOfMass.inverse() * j.frameInB : j.frameInB;
+    if (b) j.constraint = std::make_unique<btConeTwistConstraint>(*a->body, *b->body, frameA, frameB);
+    else j.constraint = std::make_unique<btConeTwistConstraint>(*a->body, btTypedConstraint::getFixedBody(), frameA, frameB);
+    // Bullet's first swing span turns about the frame's z axis, the second about its y.
+    j.constraint->setLimit(swing2, swing1, twistSpan);
+    world.addConstraint(j.constraint.get(), true);
+    if (b) {
+        // Joined bodies never collide; forget a pair they may already have.
+        btBroadphaseProxy* pa = a->body->getBroadphaseHandle();
+        btBroadphaseProxy* pb = b->body->getBroadphaseHandle();
+        if (pa && pb) world.getPairCache()->removeOverlappingPair(pa, pb, &dispatcher);
+    }
+    a->body->activate(true);
+    if (b) b->body->activate(true);
+}
+
+// ---- the step ----
+
+void WorldState::Step(float dt) {
+    Flush();
+    SyncTransformsToBullet();
+    for (auto& b : bodies)
+        if (b->inWorld && !b->builtKinematic) b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
+    // No substeps and no interpolation: exactly one step of dt.
+    world.stepSimulation(dt, 0, dt);
+    for (auto& b : bodies)
+        if (b->inWorld && b->builtKinematic) b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
+    WriteBack();
+    GatherContacts();
+    DeliverEvents();
+}
+
+void WorldState::SyncTransformsToBullet() {
+    // First find what moved; a change of scale or of a collider's place inside its body
+    // rebuilds the shape, which takes its pose from the transform.
+    for (auto& bp : bodies) {
+        BodyRecord& b = *bp;
+        if (!b.inWorld) continue;
+        Transform* t = b.rigidbody->transform();
+        b.seen = ChainStamp(t, nullptr);
+        for (ColliderRecord* c : b.children) {
+            Transform* ct = c->collider->transform();
+            if (ChainStamp(ct, t) != c->stamp ||
+                (b.seen != b.stamp && !(ScaleShape(c->collider->geometry(), ct->lossyScale()) == c->built))) {
+                c->dirty = true;
+                dirty = true;
+            }
+        }
+    }
+    for (auto& cp : colliders) {
+        ColliderRecord& c = *cp;
+        if (!c.inWorld) continue;
+        Transform* t = c.collider->transform();
+        c.seen = ChainStamp(t, nullptr);
+        if (c.seen != c.stamp && !(ScaleShape(c.collider->geometry(), t->lossyScale()) == c.built)) {
+            c.dirty = true;
+            dirty = true;
+        }
+    }
+    Flush();
+
+    for (auto& bp : bodies) {
+        BodyRecord& b = *bp;
+        if (!b.inWorld) continue;
+        if (b.seen != b.stamp) {
+            b.stamp = b.seen;
+            b.depth = Depth(b.rigidbody->transform());
+            btTransform pose = BodyPoseFromTransform(b);
+            if (b.builtKinematic) b.motion->target = pose;
+            else Teleport(b, pose);
+        }
+        if (b.hasMovePosition || b.hasMoveRotation) {
+            btTransform current = b.builtKinematic ? b.motion->target : b.body->getWorldTransform();
+            btTransform object = current * b.centerOfMass.inverse();
+            if (b.hasMovePosition) object.setOrigin(ToBullet(b.movePosition));
+            if (b.hasMoveRotation) object.setRotation(ToBullet(b.moveRotation));
+            btTransform pose = object * b.centerOfMass;
+            if (b.builtKinematic) {
+                b.motion->target = pose;
+                b.moved = true;
+            } else {
+                Teleport(b, pose);
+            }
+            b.hasMovePosition = false;
+            b.hasMoveRotation = false;
+        }
+    }
+    for (auto& cp : colliders) {
+        ColliderRecord& c = *cp;
+        if (!c.inWorld || c.seen == c.stamp) continue;
+        c.stamp = c.seen;
+        if (!c.moving) {
+            // Static geometry that moves becomes kinematic, for good: Bullet then gives it
+            // the velocity of its motion, and bodies resting on it wake up.
+            world.removeRigidBody(c.object.get());
+            c.object->setCollisionFlags((c.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                        btCollisionObject::CF_KINEMATIC_OBJECT);
+            c.object->forceActivationState(DISABLE_DEACTIVATION);
+            world.addRigidBody(c.object.get(), kStaticGroup, kStaticMask);
+            c.moving = true;
+        }
+        c.motion->target = ColliderPose(c);
+    }
+}
+
+void WorldState::WriteBack() {
+    writeBack.clear();
+    for (auto& b : bodies) {
+        if (!b->inWorld) continue;
+        if (b->moved || (!b->builtKinematic && b->body->isActive())) writeBack.push_back(b.get());
+    }
+    // Parents first: a child's world pose is only right once its parent has moved.
+    std::stable_sort(writeBack.begin(), writeBack.end(),
+                     [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+    for (BodyRecord* b : writeBack) {
+        const btTransform& pose = b->builtKinematic ? b->motion->target : b->body->getWorldTransform();
+        btTransform object = pose * b->centerOfMass.inverse();
+        Transform* t = b->rigidbody->transform();
+        t->SetPosition(FromBullet(object.getOrigin()));
+        t->SetRotation(FromBullet(object.getRotation()));
+        b->moved = false;
+    }
+    for (BodyRecord* b : writeBack) b->stamp = ChainStamp(b->rigidbody->transform(), nullptr);
+}
+
+}  // namespace physics_detail
+
+// ---- the service ----
+
+using namespace physics_detail;
+
+namespace {
+World* g_cachedWorld = nullptr;
+PhysicsWorld* g_cachedPhysics = nullptr;
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() : _state(std::make_unique<WorldState>(*this)) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (g_cachedPhysics == this) {
+        g_cachedPhysics = nullptr;
+        g_cachedWorld = nullptr;
+    }
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+    World* world = World::Current();
+    if (!world) return nullptr;
+    if (world == g_cachedWorld && g_cachedPhysics) return g_cachedPhysics;
+    g_cachedWorld = world;
+    g_cachedPhysics = world->GetService<PhysicsWorld>();
+    return g_cachedPhysics;
+}
+
+void PhysicsWorld::Run(float deltaTime) {
+    if (!(deltaTime > 0.0f)) return;
+    _state->Step(deltaTime);
+}
+
+Vector3 PhysicsWorld::gravity() const { return FromBullet(_state->world.getGravity()); }
+
+void PhysicsWorld::SetGravity(const Vector3& gravity) {
+    // Bullet hands the new gravity to every body that uses it; sleeping ones wake to feel it.
+    _state->world.setGravity(ToBullet(gravity));
+    for (auto& b : _state->bodies)
+        if (b->inWorld && !b->builtKinematic) b->body->activate(true);
+}
+
+bool PhysicsWorld::queriesHitTriggers() const { return _state->queriesHitTriggers; }
+void PhysicsWorld::SetQueriesHitTriggers(bool hit) { _state->queriesHitTriggers = hit; }
+
+void PhysicsWorld::Flush() { _state->Flush(); }
+
+void PhysicsWorld::AddBody(Rigidbody& rb) {
+    if (rb._record) return;
+    auto record = std::make_unique<BodyRecord>();
+    record->rigidbody = &rb;
+    record->slot = _state->bodies.size();
+    rb._record = record.get();
+    rb._world = this;
+    _state->bodies.push_back(std::move(record));
+    _state->dirty = true;
+    // Colliders below may belong to it now, and joints may have waited for it.
+    for (Collider* c : rb.gameObject()->GetComponentsInChildren<Collider>())
+        if (c->_record) c->_record->dirty = true;
+    for (auto& j : _state->joints) j->dirty = true;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& rb) {
+    BodyRecord* b = rb._record;
+    if (!b) return;
+    WorldState& s = *_state;
+    if (b->body && !b->builtKinematic) {
+        rb._velocity = FromBullet(b->body->getLinearVelocity());
+        rb._angularVelocity = FromBullet(b->body->getAngularVelocity());
+    }
+    s.TakeBodyOut(*b);
+    for (JointRecord* j : b->joints) {
+        if (j->a == b) j->a = nullptr;
+        if (j->b == b) j->b = nullptr;
+        j->dirty = true;
+    }
+    for (ColliderRecord* c : b->children) {
+        c->body = nullptr;
+        c->reportBody = nullptr;
+        c->dirty = true;
+    }
+    for (ColliderRecord* c : b->triggers) {
+        c->reportBody = nullptr;
+        c->dirty = true;
+    }
+    s.dirty = true;
+    rb._record = nullptr;
+    rb._world = nullptr;
+    RemoveSlot(s.bodies, b);
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody& rb) {
+    if (!rb._record) return;
+    rb._record->dirty = true;
+    _state->dirty = true;
+}
+
+void PhysicsWorld::AddCollider(Collider& collider) {
+    if (collider._record) return;
+    auto record = std::make_unique<ColliderRecord>();
+    record->collider = &collider;
+    record->owner = _state.get();
+    record->slot = _state->colliders.size();
+    collider._record = record.get();
+    collider._world = this;
+    _state->colliders.push_back(std::move(record));
+    _state->dirty = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+    ColliderRecord* c = collider._record;
+    if (!c) return;
+    WorldState& s = *_state;
+    s.DetachChild(*c);
+    if (c->object && c->inWorld) s.world.removeRigidBody(c->object.get());
+    c->inWorld = false;
+    if (c->reportBody) {
+        auto& list = c->reportBody->triggers;
+        list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    }
+    s.ForgetContacts(collider);
+    collider._record = nullptr;
+    RemoveSlot(s.colliders, c);
+}
+
+void PhysicsWorld::ColliderChanged(Collider& collider) {
+    if (!collider._record) return;
+    collider._record->dirty = true;
+    _state->dirty = true;
+}
+
+void PhysicsWorld::AddJoint(CharacterJoint& joint) {
+    if (joint._record) return;
+    auto record = std::make_unique<JointRecord>();
+    record->joint = &joint;
+    record->slot = _state->joints.size();
+    joint._record = record.get();
+    joint._world = this;
+    _state->joints.push_back(std::move(record));
+    _state->dirty = true;
+}
+
+void PhysicsWorld::RemoveJoint(CharacterJoint& joint) {
+    JointRecord* j = joint._record;
+    if (!j) return;
+    WorldState& s = *_state;
+    if (j->constraint) {
+        s.world.removeConstraint(j->constraint.get());
+        j->constraint.reset();
+    }
+    for (BodyRecord* b : {j->a, j->b}) {
+        if (!b) continue;
+        b->joints.erase(std::remove(b->joints.begin(), b->joints.end(), j), b->joints.end());
+    }
+    joint._record = nullptr;
+    joint._world = nullptr;
+    RemoveSlot(s.joints, j);
+}
+
+void PhysicsWorld::JointChanged(CharacterJoint& joint) {
+    if (!joint._record) return;
+    joint._record->dirty = true;
+    _state->dirty = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_format.h"
+#include "tests/engine/physics/physics_scene.h"
+
+using namespace engine;
+using physics_test::Degrees;
+using physics_test::PhysicsTest;
+
+namespace {
+
+class Bodies : public PhysicsTest {};
+
+TEST_F(Bodies, KinematicBodyStopsAndFallsAgainWhenMadeDynamic) {
+    SphereCollider* ball = Sphere("Ball", Vector3(0.0f, 10.0f, 0.0f));
+    Rigidbody* body = Body(ball);
+    Seconds(0.5f);
+    float fallen = ball->transform()->position().y;
+    ASSERT_LT(fallen, 9.0f);
+
+    body->SetIsKinematic(true);
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(ball->transform()->position().y, fallen) << "a kinematic body stays where it is";
+    EXPECT_EQ(body->velocity(), Vector3(0.0f));
+    body->AddForce(Vector3(0.0f, 100.0f, 0.0f), ForceMode::Impulse);
+    Steps(1);
+    EXPECT_FLOAT_EQ(ball->transform()->position().y, fallen) << "forces do nothing to it";
+
+    body->SetIsKinematic(false);
+    Seconds(0.5f);
+    EXPECT_NEAR(body->velocity().y, -9.81f * 0.5f, 0.05f) << "falls again, from rest";
+    EXPECT_LT(ball->transform()->position().y, fallen - 1.0f);
+}
+
+struct RiseCase {
+    const char* name;
+    ForceMode mode;
+    float mass;
+    float speed;  // the upward speed the push should give
+};
+
+class BodyRise : public Bodies, public ::testing::WithParamInterface<RiseCase> {};
+
+TEST_P(BodyRise, PushUpRisesAsTheModeSays) {
+    SphereCollider* ball = Sphere("Ball", Vector3(0.0f));
+    Rigidbody* body = Body(ball, GetParam().mass);
+    Steps(1);
+    float start = ball->transform()->position().y;
+    body->SetVelocity(Vector3(0.0f));
+    body->AddForce(Vector3(0.0f, 6.0f, 0.0f), GetParam().mode);
+    EXPECT_NEAR(body->velocity().y, GetParam().speed, 1e-4f) << "changed at once";
+    float top = start;
+    for (int i = 0; i < 60; ++i) {
+        Steps(1);
+        top = std::max(top, ball->transform()->position().y);
+    }
+    float speed = GetParam().speed;
+    EXPECT_NEAR(top - start, speed * speed / (2.0f * 9.81f), 0.08f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, BodyRise,
+                         ::testing::Values(RiseCase{"VelocityChangeMass1", ForceMode::VelocityChange, 1.0f, 6.0f},
+                                           RiseCase{"VelocityChangeMass10", ForceMode::VelocityChange, 10.0f, 6.0f},
+                                           RiseCase{"ImpulseMass1", ForceMode::Impulse, 1.0f, 6.0f},
+                                           RiseCase{"ImpulseMass10", ForceMode::Impulse, 10.0f, 0.6f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Bodies, VelocityChangeWakesASleepingBody) {
+    Ground();
+    SphereCollider* ball = Sphere("Ball", Vector3(0.0f, 0.5f, 0.0f));
+    Rigidbody* body = Body(ball, 10.0f);
+    Seconds(3.0f);
+    ASSERT_TRUE(body->IsSleeping());
+    body->AddForce(Vector3(0.0f, 6.0f, 0.0f), ForceMode::VelocityChange);
+    Seconds(0.3f);
+    EXPECT_FALSE(body->IsSleeping());
+    EXPECT_GT(ball->transform()->position().y, 1.5f);
+}
+
+struct FreezeCase {
+    const char* name;
+    RigidbodyConstraints constraints;
+    bool turns;
+};
+
+class BodyFreeze : public Bodies, public ::testing::WithParamInterface<FreezeCase> {};
+
+TEST_P(BodyFreeze, FrozenRotationHoldsOnASlope) {
+    BoxCollider* slope = Box("Slope", Vector3(0.0f), Vector3(10.0f, 1.0f, 10.0f));
+    slope->transform()->SetEulerAngles(Vector3(0.0f, 0.0f, 30.0f));
+    BoxCollider* crate = Box("Crate", Vector3(0.0f, 2.0f, 0.0f), Vector3(1.0f));
+    Rigidbody* body = Body(crate);
+    body->SetConstraints(GetParam().constraints);
+    body->SetAngularVelocity(Vector3(0.0f, 0.0f, 1.0f));
+    Seconds(1.5f);
+    float turned = Degrees(crate->transform()->rotation());
+    if (GetParam().turns) EXPECT_GT(turned, 10.0f);
+    else EXPECT_LT(turned, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, BodyFreeze,
+                         ::testing::Values(FreezeCase{"Free", RigidbodyConstraints::None, true},
+                                           FreezeCase{"FreezeRotation", RigidbodyConstraints::FreezeRotation, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Bodies, FrozenPositionAxisHolds) {
+    SphereCollider* ball = Sphere("Ball", Vector3(0.0f, 5.0f, 0.0f));
+    Rigidbody* body = Body(ball);
+    body->SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezePositionX);
+    body->SetVelocity(Vector3(3.0f, 3.0f, 1.0f));
+    Seconds(1.0f);
+    Vector3 p = ball->transform()->position();
+    EXPECT_FLOAT_EQ(p.x, 0.0f);
+    EXPECT_FLOAT_EQ(p.y, 5.0f) << "gravity cannot move a frozen axis either";
+    EXPECT_NEAR(p.z, 1.0f, 0.01f);
+}
+
+TEST_F(Bodies, DynamicBodyMovedByHandIsTeleportedKeepingItsVelocity) {
+    SphereCollider* ball = Sphere("Ball", Vector3(0.0f, 10.0f, 0.0f));
+    Rigidbody* body = Body(ball);
+    Seconds(0.5f);
+    float speed = body->velocity().y;
+    ball->transform()->SetPosition(Vector3(4.0f, 20.0f, 0.0f));
+    Steps(1);
+    Vector3 p = ball->transform()->position();
+    EXPECT_FLOAT_EQ(p.x, 4.0f);
+    EXPECT_NEAR(p.y, 20.0f + (speed - 9.81f * kStep) * kStep, 1e-3f);
+    EXPECT_NEAR(body->velocity().y, speed - 9.81f * kStep, 1e-3f);
+}
+
+TEST_F(Bodies, MovePositionRunsADynamicBodyWhileGravityAndJumpsStillAct) {
+    Ground();
+    GameObject* runner = Object("Runner", Vector3(0.0f));
+    auto* capsule = runner->AddComponent<CapsuleCollider>();
+    capsule->SetCenter(Vector3(0.0f, 1.0f, 0.0f));
+    Rigidbody* body = Body(capsule);
+    body->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    const float speed = 5.0f;
+    float highest = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+        if (i == 50) body->AddForce(Vector3(0.0f, 6.0f, 0.0f), ForceMode::VelocityChange);
+        body->MovePosition(body->position() + Vector3(0.0f, 0.0f, speed * kStep));
+        Steps(1);
+        highest = std::max(highest, runner->transform()->position().y);
+    }
+    Vector3 p = runner->transform()->position();
+    EXPECT_NEAR(p.z, speed * 150 * kStep, 0.01f);
+    EXPECT_GT(highest, 1.5f) << "the jump still lifts it";
+    EXPECT_NEAR(p.y, 0.0f, 0.05f) << "and it lands on the ground again";
+}
+
+TEST_F(Bodies, GravityCanBeChanged) {
+    EXPECT_EQ(Physics::gravity(), Vector3(0.0f, -9.81f, 0.0f));
+    SphereCollider* ball = Sphere("Ball", Vector3(0.0f));
+    Rigidbody* body = Body(ball);
+    Physics::SetGravity(Vector3(0.0f, 0.0f, 2.0f));
+    Seconds(1.0f);
+    EXPECT_NEAR(body->velocity().z, 2.0f, 1e-3f);
+    EXPECT_NEAR(body->velocity().y, 0.0f, 1e-6f);
+    body->SetUseGravity(false);
+    Vector3 before = body->velocity();
+    Seconds(0.5f);
+    EXPECT_EQ(body->velocity(), before);
+}
+
+TEST_F(Bodies, ZeroMassIsRaisedWithAWarning) {
+    Rigidbody* body = Body(Sphere("Ball", Vector3(0.0f)));
+    LogCapture capture;
+    body->SetMass(0.0f);
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "Rigidbody on 'Ball': the mass must be above 0; 1e-07 is used."));
+    EXPECT_GT(body->mass(), 0.0f);
+    Seconds(0.5f);
+    EXPECT_LT(body->velocity().y, -4.0f) << "still a dynamic body, not static geometry";
+}
+
+class BodyData : public Bodies {
+protected:
+    std::string WritePrefab(const std::string& json) {
+        std::string path = (std::filesystem::temp_directory_path() / "crownrun_physics_prefab.json").string();
+        std::ofstream(path) << json;
+        return path;
+    }
+};
+
+TEST_F(BodyData, FieldsLoadFromPrefabsAndCopyWithInstantiate) {
+    std::string path = WritePrefab(R"({"name": "Crate", "components": [
+        {"type": "Rigidbody", "fields": {"mass": 3, "isKinematic": true, "useGravity": false,
+                                          "constraints": ["FreezeRotationX", "FreezeRotationZ"]}},
+        {"type": "BoxCollider", "fields": {"size": [2, 1, 2], "center": [0, 0.5, 0], "isTrigger": true}},
+        {"type": "CapsuleCollider", "enabled": false, "fields": {"radius": 0.25, "height": 3, "direction": 2}}]})");
+    auto prefab = LoadPrefabFile(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(prefab);
+    GameObject* copy = Instantiate(*prefab);
+    auto* body = copy->GetComponent<Rigidbody>();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->mass(), 3.0f);
+    EXPECT_TRUE(body->isKinematic());
+    EXPECT_FALSE(body->useGravity());
+    EXPECT_EQ(body->constraints(), RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+    auto* box = copy->GetComponent<BoxCollider>();
+    EXPECT_EQ(box->size(), Vector3(2.0f, 1.0f, 2.0f));
+    EXPECT_TRUE(box->isTrigger());
+    auto* capsule = copy->GetComponent<CapsuleCollider>();
+    EXPECT_FALSE(capsule->enabled());
+    EXPECT_EQ(capsule->direction(), 2);
+    EXPECT_EQ(capsule->height(), 3.0f);
+}
+
+TEST_F(BodyData, UnknownConstraintNameIsAnError) {
+    std::string path = WritePrefab(R"({"name": "Crate", "components": [
+        {"type": "Rigidbody", "fields": {"constraints": ["FreezeSideways"]}}]})");
+    LogCapture capture;
+    auto prefab = LoadPrefabFile(path);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(prefab);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "field 'constraints' of Rigidbody: unknown constraint \"FreezeSideways\""));
+}
+
+}  // namespace
