@@ -5,6 +5,8 @@
 #include "camera/camera_follow_rotate.h"
 #include "engine/core/application.h"
 #include "feedback/tap_tap.h"
+#include "runner/player.h"
+#include "runner/ragdoll.h"
 #include "flow/game_controller.h"
 #include "flow/level_controller.h"
 #include "flow/level_manager.h"
@@ -27,6 +29,8 @@ void RegisterGameTypes() {
     engine::RegisterType<CameraFollowRotate, engine::Behaviour>("KORVEN.CameraFollowRotate");
     engine::RegisterType<Billboard, engine::Behaviour>("KORVEN.Billboard");
     engine::RegisterType<Tap_Tap, engine::Behaviour>("Tap_Tap");
+    engine::RegisterType<Player, engine::Behaviour>("Player");
+    engine::RegisterType<Ragdoll, engine::Behaviour>("Ragdoll");
     engine::RegisterType<LevelManager, engine::Behaviour>("KORVEN.LevelManager");
     engine::RegisterType<Notification>("KORVEN.Notification");
     engine::RegisterType<FireTime>("KORVEN.FireTime");

@@ -64,6 +64,8 @@ public:
     void StopActionScene();
 
     static void Describe(engine::TypeBuilder<Player>& t);
+    /// The combat operations' share of the registration (runner/player_combat.cpp).
+    static void DescribeCombat(engine::TypeBuilder<Player>& t);
 
     void Awake() override;
     void Start() override;
