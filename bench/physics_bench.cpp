@@ -2,10 +2,10 @@
 // track, 30 dynamic bodies running on it (moved every step, so none sleeps), 20 triggers
 // of which half slide sideways every step as tweened obstacles do.
 // Goals: a step under 0.3 ms, a ray cast under 2 microseconds.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/core/component.h"
 #include "engine/core/transform.h"

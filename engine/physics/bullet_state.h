@@ -51,7 +51,9 @@ enum OwnerKind : int { kBodyOwner = 1, kColliderOwner = 2 };
 
 inline btVector3 ToBullet(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 inline btQuaternion ToBullet(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline btTransform ToBullet(const Vector3& p, const Quaternion& q) { return btTransform(ToBullet(q), ToBullet(p)); }
+inline btTransform ToBullet(const Vector3& p, const Quaternion& q) {
+    return btTransform(ToBullet(q), ToBullet(p));
+}
 inline Vector3 FromBullet(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
 inline Quaternion FromBullet(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
 
@@ -105,9 +107,9 @@ struct ColliderRecord {
     std::unique_ptr<TargetMotionState> motion;
     std::unique_ptr<btRigidBody> object;
     bool inWorld = false;
-    bool moving = false;       // kinematic in Bullet (always for triggers)
-    std::uint64_t stamp = 0;   // own object: chain to the root; child of a body: up to the body
-    std::uint64_t seen = 0;    // the stamp found at the start of this step
+    bool moving = false;      // kinematic in Bullet (always for triggers)
+    std::uint64_t stamp = 0;  // own object: chain to the root; child of a body: up to the body
+    std::uint64_t seen = 0;   // the stamp found at the start of this step
 };
 
 struct JointRecord;
@@ -116,9 +118,9 @@ struct BodyRecord {
     Rigidbody* rigidbody = nullptr;
     std::size_t slot = 0;
     bool dirty = true;
-    std::vector<ColliderRecord*> children;  // compound order
-    std::vector<ColliderRecord*> triggers;  // trigger colliders reporting this body
-    std::vector<JointRecord*> joints;       // joints using this body
+    std::vector<ColliderRecord*> children;      // compound order
+    std::vector<ColliderRecord*> triggers;      // trigger colliders reporting this body
+    std::vector<JointRecord*> joints;           // joints using this body
     std::unique_ptr<btCompoundShape> compound;  // only with two colliders or more
     std::unique_ptr<TargetMotionState> motion;
     std::unique_ptr<btRigidBody> body;

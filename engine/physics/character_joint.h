@@ -2,8 +2,9 @@
 // of a ragdoll. It joins the Rigidbody on its own object to `connectedBody` (or to a fixed
 // point in the world when there is none) at `anchor`, a point in its object's space.
 //
-// The pose the two bodies have when the joint first takes effect is its rest pose: the
-// limits are measured from there, about `axis` (twist) and `swingAxis` (swing 1) and the
+// The pose the two bodies have when both are first live together is the joint's rest pose
+// (for a ragdoll, the pose it was built in, before any animation): the limits are measured
+// from there, about `axis` (twist) and `swingAxis` (swing 1) and the
 // axis at right angles to both (swing 2), in the joint object's space, in degrees. The
 // joint acts only while one of its bodies is dynamic; joined bodies never collide with
 // each other. Needs a Rigidbody on its object; without one it waits and does nothing.
@@ -20,7 +21,7 @@ class Rigidbody;
 namespace physics_detail {
 struct JointRecord;
 struct WorldState;
-}
+}  // namespace physics_detail
 
 class CharacterJoint final : public Component {
 public:

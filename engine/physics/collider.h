@@ -6,7 +6,9 @@
 // its transform. A trigger collider takes part in no contact; it reports bodies (dynamic
 // or kinematic) that enter and leave it, never static geometry or other triggers. A
 // disabled collider, or one on an inactive object, is not in the physics world at all
-// and sends nothing. Changing a collider takes effect in the next physics step.
+// and sends nothing. A trigger below a moving body follows the pose the body had at the
+// end of the previous step. Changes to a collider take effect before the next physics
+// step or query.
 #pragma once
 
 #include "engine/core/component.h"
@@ -19,7 +21,7 @@ class Rigidbody;
 namespace physics_detail {
 struct ColliderRecord;
 struct WorldState;
-}
+}  // namespace physics_detail
 
 /// The shape of a collider in its object's own (unscaled) space.
 struct ColliderGeometry {

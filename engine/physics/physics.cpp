@@ -28,8 +28,8 @@ Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedR
 Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
 Transform* Collision::transform() const { return gameObject ? gameObject->transform() : nullptr; }
 
-bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
-                      QueryTriggerInteraction triggers) {
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction triggers) {
     PhysicsWorld* world = Require("Raycast");
     return world && world->Raycast(origin, direction, maxDistance, &hit, triggers, layerMask);
 }

@@ -5,7 +5,8 @@
 // default (queriesHitTriggers, which SetQueriesHitTriggers changes for every later cast);
 // a cast can say otherwise with QueryTriggerInteraction. They never report a collider
 // that contains the ray's origin, and skip the layer "Ignore Raycast" (2) unless a layer
-// mask asks for it. They see the bodies where the last physics step left them.
+// mask asks for it. They see the bodies where the last physics step left them, and reach
+// at most 10000 units.
 // With no World running every call logs an error and does nothing.
 #pragma once
 

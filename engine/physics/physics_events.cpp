@@ -18,7 +18,9 @@ namespace {
 
 Rigidbody* BodyOf(const ColliderRecord& c) { return c.reportBody ? c.reportBody->rigidbody : nullptr; }
 
-Vector3 VelocityOf(const ColliderRecord& c) { return c.reportBody ? c.reportBody->velocityAtStepStart : Vector3(0.0f); }
+Vector3 VelocityOf(const ColliderRecord& c) {
+    return c.reportBody ? c.reportBody->velocityAtStepStart : Vector3(0.0f);
+}
 
 // Every Behaviour of the collider's object, then of its body's object when that is
 // another one; only active objects.
@@ -131,18 +133,24 @@ void WorldState::GatherContacts() {
         if (previous < contacts.size() && contacts[previous].key == first.key) {
             k = contacts[previous++];
         } else {
-            k = Contact{first.key, first.a, first.b, first.a->builtTrigger || first.b->builtTrigger, false,
-                        VelocityOf(*first.a), VelocityOf(*first.b)};
+            k = Contact{first.key,
+                        first.a,
+                        first.b,
+                        first.a->builtTrigger || first.b->builtTrigger,
+                        false,
+                        VelocityOf(*first.a),
+                        VelocityOf(*first.b)};
         }
         if (touching && !k.touched) {
             k.touched = true;
-            PendingEvent e =
-                EventFor(k.trigger ? PendingEvent::Kind::TriggerEnter : PendingEvent::Kind::CollisionEnter, k);
+            PendingEvent e = EventFor(
+                k.trigger ? PendingEvent::Kind::TriggerEnter : PendingEvent::Kind::CollisionEnter, k);
             if (!k.trigger) {
                 e.velocityA = k.velocityA;
                 e.velocityB = k.velocityB;
                 for (std::size_t s = i; s < end; ++s)
-                    e.points.push_back({samples[s].point, samples[s].normalOnB, samples[s].distance, nullptr, nullptr});
+                    e.points.push_back(
+                        {samples[s].point, samples[s].normalOnB, samples[s].distance, nullptr, nullptr});
             }
             events.push_back(std::move(e));
         }
@@ -158,8 +166,8 @@ void WorldState::DeliverEvents() {
     // Handlers may change the physics world (and even step queries); work on our own copy.
     std::vector<PendingEvent> pending;
     pending.swap(events);
-    for (PendingEvent::Kind kind :
-         {PendingEvent::Kind::TriggerExit, PendingEvent::Kind::TriggerEnter, PendingEvent::Kind::CollisionEnter}) {
+    for (PendingEvent::Kind kind : {PendingEvent::Kind::TriggerExit, PendingEvent::Kind::TriggerEnter,
+                                    PendingEvent::Kind::CollisionEnter}) {
         for (const PendingEvent& e : pending) {
             if (e.kind != kind) continue;
             switch (kind) {

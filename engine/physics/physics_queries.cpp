@@ -35,8 +35,9 @@ public:
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         hit = c;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 
@@ -53,7 +54,8 @@ private:
             const auto& children = c.body->children;
             auto it = std::find(children.begin(), children.end(), &c);
             int index = static_cast<int>(it - children.begin());
-            if (index < c.body->compound->getNumChildShapes()) pose = pose * c.body->compound->getChildTransform(index);
+            if (index < c.body->compound->getNumChildShapes())
+                pose = pose * c.body->compound->getChildTransform(index);
         }
         return !c.built.Contains(FromBullet(pose.invXform(_from)));
     }
@@ -110,7 +112,8 @@ void WorldState::ApplyIgnore(ColliderRecord& a, ColliderRecord& b, bool ignore) 
         } else {
             for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
                 btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-                if ((m->getBody0() == oa && m->getBody1() == ob) || (m->getBody0() == ob && m->getBody1() == oa))
+                if ((m->getBody0() == oa && m->getBody1() == ob) ||
+                    (m->getBody0() == ob && m->getBody1() == oa))
                     m->clearManifold();
             }
         }
@@ -126,8 +129,8 @@ void WorldState::ApplyIgnore(ColliderRecord& a, ColliderRecord& b, bool ignore) 
 
 using namespace physics_detail;
 
-bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit,
-                           QueryTriggerInteraction triggers, int layerMask) {
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                           RaycastHit* hit, QueryTriggerInteraction triggers, int layerMask) {
     float length = glm::length(direction);
     if (!(length > 0.0f) || !std::isfinite(length) || !(maxDistance > 0.0f) || !std::isfinite(origin.x) ||
         !std::isfinite(origin.y) || !std::isfinite(origin.z))
@@ -183,8 +186,10 @@ void PhysicsWorld::ForgetIgnores(Collider& collider) {
     std::uint64_t id = collider.instanceId();
     auto& set = _state->ignored;
     for (auto it = set.begin(); it != set.end();) {
-        if (it->first == id || it->second == id) it = set.erase(it);
-        else ++it;
+        if (it->first == id || it->second == id)
+            it = set.erase(it);
+        else
+            ++it;
     }
     collider._hasIgnores = false;
 }

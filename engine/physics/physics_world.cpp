@@ -99,7 +99,8 @@ btScalar DampingFor(float drag, float dt) {
     return static_cast<btScalar>(std::clamp(damping, 0.0, 1.0));
 }
 
-btVector3 FreeAxes(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y, RigidbodyConstraints z) {
+btVector3 FreeAxes(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y,
+                   RigidbodyConstraints z) {
     return btVector3(HasAll(c, x) ? 0.0f : 1.0f, HasAll(c, y) ? 0.0f : 1.0f, HasAll(c, z) ? 0.0f : 1.0f);
 }
 
@@ -161,7 +162,8 @@ float ScaledShape::Volume() const {
 bool ScaledShape::Contains(const Vector3& p) const {
     switch (kind) {
         case ColliderGeometry::Kind::Box:
-            return std::abs(p.x) <= halfExtents.x && std::abs(p.y) <= halfExtents.y && std::abs(p.z) <= halfExtents.z;
+            return std::abs(p.x) <= halfExtents.x && std::abs(p.y) <= halfExtents.y &&
+                   std::abs(p.z) <= halfExtents.z;
         case ColliderGeometry::Kind::Sphere: return glm::dot(p, p) <= radius * radius;
         case ColliderGeometry::Kind::Capsule: {
             Vector3 q = p;
@@ -208,10 +210,12 @@ ColliderRecord* WorldState::ColliderAt(const btCollisionObject* object, int chil
     if (object->getUserIndex() == kBodyOwner) {
         auto* b = static_cast<BodyRecord*>(object->getUserPointer());
         if (!b || b->children.empty()) return nullptr;
-        if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size())) return b->children[childIndex];
+        if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size()))
+            return b->children[childIndex];
         return b->children.front();
     }
-    if (object->getUserIndex() == kColliderOwner) return static_cast<ColliderRecord*>(object->getUserPointer());
+    if (object->getUserIndex() == kColliderOwner)
+        return static_cast<ColliderRecord*>(object->getUserPointer());
     return nullptr;
 }
 
@@ -265,7 +269,8 @@ WorldState::~WorldState() {
 
 BodyRecord* WorldState::LiveBodyFor(const Collider& c) const {
     for (GameObject* o = c.gameObject(); o; o = o->parent()) {
-        if (auto* rb = o->GetComponent<Rigidbody>(); rb && rb->_record && rb->_world == &service) return rb->_record;
+        if (auto* rb = o->GetComponent<Rigidbody>(); rb && rb->_record && rb->_world == &service)
+            return rb->_record;
     }
     return nullptr;
 }
@@ -326,8 +331,9 @@ void WorldState::ForgetContacts(const Collider& collider) {
 }
 
 void WorldState::ForgetContact(const PairKey& key) {
-    contacts.erase(std::remove_if(contacts.begin(), contacts.end(), [&](const Contact& k) { return k.key == key; }),
-                   contacts.end());
+    contacts.erase(
+        std::remove_if(contacts.begin(), contacts.end(), [&](const Contact& k) { return k.key == key; }),
+        contacts.end());
 }
 
 // ---- structural changes ----
@@ -351,9 +357,11 @@ void WorldState::PlaceCollider(ColliderRecord& c) {
     Collider& collider = *c.collider;
     Transform* t = collider.transform();
     ColliderGeometry geometry = collider.geometry();
-    if (geometry.kind == ColliderGeometry::Kind::Capsule && (geometry.direction < 0 || geometry.direction > 2))
+    if (geometry.kind == ColliderGeometry::Kind::Capsule &&
+        (geometry.direction < 0 || geometry.direction > 2))
         Log::Warning("CapsuleCollider on '" + collider.gameObject()->name() + "' has direction " +
-                     std::to_string(geometry.direction) + "; only 0, 1 and 2 (x, y, z) exist, so 1 (y) is used.");
+                     std::to_string(geometry.direction) +
+                     "; only 0, 1 and 2 (x, y, z) exist, so 1 (y) is used.");
     ScaledShape shape = ScaleShape(geometry, t->lossyScale());
     bool trigger = collider.isTrigger();
     BodyRecord* owner = LiveBodyFor(collider);
@@ -401,9 +409,9 @@ void WorldState::PlaceCollider(ColliderRecord& c) {
     }
     c.object->setWorldTransform(pose);
     c.object->setInterpolationWorldTransform(pose);
-    int flags = c.object->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
-                                                   btCollisionObject::CF_KINEMATIC_OBJECT |
-                                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = c.object->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (trigger) {
         c.moving = true;
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -414,7 +422,8 @@ void WorldState::PlaceCollider(ColliderRecord& c) {
     }
     c.object->setCollisionFlags(flags);
     c.object->forceActivationState(c.moving ? DISABLE_DEACTIVATION : ACTIVE_TAG);
-    world.addRigidBody(c.object.get(), trigger ? kTriggerGroup : kStaticGroup, trigger ? kTriggerMask : kStaticMask);
+    world.addRigidBody(c.object.get(), trigger ? kTriggerGroup : kStaticGroup,
+                       trigger ? kTriggerMask : kStaticMask);
     c.inWorld = true;
     c.stamp = ChainStamp(t, nullptr);
     c.seen = c.stamp;
@@ -469,7 +478,8 @@ void WorldState::RebuildBody(BodyRecord& b) {
 
     float mass = rb._mass;
     if (!(mass > 0.0f)) {
-        Log::Warning("Rigidbody on '" + rb.gameObject()->name() + "' has a mass of 0 or less; 1e-07 is used.");
+        Log::Warning("Rigidbody on '" + rb.gameObject()->name() +
+                     "' has a mass of 0 or less; 1e-07 is used.");
         mass = kMinimumMass;
     }
     btVector3 inertia(0.0f, 0.0f, 0.0f);
@@ -502,7 +512,8 @@ void WorldState::RebuildBody(BodyRecord& b) {
     b.body->updateInertiaTensor();
 
     bool kinematic = rb._isKinematic;
-    int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = b.body->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     btVector3 zero(0.0f, 0.0f, 0.0f);
     if (kinematic) {
         // Kinematic: moved through its motion state only. Its mass stays set (Bullet's
@@ -516,10 +527,12 @@ void WorldState::RebuildBody(BodyRecord& b) {
         b.body->forceActivationState(DISABLE_DEACTIVATION);
     } else {
         RigidbodyConstraints c = rb._constraints;
-        btVector3 linear = FreeAxes(c, RigidbodyConstraints::FreezePositionX, RigidbodyConstraints::FreezePositionY,
-                                    RigidbodyConstraints::FreezePositionZ);
-        btVector3 angular = FreeAxes(c, RigidbodyConstraints::FreezeRotationX, RigidbodyConstraints::FreezeRotationY,
-                                     RigidbodyConstraints::FreezeRotationZ);
+        btVector3 linear =
+            FreeAxes(c, RigidbodyConstraints::FreezePositionX, RigidbodyConstraints::FreezePositionY,
+                     RigidbodyConstraints::FreezePositionZ);
+        btVector3 angular =
+            FreeAxes(c, RigidbodyConstraints::FreezeRotationX, RigidbodyConstraints::FreezeRotationY,
+                     RigidbodyConstraints::FreezeRotationZ);
         b.body->setLinearFactor(linear);
         b.body->setAngularFactor(angular);
         if (created) {
@@ -584,9 +597,6 @@ void WorldState::RebuildJoint(JointRecord& j) {
     a->joints.push_back(&j);
     if (b) b->joints.push_back(&j);
     if (!a->inWorld || (b && !b->inWorld)) return;
-    // Between two kinematic bodies a joint has nothing to do.
-    if (a->builtKinematic && (!b || b->builtKinematic)) return;
-
     if (!j.hasRestPose) {
         Transform* ta = own->transform();
         Vector3 x = glm::length(joint._axis) > 1e-6f ? glm::normalize(joint._axis) : kRight;
@@ -600,6 +610,8 @@ void WorldState::RebuildJoint(JointRecord& j) {
         j.frameInB = b ? RigidPose(*other->transform()).inverse() * world : world;
         j.hasRestPose = true;
     }
+    // Between two kinematic bodies a joint has nothing to do (its rest pose is kept).
+    if (a->builtKinematic && (!b || b->builtKinematic)) return;
     float low = std::min(joint._lowTwistLimit, joint._highTwistLimit);
     float high = std::max(joint._lowTwistLimit, joint._highTwistLimit);
     // Bullet's twist range is symmetric: turn A's frame to the middle of ours.
@@ -609,8 +621,11 @@ void WorldState::RebuildJoint(JointRecord& j) {
     btScalar swing2 = btRadians(std::clamp(joint._swing2Limit, 0.0f, kLargestJointLimit));
     btTransform frameA = a->centerOfMass.inverse() * j.frameInA * twistMiddle;
     btTransform frameB = b ? b->centerOfMass.inverse() * j.frameInB : j.frameInB;
-    if (b) j.constraint = std::make_unique<btConeTwistConstraint>(*a->body, *b->body, frameA, frameB);
-    else j.constraint = std::make_unique<btConeTwistConstraint>(*a->body, btTypedConstraint::getFixedBody(), frameA, frameB);
+    if (b)
+        j.constraint = std::make_unique<btConeTwistConstraint>(*a->body, *b->body, frameA, frameB);
+    else
+        j.constraint = std::make_unique<btConeTwistConstraint>(*a->body, btTypedConstraint::getFixedBody(),
+                                                               frameA, frameB);
     // Bullet's first swing span turns about the frame's z axis, the second about its y.
     j.constraint->setLimit(swing2, swing1, twistSpan);
     world.addConstraint(j.constraint.get(), true);
@@ -630,11 +645,13 @@ void WorldState::Step(float dt) {
     Flush();
     SyncTransformsToBullet();
     for (auto& b : bodies)
-        if (b->inWorld && !b->builtKinematic) b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
+        if (b->inWorld && !b->builtKinematic)
+            b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
     // No substeps and no interpolation: exactly one step of dt.
     world.stepSimulation(dt, 0, dt);
     for (auto& b : bodies)
-        if (b->inWorld && b->builtKinematic) b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
+        if (b->inWorld && b->builtKinematic)
+            b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
     WriteBack();
     GatherContacts();
     DeliverEvents();
@@ -676,8 +693,10 @@ void WorldState::SyncTransformsToBullet() {
             b.stamp = b.seen;
             b.depth = Depth(b.rigidbody->transform());
             btTransform pose = BodyPoseFromTransform(b);
-            if (b.builtKinematic) b.motion->target = pose;
-            else Teleport(b, pose);
+            if (b.builtKinematic)
+                b.motion->target = pose;
+            else
+                Teleport(b, pose);
         }
         if (b.hasMovePosition || b.hasMoveRotation) {
             btTransform current = b.builtKinematic ? b.motion->target : b.body->getWorldTransform();
@@ -703,8 +722,9 @@ void WorldState::SyncTransformsToBullet() {
             // Static geometry that moves becomes kinematic, for good: Bullet then gives it
             // the velocity of its motion, and bodies resting on it wake up.
             world.removeRigidBody(c.object.get());
-            c.object->setCollisionFlags((c.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                                        btCollisionObject::CF_KINEMATIC_OBJECT);
+            c.object->setCollisionFlags(
+                (c.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                btCollisionObject::CF_KINEMATIC_OBJECT);
             c.object->forceActivationState(DISABLE_DEACTIVATION);
             world.addRigidBody(c.object.get(), kStaticGroup, kStaticMask);
             c.moving = true;

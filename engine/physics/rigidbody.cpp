@@ -51,7 +51,8 @@ bool ReadOneConstraint(const nlohmann::json& d, RigidbodyConstraints& out, LoadC
 
 }  // namespace
 
-bool FieldCodec<RigidbodyConstraints>::Read(RigidbodyConstraints& v, const nlohmann::json& d, LoadContext& ctx) {
+bool FieldCodec<RigidbodyConstraints>::Read(RigidbodyConstraints& v, const nlohmann::json& d,
+                                            LoadContext& ctx) {
     if (!d.is_array()) return ReadOneConstraint(d, v, ctx);
     RigidbodyConstraints all = RigidbodyConstraints::None;
     for (const auto& item : d) {

@@ -25,7 +25,7 @@ class PhysicsWorld;
 namespace physics_detail {
 struct BodyRecord;
 struct WorldState;
-}
+}  // namespace physics_detail
 
 enum class ForceMode { Force = 0, Acceleration = 5, Impulse = 1, VelocityChange = 2 };
 

@@ -133,7 +133,8 @@ TEST_F(Contacts, ChildColliderIsPartOfTheBodyAboveIt) {
     EXPECT_NEAR(part->transform()->position().y, 0.5f, 0.03f) << "the part rests on the ground";
     EXPECT_NEAR(crate->transform()->position().y, 1.5f, 0.03f) << "and carries the body with it";
     EXPECT_EQ(partLog->lines, (std::vector<std::string>{"CollisionEnter Ground"}));
-    EXPECT_EQ(crateLog->lines, (std::vector<std::string>{"CollisionEnter Ground"})) << "the body's object hears too";
+    EXPECT_EQ(crateLog->lines, (std::vector<std::string>{"CollisionEnter Ground"}))
+        << "the body's object hears too";
     EXPECT_EQ(crateLog->collisions.front().contacts.front().thisCollider, part);
 }
 
@@ -184,8 +185,10 @@ TEST_F(Contacts, BodiesLeaveSafelyWhileTouching) {
     DestroyImmediate(other->GetComponent<Rigidbody>());
     Seconds(0.5f);
     EXPECT_EQ(floorLog->lines.size(), 2u) << "leaving sends nothing";
-    EXPECT_FALSE(Physics::Raycast(Vector3(0.0f, 3.0f, 0.0f), -kUp, 2.5f)) << "the ball is gone from the world";
-    EXPECT_TRUE(Physics::Raycast(Vector3(3.0f, 3.0f, 0.0f), -kUp, 2.5f)) << "the other ball is static geometry now";
+    EXPECT_FALSE(Physics::Raycast(Vector3(0.0f, 3.0f, 0.0f), -kUp, 2.5f))
+        << "the ball is gone from the world";
+    EXPECT_TRUE(Physics::Raycast(Vector3(3.0f, 3.0f, 0.0f), -kUp, 2.5f))
+        << "the other ball is static geometry now";
 }
 
 TEST_F(Contacts, UnloadingASceneTakesItsBodiesOut) {

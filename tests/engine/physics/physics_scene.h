@@ -3,11 +3,11 @@
 // object hears.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
@@ -65,8 +65,8 @@ protected:
         return o;
     }
     /// A box of `size` centred at `position`.
-    BoxCollider* Box(const std::string& name, const Vector3& position, const Vector3& size, bool trigger = false,
-                     Transform* parent = nullptr) {
+    BoxCollider* Box(const std::string& name, const Vector3& position, const Vector3& size,
+                     bool trigger = false, Transform* parent = nullptr) {
         auto* box = Object(name, position, parent)->AddComponent<BoxCollider>();
         box->SetSize(size);
         box->SetIsTrigger(trigger);

@@ -24,7 +24,8 @@ TEST_F(Raycast, DownFromAboveFindsTaggedGroundAndItsDistance) {
     EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
     EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
 
-    EXPECT_FALSE(Physics::Raycast(Vector3(0.0f, 5.0f, 0.0f), -kUp, 4.9f, hit)) << "the ground lies beyond the ray";
+    EXPECT_FALSE(Physics::Raycast(Vector3(0.0f, 5.0f, 0.0f), -kUp, 4.9f, hit))
+        << "the ground lies beyond the ray";
     ASSERT_TRUE(Physics::Raycast(Vector3(4.0f, 5.0f, 0.0f), -kUp, 10.0f, hit));
     EXPECT_FALSE(hit.collider->CompareTag("Ground")) << "the nearest hit is the crate on the ground";
     EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
@@ -44,7 +45,8 @@ TEST_F(Raycast, FromInsideACapsuleDoesNotReportThatCapsule) {
     EXPECT_TRUE(hit.collider->CompareTag("Ground"));
     EXPECT_NEAR(hit.distance, 1.0f, 0.02f);
     EXPECT_FALSE(Physics::Raycast(inside, kUp, 3.0f, hit)) << "nothing above but the capsule itself";
-    ASSERT_TRUE(Physics::Raycast(inside + Vector3(0.0f, 0.0f, -3.0f), kForward, 5.0f, hit)) << "from outside it is hit";
+    ASSERT_TRUE(Physics::Raycast(inside + Vector3(0.0f, 0.0f, -3.0f), kForward, 5.0f, hit))
+        << "from outside it is hit";
     EXPECT_EQ(hit.collider, capsule);
     EXPECT_EQ(hit.rigidbody(), body);
     EXPECT_NEAR(hit.distance, 2.5f, 0.01f);
@@ -70,12 +72,13 @@ TEST_P(RaycastTriggers, FollowTheGlobalSettingUnlessTold) {
     EXPECT_NEAR(hit.distance, GetParam().expectTrigger ? 3.0f : 5.0f, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, RaycastTriggers,
-                         ::testing::Values(TriggerCase{"Default", true, QueryTriggerInteraction::UseGlobal, true},
-                                           TriggerCase{"Ignore", true, QueryTriggerInteraction::Ignore, false},
-                                           TriggerCase{"GlobalOff", false, QueryTriggerInteraction::UseGlobal, false},
-                                           TriggerCase{"GlobalOffCollide", false, QueryTriggerInteraction::Collide, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Physics, RaycastTriggers,
+    ::testing::Values(TriggerCase{"Default", true, QueryTriggerInteraction::UseGlobal, true},
+                      TriggerCase{"Ignore", true, QueryTriggerInteraction::Ignore, false},
+                      TriggerCase{"GlobalOff", false, QueryTriggerInteraction::UseGlobal, false},
+                      TriggerCase{"GlobalOffCollide", false, QueryTriggerInteraction::Collide, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct HiddenCase {
     const char* name;
@@ -91,7 +94,8 @@ TEST_P(RaycastHidden, CratesOutOfTheWorldOrOutOfTheMaskAreNotHit) {
     ASSERT_TRUE(Physics::Raycast(Vector3(0.0f, 5.0f, 0.0f), -kUp, 10.0f, hit));
     ASSERT_EQ(hit.collider, crate);
     GetParam().hide(*crate);
-    ASSERT_TRUE(Physics::Raycast(Vector3(0.0f, 5.0f, 0.0f), -kUp, 10.0f, hit)) << "takes effect without a step";
+    ASSERT_TRUE(Physics::Raycast(Vector3(0.0f, 5.0f, 0.0f), -kUp, 10.0f, hit))
+        << "takes effect without a step";
     EXPECT_TRUE(hit.collider->CompareTag("Ground"));
 }
 
@@ -99,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
     Physics, RaycastHidden,
     ::testing::Values(HiddenCase{"Disabled", [](BoxCollider& c) { c.SetEnabled(false); }},
                       HiddenCase{"Inactive", [](BoxCollider& c) { c.gameObject()->SetActive(false); }},
-                      HiddenCase{"IgnoreRaycastLayer",
-                                 [](BoxCollider& c) { c.gameObject()->SetLayer(Physics::kIgnoreRaycastLayer); }},
+                      HiddenCase{
+                          "IgnoreRaycastLayer",
+                          [](BoxCollider& c) { c.gameObject()->SetLayer(Physics::kIgnoreRaycastLayer); }},
                       HiddenCase{"Destroyed", [](BoxCollider& c) { DestroyImmediate(c.gameObject()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -61,12 +61,13 @@ TEST_P(BodyRise, PushUpRisesAsTheModeSays) {
     EXPECT_NEAR(top - start, speed * speed / (2.0f * 9.81f), 0.08f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, BodyRise,
-                         ::testing::Values(RiseCase{"VelocityChangeMass1", ForceMode::VelocityChange, 1.0f, 6.0f},
-                                           RiseCase{"VelocityChangeMass10", ForceMode::VelocityChange, 10.0f, 6.0f},
-                                           RiseCase{"ImpulseMass1", ForceMode::Impulse, 1.0f, 6.0f},
-                                           RiseCase{"ImpulseMass10", ForceMode::Impulse, 10.0f, 0.6f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Physics, BodyRise,
+    ::testing::Values(RiseCase{"VelocityChangeMass1", ForceMode::VelocityChange, 1.0f, 6.0f},
+                      RiseCase{"VelocityChangeMass10", ForceMode::VelocityChange, 10.0f, 6.0f},
+                      RiseCase{"ImpulseMass1", ForceMode::Impulse, 1.0f, 6.0f},
+                      RiseCase{"ImpulseMass10", ForceMode::Impulse, 10.0f, 0.6f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Bodies, VelocityChangeWakesASleepingBody) {
     Ground();
@@ -97,13 +98,16 @@ TEST_P(BodyFreeze, FrozenRotationHoldsOnASlope) {
     body->SetAngularVelocity(Vector3(0.0f, 0.0f, 1.0f));
     Seconds(1.5f);
     float turned = Degrees(crate->transform()->rotation());
-    if (GetParam().turns) EXPECT_GT(turned, 10.0f);
-    else EXPECT_LT(turned, 0.01f);
+    if (GetParam().turns)
+        EXPECT_GT(turned, 10.0f);
+    else
+        EXPECT_LT(turned, 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, BodyFreeze,
                          ::testing::Values(FreezeCase{"Free", RigidbodyConstraints::None, true},
-                                           FreezeCase{"FreezeRotation", RigidbodyConstraints::FreezeRotation, false}),
+                                           FreezeCase{"FreezeRotation", RigidbodyConstraints::FreezeRotation,
+                                                      false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Bodies, FrozenPositionAxisHolds) {
@@ -170,7 +174,8 @@ TEST_F(Bodies, ZeroMassIsRaisedWithAWarning) {
     Rigidbody* body = Body(Sphere("Ball", Vector3(0.0f)));
     LogCapture capture;
     body->SetMass(0.0f);
-    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "Rigidbody on 'Ball': the mass must be above 0; 1e-07 is used."));
+    EXPECT_TRUE(
+        capture.Contains(LogLevel::Warning, "Rigidbody on 'Ball': the mass must be above 0; 1e-07 is used."));
     EXPECT_GT(body->mass(), 0.0f);
     Seconds(0.5f);
     EXPECT_LT(body->velocity().y, -4.0f) << "still a dynamic body, not static geometry";
@@ -200,7 +205,8 @@ TEST_F(BodyData, FieldsLoadFromPrefabsAndCopyWithInstantiate) {
     EXPECT_EQ(body->mass(), 3.0f);
     EXPECT_TRUE(body->isKinematic());
     EXPECT_FALSE(body->useGravity());
-    EXPECT_EQ(body->constraints(), RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+    EXPECT_EQ(body->constraints(),
+              RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
     auto* box = copy->GetComponent<BoxCollider>();
     EXPECT_EQ(box->size(), Vector3(2.0f, 1.0f, 2.0f));
     EXPECT_TRUE(box->isTrigger());
@@ -217,7 +223,8 @@ TEST_F(BodyData, UnknownConstraintNameIsAnError) {
     auto prefab = LoadPrefabFile(path);
     std::filesystem::remove(path);
     EXPECT_FALSE(prefab);
-    EXPECT_TRUE(capture.Contains(LogLevel::Error, "field 'constraints' of Rigidbody: unknown constraint \"FreezeSideways\""));
+    EXPECT_TRUE(capture.Contains(LogLevel::Error,
+                                 "field 'constraints' of Rigidbody: unknown constraint \"FreezeSideways\""));
 }
 
 }  // namespace

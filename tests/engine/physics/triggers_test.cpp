@@ -79,7 +79,8 @@ TEST_F(Triggers, DynamicBodyFallsThroughTriggerThatReportsIt) {
     EXPECT_EQ(zoneLog->lines, (std::vector<std::string>{"TriggerEnter Ball", "TriggerExit Ball"}));
     EXPECT_EQ(ballLog->lines,
               (std::vector<std::string>{"TriggerEnter Zone", "TriggerExit Zone", "CollisionEnter Ground"}));
-    EXPECT_NEAR(ball->transform()->position().y, 0.25f, 0.03f) << "fell through the trigger, rests on the ground";
+    EXPECT_NEAR(ball->transform()->position().y, 0.25f, 0.03f)
+        << "fell through the trigger, rests on the ground";
 }
 
 struct MoveCase {
@@ -137,7 +138,8 @@ TEST_P(SilentTrigger, SendsNothingUntilSwitchedBackOn) {
     EXPECT_TRUE(gateLog->lines.empty());
     EXPECT_TRUE(ballLog->lines.empty());
     if (GetParam().gateOff) {
-        EXPECT_FALSE(Physics::Raycast(Vector3(0.0f, 5.0f, 0.0f), -kUp, 10.0f)) << "not in the world for rays either";
+        EXPECT_FALSE(Physics::Raycast(Vector3(0.0f, 5.0f, 0.0f), -kUp, 10.0f))
+            << "not in the world for rays either";
     }
 
     GetParam().undo(*gate, *ball);
@@ -156,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         SilenceCase{"InactiveParentOfTrigger",
                     [](Collider& g, Collider&) { g.gameObject()->parent()->SetActive(false); },
                     [](Collider& g, Collider&) { g.gameObject()->parent()->SetActive(true); }, true},
-        SilenceCase{"DisabledColliderOfBody",
-                    [](Collider&, Collider& b) { b.SetEnabled(false); },
+        SilenceCase{"DisabledColliderOfBody", [](Collider&, Collider& b) { b.SetEnabled(false); },
                     [](Collider&, Collider& b) { b.SetEnabled(true); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -180,7 +181,8 @@ TEST_F(Triggers, ExitsComeBeforeEntriesWithinOneStep) {
     BoxCollider* second = Box("Second", Vector3(2.0f, 0.0f, 0.0f), Vector3(1.0f), true);
     SphereCollider* ball = Sphere("Ball", Vector3(0.0f), 0.25f);
     Rigidbody* body = Body(ball, 1.0f, true);
-    for (Component* c : {static_cast<Component*>(second), static_cast<Component*>(first), static_cast<Component*>(ball)})
+    for (Component* c :
+         {static_cast<Component*>(second), static_cast<Component*>(first), static_cast<Component*>(ball)})
         Log(c)->shared = &journal;
     Steps(1);
     ASSERT_EQ(journal, (std::vector<std::string>{"First: TriggerEnter Ball", "Ball: TriggerEnter First"}))
