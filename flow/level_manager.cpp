@@ -4,6 +4,14 @@
 #include "flow/level_controller.h"
 
 namespace KORVEN {
+namespace {
+LevelManager::RestartObserver& RestartWatcher() {
+    static LevelManager::RestartObserver observer;
+    return observer;
+}
+}  // namespace
+
+void LevelManager::SetRestartObserver(RestartObserver observer) { RestartWatcher() = std::move(observer); }
 
 void LevelManager::ShowOverlay(bool visible) {
     if (engine::Animator* overlay = _transition.get()) overlay->gameObject()->SetActive(visible);
@@ -17,6 +25,7 @@ void LevelManager::RestartLevel() {
         return;
     }
     _transitioning = true;
+    if (RestartWatcher()) RestartWatcher()();
     StartCoroutine(Transition(active->name()));
 }
 

@@ -2,6 +2,8 @@
 // the main scene again, whose fresh level controller adds the level for the stored index.
 #pragma once
 
+#include <functional>
+
 #include "engine/anim/animator.h"
 #include "engine/core/coroutine.h"
 #include "utilities/singleton.h"
@@ -18,6 +20,11 @@ public:
     [[nodiscard]] bool IsTransitioning() const { return _transitioning; }
 
     static void Describe(engine::TypeBuilder<LevelManager>& t);
+
+    /// Told when a reload begins (Continue or Retry was pressed); the simulator's runs end
+    /// there.
+    using RestartObserver = std::function<void()>;
+    static void SetRestartObserver(RestartObserver observer);
 
 protected:
     void Start() override;

@@ -1,0 +1,74 @@
+#include "app/check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/anim/animator_controller.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene_format.h"
+#include "engine/core/world.h"
+#include "foundation/register_types.h"
+
+namespace crownrun {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckContent(const std::string& contentDir) {
+    std::vector<std::string> problems;
+    KORVEN::RegisterGameTypes();
+    std::error_code ec;
+    if (!fs::is_directory(contentDir, ec)) {
+        problems.push_back(contentDir + ": the content folder does not exist");
+        return problems;
+    }
+    engine::Resources::SetContentRoot(contentDir);
+    // Loaders and asset types register with the first world.
+    engine::World world;
+    engine::LogCapture quiet;  // problems are reported as lines, not log output
+    std::vector<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(contentDir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file(ec)) files.push_back(it->path().generic_string());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::string problem;
+        if (EndsWith(file, ".controller.json")) problem = engine::AnimatorController::CheckFile(file);
+        else if (EndsWith(file, ".prefab.json") || EndsWith(file, ".asset.json") ||
+                 file.find("/scenes/") != std::string::npos && EndsWith(file, ".json"))
+            problem = engine::CheckContentFile(file);
+        if (!problem.empty()) problems.push_back(problem);
+    }
+    return problems;
+}
+
+int CheckCommand(const std::vector<std::string>& args) {
+    std::string content = "content";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--content" && i + 1 < args.size()) {
+            content = args[++i];
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            std::printf("Usage: crownrun check [--content DIR]\n\nValidates every content file; prints one line per "
+                        "problem (file, object, field).\nExit status: 0 when the content is good, 3 when it is not, 2 "
+                        "for bad arguments.\n");
+            return 0;
+        } else {
+            std::fprintf(stderr, "crownrun check: unknown argument '%s' (try --help)\n", args[i].c_str());
+            return 2;
+        }
+    }
+    auto problems = CheckContent(content);
+    for (const auto& p : problems) std::printf("%s\n", p.c_str());
+    if (problems.empty()) std::printf("content is good: %s\n", content.c_str());
+    return problems.empty() ? 0 : 3;
+}
+
+}  // namespace crownrun

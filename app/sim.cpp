@@ -1,0 +1,206 @@
+#include "app/sim.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/bot.h"
+#include "app/input_script.h"
+#include "app/trace.h"
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/resources.h"
+#include "engine/core/world.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/input.h"
+#include "engine/platform/touch_pad.h"
+#include "engine/platform/url_opener.h"
+#include "engine/prefs/prefs.h"
+#include "flow/game_controller.h"
+#include "flow/level_controller.h"
+#include "flow/level_manager.h"
+#include "foundation/register_types.h"
+#include "runner/player.h"
+
+namespace crownrun {
+namespace {
+
+constexpr double kDefaultRunLimit = 600.0;  // simulated seconds a run may take at most
+
+struct Session {
+    RunReport current;
+    double runStart = 0.0;
+    bool decided = false;
+    bool pressed = false;
+};
+
+void Print(std::FILE* out, const std::string& line) {
+    if (out) std::fprintf(out, "%s\n", line.c_str());
+}
+
+std::string CurrentLevel() {
+    KORVEN::LevelController* levels = KORVEN::LevelController::Instance();
+    return levels ? levels->LevelName() : std::string("?");
+}
+
+void ApplyCommand(const InputCommand& c) {
+    using Kind = InputCommand::Kind;
+    switch (c.kind) {
+        case Kind::Axis: engine::TouchPad::SetAxisOverride(c.name, c.value); break;
+        case Kind::Tap:
+            engine::Input::FeedPointerDown(c.x, c.y);
+            engine::Input::FeedPointerUp(c.x, c.y);
+            break;
+        case Kind::Down: engine::Input::FeedPointerDown(c.x, c.y); break;
+        case Kind::Drag: engine::Input::FeedPointerMove(c.x, c.y); break;
+        case Kind::Up: engine::Input::FeedPointerUp(engine::Input::pointerPosition().x, engine::Input::pointerPosition().y); break;
+        case Kind::Click:
+            if (!ClickObject(c.name.c_str())) engine::Log::Warning("input line " + std::to_string(c.line) + ": no active UI object named '" + c.name + "' to click");
+            break;
+        case Kind::Call:
+            if (engine::GameObject* o = engine::FindGameObject(c.name)) o->SendMessage(c.method);
+            else engine::Log::Warning("input line " + std::to_string(c.line) + ": no active object named '" + c.name + "'");
+            break;
+    }
+}
+
+}  // namespace
+
+SimResult RunSimulation(const SimOptions& o, std::FILE* out) {
+    SimResult result;
+    KORVEN::RegisterGameTypes();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.content, ec)) {
+        Print(stderr, "crownrun sim: the content folder '" + o.content + "' does not exist");
+        result.exitCode = 3;
+        return result;
+    }
+    engine::Resources::SetContentRoot(o.content);
+
+    InputScript script;
+    if (!o.inputFile.empty()) {
+        script = LoadInputScript(o.inputFile);
+        if (!script.error.empty()) {
+            Print(stderr, "crownrun sim: " + script.error);
+            result.exitCode = 2;
+            return result;
+        }
+    }
+
+    // Stored settings and the analytics queue: the user's, a given file, or memory.
+    if (o.fresh) {
+        engine::PlayerPrefs::Install(engine::CreateMemoryPrefsStore());
+        engine::GameAnalytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
+    } else {
+        std::string prefs = o.prefsPath.empty() ? engine::DefaultPrefsPath() : o.prefsPath;
+        engine::PlayerPrefs::Install(engine::OpenSqlitePrefsStore(prefs));
+        engine::GameAnalytics::InstallQueue(engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
+    }
+    engine::InstallRecordingUrlOpener();
+    engine::Random::InitState(o.seed);
+    if (o.level > 0) engine::PlayerPrefs::SetInt("LevelIndex", o.level - 1);
+
+    Trace trace;
+    if (!o.traceFile.empty()) {
+        std::string error;
+        if (!trace.Open(o.traceFile, error)) {
+            Print(stderr, "crownrun sim: " + error);
+            result.exitCode = 2;
+            return result;
+        }
+        trace.SetWatch(o.watch);
+    }
+
+    engine::World world;
+    if (trace.isOpen()) {
+        trace.Attach(world);
+        engine::Application::SetUrlOpener([&trace](const std::string& url) { trace.Emit("url", {{"url", url}}); });
+    }
+    Session s{{}, 0.0, false, false};
+    KORVEN::GameController::SetResultObserver([&](bool win) {
+        s.decided = true;
+        s.current.outcome = win ? "won" : "lost";
+        s.current.seconds = world.time().realtimeSinceStartup - s.runStart;
+        if (Player* p = engine::FindObjectOfType<Player>(true)) s.current.count = p->_healthCounts;
+        if (trace.isOpen()) trace.Emit("result", {{"win", win}});
+    });
+    KORVEN::LevelManager::SetRestartObserver([&] {
+        if (s.decided) s.pressed = true;
+    });
+
+    auto load = engine::SceneManager::LoadScene(o.scene);
+    const double dt = 1.0 / o.fps;
+    const double limit = o.seconds > 0.0 ? o.seconds : kDefaultRunLimit * o.levels;
+    Bot bot;
+    std::size_t nextCommand = 0;
+    bool loadChecked = false;
+    while (true) {
+        double now = world.time().realtimeSinceStartup;
+        while (nextCommand < script.commands.size() && script.commands[nextCommand].time <= now + 1e-9)
+            ApplyCommand(script.commands[nextCommand++]);
+        if (o.bot) bot.Frame(now);
+        world.Step(static_cast<float>(dt));
+        trace.WatchFrame();
+        if (!loadChecked && load->isDone()) {
+            loadChecked = true;
+            if (!load->succeeded()) {
+                Print(stderr, "crownrun sim: the scene '" + o.scene + "' did not load (see the log above)");
+                result.exitCode = 3;
+                break;
+            }
+            s.current.level = CurrentLevel();
+        }
+        if (s.current.level.empty() || s.current.level == "?") s.current.level = CurrentLevel();
+        if (s.pressed) {
+            result.runs.push_back(s.current);
+            Print(out, s.current.level + "  " + s.current.outcome + "  " + engine::Format("{0}", static_cast<float>(std::round(s.current.seconds * 10.0) / 10.0)) +
+                           " s  count " + engine::FormatFloat(s.current.count));
+            s = Session{{}, world.time().realtimeSinceStartup, false, false};
+            if (static_cast<int>(result.runs.size()) >= o.levels) break;
+            continue;
+        }
+        bool perRunOut = o.seconds <= 0.0 && world.time().realtimeSinceStartup - s.runStart > kDefaultRunLimit;
+        if (world.time().realtimeSinceStartup >= limit || perRunOut) {
+            if (static_cast<int>(result.runs.size()) < o.levels) {
+                RunReport unfinished = s.current;
+                if (!s.decided) {
+                    unfinished.outcome = "unfinished";
+                    unfinished.seconds = world.time().realtimeSinceStartup - s.runStart;
+                    if (Player* p = engine::FindObjectOfType<Player>(true)) unfinished.count = p->_healthCounts;
+                }
+                result.runs.push_back(unfinished);
+                Print(out, unfinished.level + "  " + unfinished.outcome + "  " +
+                               engine::FormatFloat(static_cast<float>(unfinished.seconds)) + " s  count " +
+                               engine::FormatFloat(unfinished.count));
+            }
+            result.exitCode = 1;
+            break;
+        }
+    }
+    result.simulatedSeconds = world.time().realtimeSinceStartup;
+    KORVEN::GameController::SetResultObserver(nullptr);
+    KORVEN::LevelManager::SetRestartObserver(nullptr);
+    engine::TouchPad::SetAxisOverride("Horizontal", 0.0f);
+    trace.Detach();
+    engine::Application::SetUrlOpener(nullptr);
+    return result;
+}
+
+int SimCommand(const std::vector<std::string>& args) {
+    ParseResult parsed = ParseSimOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "crownrun sim: %s (try --help)\n", parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::printf("%s", SimHelp().c_str());
+        return 0;
+    }
+    // A trace on standard output keeps the report off it.
+    std::FILE* out = parsed.options.traceFile == "-" ? stderr : stdout;
+    return RunSimulation(parsed.options, out).exitCode;
+}
+
+}  // namespace crownrun

@@ -1,0 +1,34 @@
+// `crownrun sim`: the whole game headless, deterministic for a seed. Sets up the stored
+// settings, the analytics queue and the link opener, loads the first scene, and steps
+// frames of 1/fps simulated seconds, applying the input timeline or the autopilot, until
+// the runs are done or the time is up. Prints one line per run.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/sim_options.h"
+
+namespace crownrun {
+
+struct RunReport {
+    std::string level;     // the level scene of the run
+    std::string outcome;   // "won", "lost" or "unfinished"
+    double seconds = 0.0;  // simulated seconds the run took
+    float count = 0.0f;    // the runner's count when the outcome was decided
+};
+
+struct SimResult {
+    int exitCode = 0;  // 0 runs finished, 1 out of time, 2 bad input, 3 content does not load
+    std::vector<RunReport> runs;
+    double simulatedSeconds = 0.0;
+};
+
+/// Runs a session; progress and reports go to `out` (nullptr: silent).
+SimResult RunSimulation(const SimOptions& options, std::FILE* out);
+
+/// `crownrun sim` with its arguments; returns the exit status.
+int SimCommand(const std::vector<std::string>& args);
+
+}  // namespace crownrun
