@@ -17,7 +17,7 @@ public:
         : amount(owner._amount > 0 ? owner._amount : 0),
           coinTemplate(owner._usePrefab ? owner._coinImagePrefab : owner._coinImage),
           parent(owner._useCustomArea && owner._customArea ? engine::Ref<engine::Transform>(owner._customArea)
-                                                          : owner._canvas),
+                                                           : owner._canvas),
           _owner(&owner) {
         ++owner._runningSimulations;
         coins.reserve(static_cast<std::size_t>(amount));
@@ -77,8 +77,10 @@ void CoinAnimator::DisableForConfiguration(const char* message) {
 void CoinAnimator::CreateImagePrefab() {
     if (!_coinSprite) engine::Log::Error("Coin Sprite is empty.");
     engine::GameObject* coin = nullptr;
-    if (engine::Transform* canvas = _canvas.get()) coin = engine::GameObject::Create("CoinImage", *canvas);
-    else if (engine::Scene* scene = gameObject()->scene()) coin = engine::GameObject::Create("CoinImage", *scene);
+    if (engine::Transform* canvas = _canvas.get())
+        coin = engine::GameObject::Create("CoinImage", *canvas);
+    else if (engine::Scene* scene = gameObject()->scene())
+        coin = engine::GameObject::Create("CoinImage", *scene);
     if (!coin) return;
     _coinImage = coin;
     auto* rect = coin->AddComponent<engine::RectTransform>();  // anchors and pivot at the centre
@@ -120,8 +122,9 @@ void CoinAnimator::FindCanvasArea() {
         Width = rect->rect().width;
         Height = rect->rect().height;
     } else {
-        engine::Log::Error("CoinAnimator: _canvas has neither a canvas scaler nor a UI rectangle, so the spawn area "
-                           "is not worked out.");
+        engine::Log::Error(
+            "CoinAnimator: _canvas has neither a canvas scaler nor a UI rectangle, so the spawn area "
+            "is not worked out.");
         return;
     }
     if (_shouldBeInsideTheArea) {
@@ -137,7 +140,8 @@ engine::Vector2 CoinAnimator::CoinSize() const {
     // and a template without one is kept in by nothing.
     const engine::GameObject* coin = _usePrefab ? _coinImagePrefab.get() : _coinImage.get();
     if (coin)
-        if (auto* rect = dynamic_cast<const engine::RectTransform*>(coin->transform())) return rect->rect().size();
+        if (auto* rect = dynamic_cast<const engine::RectTransform*>(coin->transform()))
+            return rect->rect().size();
     return engine::Vector2(0.0f);
 }
 
@@ -160,10 +164,11 @@ void CoinAnimator::RequestFlight(engine::GameObject& coin, float delay) {
         return;
     }
     // The end point is read now: a destination that moves later does not steer the coin.
-    engine::Tween::MoveTo(coin, engine::Hash("position", destination->position(), "time", _timeToReachDestination,
-                                             "delay", delay, "easetype", "linear", "looptype", "none",
-                                             "ignoretimescale", _ignoreTimeScale, "oncomplete", "ShakeDestination",
-                                             "oncompletetarget", gameObject(), "oncompleteparams", &coin));
+    engine::Tween::MoveTo(
+        coin, engine::Hash("position", destination->position(), "time", _timeToReachDestination, "delay",
+                           delay, "easetype", "linear", "looptype", "none", "ignoretimescale",
+                           _ignoreTimeScale, "oncomplete", "ShakeDestination", "oncompletetarget",
+                           gameObject(), "oncompleteparams", &coin));
 }
 
 void CoinAnimator::ShakeDestination(engine::GameObject* obj) {
@@ -176,8 +181,9 @@ void CoinAnimator::ShakeDestination(engine::GameObject* obj) {
 
 void CoinAnimator::AnimateCoins() {
     if (_disabledByConfiguration) {
-        engine::Log::Error("CoinAnimator disabled itself at creation because of its configuration; no coins are "
-                           "animated.");
+        engine::Log::Error(
+            "CoinAnimator disabled itself at creation because of its configuration; no coins are "
+            "animated.");
         return;
     }
     switch (_coinSimulationType) {
@@ -198,7 +204,8 @@ engine::Coroutine CoinAnimator::QueueSimulation() {
         if (engine::Transform* origin = _origin.get()) {
             coin->transform()->SetPosition(origin->position());
         } else if (!warnedOrigin) {
-            engine::Log::Error("CoinAnimator: _origin is empty, so the coins start where the template stands.");
+            engine::Log::Error(
+                "CoinAnimator: _origin is empty, so the coins start where the template stands.");
             warnedOrigin = true;
         }
         RequestFlight(*coin, 0.0f);

@@ -66,7 +66,8 @@ struct CoinStage {
         sprite = MakeSprite("Tests/Rewards/Coin", 128, 128);
     }
 
-    RectTransform* Element(const std::string& name, Vector2 size, Vector2 position, Transform* parent = nullptr) {
+    RectTransform* Element(const std::string& name, Vector2 size, Vector2 position,
+                           Transform* parent = nullptr) {
         GameObject* object = GameObject::Create(name, parent ? *parent : *canvasObject->transform());
         auto* rect = object->AddComponent<RectTransform>();
         rect->SetSizeDelta(size);
@@ -109,7 +110,9 @@ std::vector<GameObject*> CoinStage::SpawnAll(const Transform& parent, std::size_
     return CoinsUnder(parent);
 }
 
-Vector2 Anchored(const GameObject& coin) { return dynamic_cast<RectTransform*>(coin.transform())->anchoredPosition(); }
+Vector2 Anchored(const GameObject& coin) {
+    return dynamic_cast<RectTransform*>(coin.transform())->anchoredPosition();
+}
 
 // ---- timelines ----
 
@@ -130,8 +133,8 @@ TEST(CoinAnimator, ThePatternsFollowTheirTimelinesWithTheDefaults) {
     const Case cases[] = {
         {CoinSimulationType::Linear, [](int k) { return 0.2 * k; }, [](int k) { return 0.2 * k; },
          [](int k) { return 0.2 * k + 0.2; }, 2.0},
-        {CoinSimulationType::Crowd, [](int k) { return 0.2 * k; }, [](int) { return 3.0; }, [](int) { return 3.2; },
-         3.0},
+        {CoinSimulationType::Crowd, [](int k) { return 0.2 * k; }, [](int) { return 3.0; },
+         [](int) { return 3.2; }, 3.0},
         {CoinSimulationType::Both, [](int k) { return 0.2 * k; }, [](int k) { return 0.2 * k + 0.2; },
          [](int k) { return 0.2 * k + 0.4; }, 2.0},
     };
@@ -268,7 +271,8 @@ TEST(CoinAnimator, CoinsOfACustomAreaAreItsChildrenPlacedFromItsCentre) {
 
 TEST(CoinAnimator, ArrivedCoinsStayHiddenUnderTheirParent) {
     CoinStage stage;
-    CoinAnimator* animator = stage.Animator([](CoinAnimator& a) { a._coinSimulationType = CoinSimulationType::Linear; });
+    CoinAnimator* animator =
+        stage.Animator([](CoinAnimator& a) { a._coinSimulationType = CoinSimulationType::Linear; });
     animator->AnimateCoins();
     stage.Run(0.5f);
     animator->AnimateCoins();
@@ -384,7 +388,8 @@ TEST(CoinAnimator, ASceneTemplateIsCopiedAndOnlyARectangleIsPlacedAtRandom) {
             if (child->name() == "Coin(Clone)") coins.push_back(child.get());
         ASSERT_EQ(coins.size(), 3u);
         int keptPlace = 0;
-        for (GameObject* coin : coins) keptPlace += coin->transform()->localPosition() == Vector3(10.0f, 20.0f, 0.0f);
+        for (GameObject* coin : coins)
+            keptPlace += coin->transform()->localPosition() == Vector3(10.0f, 20.0f, 0.0f);
         EXPECT_EQ(keptPlace, withRect ? 0 : 3);
     }
 }
@@ -404,8 +409,8 @@ TEST(CoinAnimator, ConfigurationErrorsAreLoggedAndTheWrongOnesDisableTheAnimator
         {"Coin Image Prefab is null.", true, [](CoinAnimator& a) { a._usePrefab = true; }, true, 0.0f},
         {"You want to use custom area but the area field is empty.", true,
          [](CoinAnimator& a) { a._useCustomArea = true; }, true, 0.0f},
-        {"Please drag the main canvas of the scene to _canvas.", false, [](CoinAnimator& a) { a._canvas = nullptr; },
-         false, 0.0f},
+        {"Please drag the main canvas of the scene to _canvas.", false,
+         [](CoinAnimator& a) { a._canvas = nullptr; }, false, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -442,9 +447,10 @@ TEST(CoinAnimator, ACanvasWithoutScalerLendsItsOwnRectangle) {
         GameObject* plain = GameObject::Create("Plain", stage.scene);
         LogCapture log;
         CoinAnimator* animator = stage.Animator([&](CoinAnimator& a) { a._canvas = plain->transform(); });
-        EXPECT_TRUE(log.Contains(LogLevel::Error,
-                                 "CoinAnimator: _canvas has neither a canvas scaler nor a UI rectangle, so the spawn "
-                                 "area is not worked out."));
+        EXPECT_TRUE(
+            log.Contains(LogLevel::Error,
+                         "CoinAnimator: _canvas has neither a canvas scaler nor a UI rectangle, so the spawn "
+                         "area is not worked out."));
         EXPECT_EQ(animator->GetWidth(), 0.0f);
         EXPECT_TRUE(animator->enabled());
     }
