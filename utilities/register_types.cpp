@@ -1,7 +1,10 @@
 #include "utilities/register_types.h"
 
 #include "engine/core/type_builder.h"
+#include "utilities/coin_animator.h"
 #include "utilities/coin_manager.h"
+#include "utilities/item.h"
+#include "utilities/item_manager.h"
 #include "utilities/timer.h"
 
 namespace KORVEN {
@@ -12,6 +15,9 @@ void RegisterUtilitiesTypes() {
     done = true;
     engine::RegisterEngineTypes();
     engine::RegisterType<Timer, engine::Behaviour>("KORVEN.Timer");
+    engine::RegisterType<CoinAnimator, engine::Behaviour>("KORVEN.CoinAnimator");
+    engine::RegisterType<Item>("KORVEN.Item");
+    engine::RegisterType<ItemManager, engine::Behaviour>("KORVEN.ItemManager");
     CoinManager::RegisterStartupHook();
 }
 
