@@ -1,8 +1,11 @@
 #include "utilities/register_types.h"
 
 #include "engine/core/type_builder.h"
+#include "utilities/coin_animator.h"
 #include "utilities/coin_manager.h"
 #include "utilities/particle_manager.h"
+#include "utilities/item.h"
+#include "utilities/item_manager.h"
 #include "utilities/timer.h"
 
 namespace KORVEN {
@@ -14,6 +17,9 @@ void RegisterUtilitiesTypes() {
     engine::RegisterEngineTypes();
     engine::RegisterType<Timer, engine::Behaviour>("KORVEN.Timer");
     engine::RegisterType<ParticleManager, engine::Behaviour>("KORVEN.ParticleManager");
+    engine::RegisterType<CoinAnimator, engine::Behaviour>("KORVEN.CoinAnimator");
+    engine::RegisterType<Item>("KORVEN.Item");
+    engine::RegisterType<ItemManager, engine::Behaviour>("KORVEN.ItemManager");
     CoinManager::RegisterStartupHook();
 }
 
