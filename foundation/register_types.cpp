@@ -8,6 +8,7 @@
 #include "flow/time_manager.h"
 #include "foundation/game_settings.h"
 #include "services/korven_analytics.h"
+#include "services/settings_manager.h"
 #include "utilities/register_types.h"
 
 namespace KORVEN {
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
     engine::RegisterType<LevelController, engine::Behaviour>("KORVEN.LevelController");
     engine::RegisterType<KorvenAnalytics, engine::Behaviour>("KorvenAnalytics");
     engine::RegisterType<LevelManager, engine::Behaviour>("KORVEN.LevelManager");
+    engine::RegisterType<SettingsManager, engine::Behaviour>("SettingsManager");
     engine::RegisterType<Notification>("KORVEN.Notification");
     engine::RegisterType<FireTime>("KORVEN.FireTime");
     engine::RegisterType<InAppPurchase::StoreSpecificId>("KORVEN.InAppPurchase.StoreSpecificId");
