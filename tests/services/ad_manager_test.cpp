@@ -1,13 +1,16 @@
 // The banner and the interstitial of the ads manager, and the handler buttons call.
 #include "services/ad_manager.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_format.h"
 #include "services/ad_handler.h"
 #include "support/game_fixture.h"
 
@@ -61,6 +64,20 @@ TEST_F(AdManagerTest, StartRequestsTheBottomBannerAndTheInterstitialAtOnce) {
     EXPECT_EQ(banner->size.width, AdSize::Banner.width);
     EXPECT_EQ(banner->size.height, AdSize::Banner.height);
     EXPECT_TRUE(banner->visible);
+}
+
+TEST_F(AdManagerTest, SceneDataSetsTheAdUnitIds) {
+    std::string file = ::testing::TempDir() + "/ad_manager_scene.json";
+    std::ofstream(file)
+        << R"({"objects": [{"name": "AdManager", "components": [{"type": "AdManager", "fields": {
+        "_persistent": false, "_bannerAdUnitId": "banner-unit", "_interstitialAdUnitId": "interstitial-unit"}}]}]})";
+    LogCapture log;
+    ASSERT_TRUE(LoadSceneFile(file, *game.scene));
+    std::remove(file.c_str());
+    game.Frame();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"initialize ", "banner.load banner-unit",
+                                               "interstitial.load interstitial-unit", "initialized "}));
 }
 
 TEST_F(AdManagerTest, AShowRequestBeforeLoadingDoesNothingAndAfterwardsShowsOnce) {

@@ -3,12 +3,15 @@
 #include "utilities/developer_options.h"
 
 #include <cctype>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_format.h"
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_trigger.h"
@@ -228,6 +231,47 @@ TEST_F(DeveloperOptionsTest, APressAreaBoundThroughAnEventTriggerWorksToo) {
     Run(2.1f);
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_TRUE(second->_isLogin);
+}
+
+TEST(DeveloperOptionsConfiguration, SceneDataSetsTheReferencesAndTheHash) {
+    KORVEN::RegisterUtilitiesTypes();
+    std::string file = ::testing::TempDir() + "/developer_options_scene.json";
+    std::ofstream(file) << R"({"objects": [
+        {"name": "Dev", "id": "dev", "components": [{"type": "KORVEN.DeveloperOptions", "fields": {
+            "_loginPanel": {"ref": "panel"}, "_devModeOffButton": {"ref": "off"},
+            "_passwordInputField": {"ref": "field"},
+            "_passwordSalt": ")"
+                        << kSalt << R"(", "_passwordHash": ")" << kHash << R"(",
+            "_passwordIterations": )"
+                        << kIterations << R"(}}]},
+        {"name": "Panel", "id": "panel", "active": false,
+         "children": [{"name": "Field", "id": "field", "components": [{"type": "InputField"}]}]},
+        {"name": "Off", "id": "off", "active": false}]})";
+    World world;
+    Scene& scene = world.CreateScene("Main");
+    LogCapture log;
+    ASSERT_TRUE(LoadSceneFile(file, scene));
+    std::remove(file.c_str());
+    world.Step(0.02f);
+    EXPECT_TRUE(log.lines().empty());
+    GameObject* dev = FindGameObject("Dev");
+    ASSERT_NE(dev, nullptr);
+    dev->SendMessage("OnPointerDownArea");
+    for (int i = 0; i < 251; ++i) world.Step(0.02f);
+    GameObject* panel = FindGameObject("Panel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->activeSelf());
+    auto* field = FindObjectOfType<InputField>();
+    ASSERT_NE(field, nullptr);
+    field->SetText(kPassword);
+    Raised().clear();
+    DeveloperOptions::OnSwitchedDevMode.Subscribe(&Record);
+    dev->SendMessage("OnLoginButtonClick");
+    DeveloperOptions::OnSwitchedDevMode.Unsubscribe(&Record);
+    EXPECT_EQ(Raised(), std::vector<bool>{true});
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_NE(FindGameObject("Off"), nullptr) << "the off button is shown";
+    EXPECT_EQ(field->text(), "");
 }
 
 TEST(DeveloperOptionsConfiguration, WithoutAValidHashNothingMatchesAndStartLogsOneError) {
