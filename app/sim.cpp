@@ -45,7 +45,9 @@ std::string CurrentLevel() {
     return levels ? levels->LevelName() : std::string("?");
 }
 
-void ApplyCommand(const InputCommand& c) {
+}  // namespace
+
+void ApplyInputCommand(const InputCommand& c) {
     using Kind = InputCommand::Kind;
     switch (c.kind) {
         case Kind::Axis: engine::TouchPad::SetAxisOverride(c.name, c.value); break;
@@ -66,9 +68,7 @@ void ApplyCommand(const InputCommand& c) {
     }
 }
 
-}  // namespace
-
-SimResult RunSimulation(const SimOptions& o, std::FILE* out) {
+SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& afterFrame) {
     SimResult result;
     KORVEN::RegisterGameTypes();
     std::error_code ec;
@@ -139,7 +139,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out) {
     while (true) {
         double now = world.time().realtimeSinceStartup;
         while (nextCommand < script.commands.size() && script.commands[nextCommand].time <= now + 1e-9)
-            ApplyCommand(script.commands[nextCommand++]);
+            ApplyInputCommand(script.commands[nextCommand++]);
         if (o.bot) bot.Frame(now);
         world.Step(static_cast<float>(dt));
         trace.WatchFrame();
@@ -152,6 +152,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out) {
             }
             s.current.level = CurrentLevel();
         }
+        if (afterFrame && !afterFrame(world)) break;
         if (s.current.level.empty() || s.current.level == "?") s.current.level = CurrentLevel();
         if (s.pressed) {
             result.runs.push_back(s.current);
