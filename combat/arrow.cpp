@@ -23,15 +23,17 @@ void Arrow::ShootArrow() {
     engine::Transform* self = transform();
     self->SetParent(nullptr, true);
     self->SetEulerAngles(engine::Vector3(-10.0f, 0.0f, 0.0f));
-    engine::Tween::MoveBy(*gameObject(), Hash(IArg::Y, kRiseHeight, IArg::TIME, 1.0f, IArg::DELAY, 0.0f, IArg::EASE_TYPE,
-                                              "linear", IArg::LOOP_TYPE, "none", IArg::IGNORE_TIME_SCALE, false,
-                                              IArg::ON_COMPLETE, "SpawnArrow", IArg::ON_COMPLETE_TARGET, gameObject()));
+    engine::Tween::MoveBy(*gameObject(),
+                          Hash(IArg::Y, kRiseHeight, IArg::TIME, 1.0f, IArg::DELAY, 0.0f, IArg::EASE_TYPE,
+                               "linear", IArg::LOOP_TYPE, "none", IArg::IGNORE_TIME_SCALE, false,
+                               IArg::ON_COMPLETE, "SpawnArrow", IArg::ON_COMPLETE_TARGET, gameObject()));
 }
 
 void Arrow::SpawnArrow() {
     Player* player = engine::FindObjectOfType<Player>();
     if (!player) {
-        engine::Log::Error("Arrow '" + gameObject()->name() + "': there is no Player in the scene; no arrows fall.");
+        engine::Log::Error("Arrow '" + gameObject()->name() +
+                           "': there is no Player in the scene; no arrows fall.");
         return;
     }
     engine::Transform* target = player->transform();
@@ -41,11 +43,12 @@ void Arrow::SpawnArrow() {
             engine::Vector3 p = target->localPosition();
             float dx = engine::Random::Range(-1.0f, 1.0f);
             float dz = engine::Random::Range(-1.0f, 1.0f);
-            engine::GameObject* copy = engine::Instantiate(*original, engine::Vector3(p.x + dx, p.y + kDropHeight, p.z + dz), down);
+            engine::GameObject* copy =
+                engine::Instantiate(*original, engine::Vector3(p.x + dx, p.y + kDropHeight, p.z + dz), down);
             if (!copy) continue;
-            engine::Tween::MoveTo(*copy, Hash(IArg::Y, target->localPosition().y, IArg::TIME, 1.0f, IArg::DELAY, 0.0f,
-                                              IArg::EASE_TYPE, "linear", IArg::LOOP_TYPE, "none",
-                                              IArg::IGNORE_TIME_SCALE, false));
+            engine::Tween::MoveTo(*copy, Hash(IArg::Y, target->localPosition().y, IArg::TIME, 1.0f,
+                                              IArg::DELAY, 0.0f, IArg::EASE_TYPE, "linear", IArg::LOOP_TYPE,
+                                              "none", IArg::IGNORE_TIME_SCALE, false));
         }
     } else {
         // The rain is only the look of the attack; the character still dies on time.
@@ -60,5 +63,7 @@ engine::Coroutine Arrow::CallPlayerDeath(engine::Ref<engine::Object> player) {
 }
 
 void Arrow::Describe(engine::TypeBuilder<Arrow>& t) {
-    t.Field("_spawnArrows", &Arrow::_spawnArrows).Method("ShootArrow", &Arrow::ShootArrow).Method("SpawnArrow", &Arrow::SpawnArrow);
+    t.Field("_spawnArrows", &Arrow::_spawnArrows)
+        .Method("ShootArrow", &Arrow::ShootArrow)
+        .Method("SpawnArrow", &Arrow::SpawnArrow);
 }

@@ -37,23 +37,27 @@ int MinusTruncated(int a, float b) {
 
 void Boss::Awake() {
     _gc = engine::Ref<GameController>(GameController::Instance());
-    _kickParticle = engine::Ref<engine::ParticleSystem>(gameObject()->GetComponentInChildren<engine::ParticleSystem>());
+    _kickParticle =
+        engine::Ref<engine::ParticleSystem>(gameObject()->GetComponentInChildren<engine::ParticleSystem>());
     const GameController* gc = _gc.get();
     const int kinds = gc ? static_cast<int>(gc->_atackRange.size()) : 0;
     if (_bossIndex >= 1 && _bossIndex <= kinds) {
         _attackRange = gc->_atackRange[static_cast<std::size_t>(_bossIndex - 1)];
     } else {
         _attackRange = 0.0f;
-        engine::Log::Error(Named(*this) + ": _bossIndex " + std::to_string(_bossIndex) + " lies outside _atackRange (1 to " +
-                           std::to_string(kinds) + "); its attack range is 0.");
+        engine::Log::Error(Named(*this) + ": _bossIndex " + std::to_string(_bossIndex) +
+                           " lies outside _atackRange (1 to " + std::to_string(kinds) +
+                           "); its attack range is 0.");
     }
     _healthCanvas = engine::Ref<engine::Canvas>(gameObject()->GetComponentInChildren<engine::Canvas>());
     _rb = engine::Ref<engine::Rigidbody>(GetComponent<engine::Rigidbody>());
-    if (engine::Rigidbody* body = _rb.get()) body->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    if (engine::Rigidbody* body = _rb.get())
+        body->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
     _countText = engine::Ref<engine::Label>(gameObject()->GetComponentInChildren<engine::Label>());
     _anim = engine::Ref<engine::Animator>(GetComponent<engine::Animator>());
     _colliderOfChild.clear();
-    for (engine::Collider* c : gameObject()->GetComponentsInChildren<engine::Collider>()) _colliderOfChild.emplace_back(c);
+    for (engine::Collider* c : gameObject()->GetComponentsInChildren<engine::Collider>())
+        _colliderOfChild.emplace_back(c);
     _collider = engine::Ref<engine::Collider>(GetComponent<engine::Collider>());
 }
 
@@ -85,7 +89,8 @@ void Boss::OnCollisionEnter(const engine::Collision& collision) {
     if (engine::ParticleSystem* burst = _kickParticle.get()) burst->Play();
     player->Damage(_health, engine::HapticPreset::HeavyImpact, 4.0f, 10.0f, 0.0f, 2.0f);
     if (auto* ragdoll = GetComponent<Ragdoll>()) ragdoll->DoRagdoll();
-    if (engine::Rigidbody* hips = _hips.get()) hips->AddForce(engine::Vector3(0.0f, 0.0f, 500.0f), engine::ForceMode::Impulse);
+    if (engine::Rigidbody* hips = _hips.get())
+        hips->AddForce(engine::Vector3(0.0f, 0.0f, 500.0f), engine::ForceMode::Impulse);
     if (engine::Label* label = _countText.get()) label->SetText("0");
     engine::Destroy(gameObject(), 1.0f);
     if (engine::Canvas* canvas = _healthCanvas.get()) canvas->gameObject()->SetActive(false);
@@ -96,7 +101,8 @@ void Boss::CallPlayerDeath() {
     BossTrigger* trigger = set ? set->gameObject()->GetComponentInChildren<BossTrigger>() : nullptr;
     Player* player = trigger ? trigger->GetPlayer() : nullptr;
     if (!player) {
-        engine::Log::Error(Named(*this) + ": no BossTrigger of its set holds a character; the strike hits nobody.");
+        engine::Log::Error(Named(*this) +
+                           ": no BossTrigger of its set holds a character; the strike hits nobody.");
         return;
     }
     _health = MinusTruncated(_health, player->_healthCounts);

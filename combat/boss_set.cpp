@@ -39,8 +39,9 @@ void BossSet::Awake() {
         _currentBoss.emplace_back(copy ? copy->GetComponent<Boss>() : nullptr);
     }
     if (_bossHealth.size() < _currentBoss.size())
-        engine::Log::Error(Named(*this) + ": _bossHealth holds " + std::to_string(_bossHealth.size()) + " counts for " +
-                           std::to_string(_currentBoss.size()) + " bosses; the missing counts are 0.");
+        engine::Log::Error(Named(*this) + ": _bossHealth holds " + std::to_string(_bossHealth.size()) +
+                           " counts for " + std::to_string(_currentBoss.size()) +
+                           " bosses; the missing counts are 0.");
     for (std::size_t i = 0; i < _currentBoss.size(); ++i)
         if (Boss* boss = _currentBoss[i].get()) boss->SetHealth(i < _bossHealth.size() ? _bossHealth[i] : 0);
 }
@@ -49,7 +50,8 @@ bool BossSet::CanSpawn(const std::vector<int>& templates) const {
     const GameController* gc = _gc.get();
     for (std::size_t i = 0; i < _spawnPoints.size(); ++i) {
         if (!_spawnPoints[i]) {
-            engine::Log::Error(Named(*this) + ": spawn point " + std::to_string(i) + " is missing; no boss is spawned.");
+            engine::Log::Error(Named(*this) + ": spawn point " + std::to_string(i) +
+                               " is missing; no boss is spawned.");
             return false;
         }
         const engine::GameObject* original = gc->_allBoss[static_cast<std::size_t>(templates[i])].get();
@@ -66,8 +68,9 @@ int BossSet::NumberOfSpawnedBoss() const { return static_cast<int>(_spawnPoints.
 
 Boss* BossSet::GetBoss(int i) const {
     if (i < 0 || i >= static_cast<int>(_currentBoss.size())) {
-        engine::Log::Error(Named(*this) + ": GetBoss(" + std::to_string(i) + ") is out of range; the set holds " +
-                           std::to_string(_currentBoss.size()) + " bosses.");
+        engine::Log::Error(Named(*this) + ": GetBoss(" + std::to_string(i) +
+                           ") is out of range; the set holds " + std::to_string(_currentBoss.size()) +
+                           " bosses.");
         return nullptr;
     }
     return _currentBoss[static_cast<std::size_t>(i)].get();

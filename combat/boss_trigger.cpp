@@ -15,7 +15,8 @@ void BossTrigger::Start() {
     engine::Transform* parent = transform()->parent();
     BossSet* set = parent ? parent->gameObject()->GetComponent<BossSet>() : nullptr;
     if (!set) {
-        engine::Log::Error("BossTrigger '" + gameObject()->name() + "': its parent holds no BossSet; it has no bosses.");
+        engine::Log::Error("BossTrigger '" + gameObject()->name() +
+                           "': its parent holds no BossSet; it has no bosses.");
         return;
     }
     for (int i = 0; i < set->NumberOfSpawnedBoss(); ++i) {
@@ -39,7 +40,8 @@ void BossTrigger::OnTriggerEnter(engine::Collider& other) {
     }
     for (const auto& ref : _currentBoss)
         if (Boss* boss = ref.get())
-            if (engine::Collider* c = boss->_collider.get()) engine::Physics::IgnoreCollision(other, *c, true);
+            if (engine::Collider* c = boss->_collider.get())
+                engine::Physics::IgnoreCollision(other, *c, true);
 
     player->StartActionScene();
 
@@ -60,7 +62,8 @@ void BossTrigger::OnTriggerEnter(engine::Collider& other) {
     bossTransform->SetLocalPosition(bossTransform->localPosition() + engine::Vector3(0.0f, 0.0f, 1.0f));
 
     if (player->_healthCounts >= static_cast<float>(nearest->_health)) {
-        if (engine::Collider* c = nearest->_collider.get()) engine::Physics::IgnoreCollision(other, *c, false);
+        if (engine::Collider* c = nearest->_collider.get())
+            engine::Physics::IgnoreCollision(other, *c, false);
         player->AttackOnNearestBoss(nearest);
     } else {
         player->Defence(nearest);

@@ -10,7 +10,8 @@ void CastleTrigger::Awake() {
     King* king = castle ? castle->gameObject()->GetComponentInChildren<King>() : nullptr;
     _king = engine::Ref<King>(king);
     if (!king) {
-        engine::Log::Error("CastleTrigger '" + gameObject()->name() + "': no King under its parent; the castle is inert.");
+        engine::Log::Error("CastleTrigger '" + gameObject()->name() +
+                           "': no King under its parent; the castle is inert.");
         return;
     }
     // Off until the character arrives: its start step (the walk) waits for that.
@@ -26,7 +27,8 @@ void CastleTrigger::OnTriggerEnter(engine::Collider& other) {
     King* king = _king.get();
     if (!king) {
         // Without a King the fight could never end; the run goes on instead.
-        engine::Log::Error("CastleTrigger '" + gameObject()->name() + "': there is no King to fight; the character runs on.");
+        engine::Log::Error("CastleTrigger '" + gameObject()->name() +
+                           "': there is no King to fight; the character runs on.");
         return;
     }
     _player = engine::Ref<Player>(player);

@@ -35,9 +35,11 @@ void King::Awake() {
     for (engine::ParticleSystem* p : gameObject()->GetComponentsInChildren<engine::ParticleSystem>())
         _confettiBlast.emplace_back(p);
     engine::Transform* castle = transform()->parent();
-    _Trigger = engine::Ref<CastleTrigger>(castle ? castle->gameObject()->GetComponentInChildren<CastleTrigger>() : nullptr);
+    _Trigger = engine::Ref<CastleTrigger>(
+        castle ? castle->gameObject()->GetComponentInChildren<CastleTrigger>() : nullptr);
     if (!_Trigger)
-        engine::Log::Error(Named(*this) + ": no CastleTrigger under its parent; it has no fighting point to walk to.");
+        engine::Log::Error(Named(*this) +
+                           ": no CastleTrigger under its parent; it has no fighting point to walk to.");
     _countText = engine::Ref<engine::Label>(gameObject()->GetComponentInChildren<engine::Label>());
     ShowCount();
 }
@@ -49,10 +51,10 @@ void King::Start() {
     CastleTrigger* trigger = _Trigger.get();
     if (!trigger) return;  // reported when created
     const engine::Vector3& point = trigger->GetFightingPoint();
-    engine::Tween::MoveTo(*gameObject(), Hash(IArg::Z, point.z, IArg::X, point.x, IArg::TIME, 1.0f, IArg::DELAY, 0.0f,
-                                              IArg::EASE_TYPE, "linear", IArg::LOOP_TYPE, "none",
-                                              IArg::IGNORE_TIME_SCALE, false, IArg::ON_COMPLETE, "Fight",
-                                              IArg::ON_COMPLETE_TARGET, gameObject()));
+    engine::Tween::MoveTo(*gameObject(),
+                          Hash(IArg::Z, point.z, IArg::X, point.x, IArg::TIME, 1.0f, IArg::DELAY, 0.0f,
+                               IArg::EASE_TYPE, "linear", IArg::LOOP_TYPE, "none", IArg::IGNORE_TIME_SCALE,
+                               false, IArg::ON_COMPLETE, "Fight", IArg::ON_COMPLETE_TARGET, gameObject()));
 }
 
 void King::Fight() {
@@ -61,10 +63,11 @@ void King::Fight() {
     if (engine::Animator* anim = _anim.get()) anim->SetTrigger(AnimatorParams::FIGHT);
     // Both ends are ints, so the service hands DecreaseHealth whole numbers, the last
     // one exactly 0.
-    engine::Tween::ValueTo(*gameObject(), Hash(IArg::NAME, "HealthValue", IArg::FROM, _healthCounts, IArg::TO, 0,
-                                               IArg::SPEED, kCountdownSpeed, IArg::EASE_TYPE, "linear", IArg::LOOP_TYPE,
-                                               "none", IArg::IGNORE_TIME_SCALE, true, IArg::ON_UPDATE,
-                                               "DecreaseHealth", IArg::ON_UPDATE_TARGET, gameObject()));
+    engine::Tween::ValueTo(
+        *gameObject(),
+        Hash(IArg::NAME, "HealthValue", IArg::FROM, _healthCounts, IArg::TO, 0, IArg::SPEED, kCountdownSpeed,
+             IArg::EASE_TYPE, "linear", IArg::LOOP_TYPE, "none", IArg::IGNORE_TIME_SCALE, true,
+             IArg::ON_UPDATE, "DecreaseHealth", IArg::ON_UPDATE_TARGET, gameObject()));
 }
 
 void King::DecreaseHealth(int newHealth) {
@@ -74,8 +77,10 @@ void King::DecreaseHealth(int newHealth) {
     if (_healthCounts <= 0) {
         for (const auto& ref : _confettiBlast)
             if (engine::ParticleSystem* confetti = ref.get()) confetti->Play();
-        if (player) player->Win();
-        else engine::Log::Error(Named(*this) + " lost, but no character fought it.");
+        if (player)
+            player->Win();
+        else
+            engine::Log::Error(Named(*this) + " lost, but no character fought it.");
         ReturnCamera();
         engine::Tween::Pause(*gameObject());
         if (auto* ragdoll = GetComponent<Ragdoll>()) ragdoll->DoRagdoll();

@@ -27,7 +27,9 @@ constexpr int kQuickApproachBoss = 7;
 constexpr float kWalkTime = 1.0f;
 
 // The start step finds the controller; an encounter may come before it ran.
-GameController* ControllerOf(const engine::Ref<GameController>& gc) { return gc ? gc.get() : GameController::Instance(); }
+GameController* ControllerOf(const engine::Ref<GameController>& gc) {
+    return gc ? gc.get() : GameController::Instance();
+}
 
 CameraFollowRotate* Camera() { return CameraFollowRotate::Instance(); }
 
@@ -38,8 +40,9 @@ void PlayActionSound(const engine::Ref<GameController>& gc) {
 
 // A linear move of x and z only, in scaled time, ending in a call on the mover.
 engine::TweenArgs Walk(float x, float z, float time, const char* onComplete, engine::GameObject& self) {
-    return Hash(IArg::X, x, IArg::Z, z, IArg::TIME, time, IArg::DELAY, 0.0f, IArg::EASE_TYPE, "linear", IArg::LOOP_TYPE,
-                "none", IArg::IGNORE_TIME_SCALE, false, IArg::ON_COMPLETE, onComplete, IArg::ON_COMPLETE_TARGET, &self);
+    return Hash(IArg::X, x, IArg::Z, z, IArg::TIME, time, IArg::DELAY, 0.0f, IArg::EASE_TYPE, "linear",
+                IArg::LOOP_TYPE, "none", IArg::IGNORE_TIME_SCALE, false, IArg::ON_COMPLETE, onComplete,
+                IArg::ON_COMPLETE_TARGET, &self);
 }
 
 }  // namespace
@@ -68,7 +71,8 @@ void Player::Defence(Boss* boss) {
     PlayActionSound(_gc);
     engine::Vector3 at = boss->transform()->position();
     float time = boss->_bossIndex == kQuickApproachBoss ? kQuickApproachTime : kDashTime;
-    engine::TweenArgs approach = Walk(at.x, at.z - boss->AttackRange(), time, "MakeBossAttack", *gameObject());
+    engine::TweenArgs approach =
+        Walk(at.x, at.z - boss->AttackRange(), time, "MakeBossAttack", *gameObject());
     approach.Set(IArg::ON_COMPLETE_PARAMS, boss);
     engine::Tween::MoveTo(*gameObject(), approach);
     if (engine::Animator* anim = _anim.get()) anim->SetTrigger(AnimatorParams::BOXING);
@@ -98,7 +102,8 @@ void Player::MoveIntoFightingArea(const engine::Vector3& fightingPoint) {
     _isPlayerStoped = true;
     _maxHealth = _healthCounts;
     float z = fightingPoint.z - transform()->localScale().z;
-    engine::Tween::MoveTo(*gameObject(), Walk(fightingPoint.x, z, kWalkTime, "StartFightWithKing", *gameObject()));
+    engine::Tween::MoveTo(*gameObject(),
+                          Walk(fightingPoint.x, z, kWalkTime, "StartFightWithKing", *gameObject()));
 }
 
 void Player::StartFightWithKing() {
