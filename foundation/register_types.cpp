@@ -3,6 +3,12 @@
 #include "engine/core/type_builder.h"
 #include "camera/billboard.h"
 #include "camera/camera_follow_rotate.h"
+#include "combat/arrow.h"
+#include "combat/boss.h"
+#include "combat/boss_set.h"
+#include "combat/boss_trigger.h"
+#include "combat/castle_trigger.h"
+#include "combat/king.h"
 #include "engine/core/application.h"
 #include "feedback/tap_tap.h"
 #include "runner/player.h"
@@ -34,6 +40,12 @@ void RegisterGameTypes() {
     engine::RegisterType<Tap_Tap, engine::Behaviour>("Tap_Tap");
     engine::RegisterType<Player, engine::Behaviour>("Player");
     engine::RegisterType<Ragdoll, engine::Behaviour>("Ragdoll");
+    engine::RegisterType<BossSet, engine::Behaviour>("BossSet");
+    engine::RegisterType<BossTrigger, engine::Behaviour>("BossTrigger");
+    engine::RegisterType<Boss, engine::Behaviour>("Boss");
+    engine::RegisterType<Arrow, engine::Behaviour>("Arrow");
+    engine::RegisterType<King, engine::Behaviour>("King");
+    engine::RegisterType<CastleTrigger, engine::Behaviour>("CastleTrigger");
     engine::RegisterType<LevelManager, engine::Behaviour>("KORVEN.LevelManager");
     engine::RegisterType<SettingsManager, engine::Behaviour>("SettingsManager");
     engine::RegisterType<AdManager, engine::Behaviour>("AdManager");

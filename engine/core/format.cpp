@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -38,6 +39,14 @@ std::string Shortest(F value, int maxDigits) {
         if constexpr (sizeof(F) == sizeof(float)) back = std::strtof(buffer, nullptr);
         else back = static_cast<F>(std::strtod(buffer, nullptr));
         if (back == value) break;
+    }
+    // "%g" switches to an exponent once the exponent reaches the digit count, so the
+    // shortest form of 10 would read "1e+01"; whole numbers up to the type's precision
+    // are written out in full instead.
+    if (const char* e = std::strchr(buffer, 'e')) {
+        int exponent = std::atoi(e + 1);
+        if (exponent >= 0 && exponent < maxDigits)
+            std::snprintf(buffer, sizeof buffer, "%.*g", exponent + 1, static_cast<double>(value));
     }
     std::string text = buffer;
     // The general format writes exponents as E+XX.
