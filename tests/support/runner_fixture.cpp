@@ -29,8 +29,9 @@ GameObject* Child(Transform& parent, const std::string& name, const Vector3& loc
 }
 
 // A bone's body, joined to the bone above when there is one.
-Rigidbody* Bone(GameObject* bone, Rigidbody* above) {
+Rigidbody* Bone(GameObject* bone, float mass, Rigidbody* above) {
     auto* body = bone->AddComponent<Rigidbody>();
+    body->SetMass(mass);
     if (above) {
         auto* joint = bone->AddComponent<CharacterJoint>();
         joint->SetConnectedBody(above);
@@ -77,15 +78,15 @@ Player* BuildPlayer(Scene& scene, const Vector3& position, float startingCount, 
 
     GameObject* hips = Child(t, "Hips", Vector3(0.0f, 1.0f, 0.0f));
     BoneCapsule(hips);
-    Rigidbody* hipsBody = Bone(hips, nullptr);
+    Rigidbody* hipsBody = Bone(hips, kHipsMass, nullptr);
     GameObject* spine = Child(*hips->transform(), "Spine", Vector3(0.0f, 0.5f, 0.0f));
     BoneCapsule(spine);
-    Rigidbody* spineBody = Bone(spine, hipsBody);
+    Rigidbody* spineBody = Bone(spine, 5.0f, hipsBody);
     GameObject* head = Child(*spine->transform(), "Head", Vector3(0.0f, 0.5f, 0.0f));
     auto* headBall = head->AddComponent<SphereCollider>();
     headBall->SetRadius(0.15f);
     headBall->SetCenter(Vector3(0.0f, 0.15f, 0.0f));
-    Bone(head, spineBody);
+    Bone(head, 2.0f, spineBody);
 
     GameObject* canvas = Child(t, "BadgeCanvas", Vector3(0.0f, 2.6f, 0.0f));
     canvas->AddComponent<Canvas>()->SetRenderMode(Canvas::RenderMode::WorldSpace);

@@ -38,6 +38,9 @@ struct PlayerSetup {
 /// sits just inside its capsule, so the ground probe never sees the character itself.
 inline constexpr float kStandingHeight = 0.05f;
 
+/// Mass of the hips bone, the body that takes the push at death.
+inline constexpr float kHipsMass = 10.0f;
+
 /// A material asset of that colour, kept for the rest of the process.
 engine::Material* MakeMaterial(const std::string& name, const engine::Color& color);
 
