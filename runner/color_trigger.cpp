@@ -21,4 +21,6 @@ void ColorTrigger::OnTriggerEnter(engine::Collider& other) {
     player->ColorChange(_materialColor);
 }
 
-void ColorTrigger::Describe(engine::TypeBuilder<ColorTrigger>& t) { t.Field("_material", &ColorTrigger::_material); }
+void ColorTrigger::Describe(engine::TypeBuilder<ColorTrigger>& t) {
+    t.Field("_material", &ColorTrigger::_material);
+}

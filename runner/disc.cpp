@@ -25,16 +25,16 @@ void Disc::Start() {
 void Disc::Rotation() {
     engine::GameObject* blade = _sawBlade.get();
     if (!blade) return;
-    engine::Tween::RotateBy(*blade, Hash(IArg::Z, 360.0f, IArg::TIME, 1.3f, IArg::EASE_TYPE, engine::EaseType::Linear,
-                                         IArg::LOOP_TYPE, engine::LoopType::Loop));
+    engine::Tween::RotateBy(*blade, Hash(IArg::Z, 360.0f, IArg::TIME, 1.3f, IArg::EASE_TYPE,
+                                         engine::EaseType::Linear, IArg::LOOP_TYPE, engine::LoopType::Loop));
 }
 
 void Disc::SlideTo(float x, const char* then) {
     engine::GameObject* blade = _sawBlade.get();
     if (!blade) return;
-    engine::Tween::MoveTo(*blade, Hash(IArg::X, x, IArg::TIME, 2.0f, IArg::EASE_TYPE, engine::EaseType::Linear,
-                                       IArg::LOOP_TYPE, engine::LoopType::None, IArg::ON_COMPLETE, then,
-                                       IArg::ON_COMPLETE_TARGET, *gameObject()));
+    engine::Tween::MoveTo(*blade, Hash(IArg::X, x, IArg::TIME, 2.0f, IArg::EASE_TYPE,
+                                       engine::EaseType::Linear, IArg::LOOP_TYPE, engine::LoopType::None,
+                                       IArg::ON_COMPLETE, then, IArg::ON_COMPLETE_TARGET, *gameObject()));
 }
 
 void Disc::Move() { SlideTo(-_initialPos, "Return"); }

@@ -57,7 +57,8 @@ void Player::Start() {
     for (engine::ParticleSystem* p : gameObject()->GetComponentsInChildren<engine::ParticleSystem>())
         _collisionExplosion.emplace_back(p);
     _anim = Ref<engine::Animator>(GetComponent<engine::Animator>());
-    _skinMR = Ref<engine::SkinnedMeshRenderer>(gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>());
+    _skinMR =
+        Ref<engine::SkinnedMeshRenderer>(gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>());
     if (engine::SkinnedMeshRenderer* body = _skinMR.get())
         if (engine::Material* own = body->material()) _materialColor = own->color;
     _bgImage = Ref<engine::Image>(gameObject()->GetComponentInChildren<engine::Image>());
@@ -72,13 +73,14 @@ void Player::FixedUpdate() {
         float h = engine::Input::GetAxis(KORVEN::Axis::HORIZONTAL);
         float dt = engine::Time::deltaTime();
         engine::Vector3 p = body->position();
-        engine::Vector3 target = p + engine::kForward * _forwardSpeed * dt + engine::kRight * h * _horizontalSpeed * dt;
+        engine::Vector3 target =
+            p + engine::kForward * _forwardSpeed * dt + engine::kRight * h * _horizontalSpeed * dt;
         body->MovePosition(target);
     }
     if (_isRaycasting) {
         engine::RaycastHit hit;
-        if (engine::Physics::Raycast(transform()->position(), -engine::kUp, _rayLength, hit) && hit.collider &&
-            hit.collider->CompareTag("Ground")) {
+        if (engine::Physics::Raycast(transform()->position(), -engine::kUp, _rayLength, hit) &&
+            hit.collider && hit.collider->CompareTag("Ground")) {
             _isRaycasting = false;
             if (engine::Animator* anim = _anim.get()) anim->SetSpeed(1.0f);
         }
@@ -109,11 +111,12 @@ void Player::StartRayCasting() {
 }
 
 void Player::DownForce() {
-    if (engine::Rigidbody* body = _rb.get()) body->AddForce(engine::Vector3(0.0f, -10.0f, 0.0f), engine::ForceMode::VelocityChange);
+    if (engine::Rigidbody* body = _rb.get())
+        body->AddForce(engine::Vector3(0.0f, -10.0f, 0.0f), engine::ForceMode::VelocityChange);
 }
 
-void Player::Damage(int damageAmount, engine::HapticPreset vibrationType, float magnitude, float roughness, float fadeIn,
-                    float fadeOut) {
+void Player::Damage(int damageAmount, engine::HapticPreset vibrationType, float magnitude, float roughness,
+                    float fadeIn, float fadeOut) {
     if (engine::CameraShaker* shaker = engine::CameraShaker::Instance())
         shaker->ShakeOnce(magnitude, roughness, fadeIn, fadeOut);
     engine::Haptics::Play(vibrationType);
@@ -160,12 +163,14 @@ void Player::InActive(const engine::Color& inActiveColor, int decreaseOrIncrease
 }
 
 void Player::HighJump() {
-    if (engine::Rigidbody* body = _rb.get()) body->AddForce(engine::Vector3(0.0f, 20.0f, 0.0f), engine::ForceMode::VelocityChange);
+    if (engine::Rigidbody* body = _rb.get())
+        body->AddForce(engine::Vector3(0.0f, 20.0f, 0.0f), engine::ForceMode::VelocityChange);
     if (engine::Animator* anim = _anim.get()) anim->SetTrigger(AnimatorParams::HIGHJUMP);
 }
 
 void Player::LowJump() {
-    if (engine::Rigidbody* body = _rb.get()) body->AddForce(engine::Vector3(0.0f, 6.0f, 0.0f), engine::ForceMode::VelocityChange);
+    if (engine::Rigidbody* body = _rb.get())
+        body->AddForce(engine::Vector3(0.0f, 6.0f, 0.0f), engine::ForceMode::VelocityChange);
     if (engine::Animator* anim = _anim.get()) anim->SetTrigger(AnimatorParams::JUMP);
 }
 
@@ -178,7 +183,9 @@ void Player::PlayerDeath() {
     _isFighting = false;
     _isPlayerStoped = true;
     engine::Rigidbody* hips = _hips.get();
-    if (!hips) engine::Log::Error("Player: _hips is not set; the camera keeps its target and the body is not pushed.");
+    if (!hips)
+        engine::Log::Error(
+            "Player: _hips is not set; the camera keeps its target and the body is not pushed.");
     if (KORVEN::CameraFollowRotate* camera = KORVEN::CameraFollowRotate::Instance())
         if (hips) camera->CameraOnGameOver(hips->transform());
     engine::Haptics::Play(engine::HapticPreset::HeavyImpact);

@@ -24,14 +24,16 @@ void Plus1::Start() {
                                       engine::EaseType::Linear));
     // -1, 0 or 1, evenly.
     int side = engine::Random::Range(-1, 2);
-    engine::Tween::MoveBy(self, Hash(IArg::Y, 1.0f, IArg::X, static_cast<float>(side) * 0.8f, IArg::TIME, 0.25f,
-                                     IArg::EASE_TYPE, engine::EaseType::Linear, IArg::ON_COMPLETE, "Destroy"));
+    engine::Tween::MoveBy(self,
+                          Hash(IArg::Y, 1.0f, IArg::X, static_cast<float>(side) * 0.8f, IArg::TIME, 0.25f,
+                               IArg::EASE_TYPE, engine::EaseType::Linear, IArg::ON_COMPLETE, "Destroy"));
 }
 
 void Plus1::Destroy() {
     engine::GameObject& self = *gameObject();
-    engine::Tween::ValueTo(self, Hash(IArg::FROM, _alphaValue, IArg::TO, 0.2f, IArg::TIME, 0.5f, IArg::EASE_TYPE,
-                                      engine::EaseType::Linear, IArg::ON_UPDATE, "AlphaValue"));
+    engine::Tween::ValueTo(self,
+                           Hash(IArg::FROM, _alphaValue, IArg::TO, 0.2f, IArg::TIME, 0.5f, IArg::EASE_TYPE,
+                                engine::EaseType::Linear, IArg::ON_UPDATE, "AlphaValue"));
     engine::Tween::ScaleTo(self, Hash(IArg::SCALE, engine::Vector3(0.5f), IArg::TIME, 0.5f, IArg::EASE_TYPE,
                                       engine::EaseType::Linear));
     engine::Destroy(&self, 0.5f);

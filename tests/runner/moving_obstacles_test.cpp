@@ -1,9 +1,9 @@
 // The track's moving hazards as a player sees them move: the barrel's even turn, the saw
 // disc's spin and slide, the hammer's three-second swing, and the damage each hands to the
 // trigger volume below it.
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -37,7 +37,8 @@ ObstacleCollision* Volume(Transform& parent, const std::string& name, const Vect
 
 // Degrees between a direction now and at the start, folded into [0, 180].
 float TurnedBy(const Vector3& now, const Vector3& start) {
-    return std::acos(std::clamp(glm::dot(glm::normalize(now), glm::normalize(start)), -1.0f, 1.0f)) * 57.29578f;
+    return std::acos(std::clamp(glm::dot(glm::normalize(now), glm::normalize(start)), -1.0f, 1.0f)) *
+           57.29578f;
 }
 
 float FoldedTurn(float degrees) {
@@ -89,8 +90,8 @@ TEST(MovingObstacles, TheDiscBladeSlidesToTheMirroredSideAndBackInFourSecondsWhi
         float x;
     };
     int elapsed = 0;
-    for (Sample s : {Sample{30, 1.0f}, Sample{60, 0.0f}, Sample{120, -2.0f}, Sample{180, 0.0f}, Sample{240, 2.0f},
-                     Sample{300, 0.0f}, Sample{360, -2.0f}, Sample{480, 2.0f}}) {
+    for (Sample s : {Sample{30, 1.0f}, Sample{60, 0.0f}, Sample{120, -2.0f}, Sample{180, 0.0f},
+                     Sample{240, 2.0f}, Sample{300, 0.0f}, Sample{360, -2.0f}, Sample{480, 2.0f}}) {
         Frames(f, s.frames - elapsed);
         elapsed = s.frames;
         EXPECT_NEAR(t->position().x, s.x, 1e-3) << "at " << s.frames * kFrame << " s";
@@ -161,17 +162,17 @@ TEST_P(HammerSwing, WaitsASecondSwingsDownWithABounceRisesAndRepeatsEveryThreeSe
     };
     const Sample samples[] = {
         {30, rest},
-        {57, rest},                                  // still waiting at 0.95 s
-        {90, rest + (0.0f - rest) * bounceAtHalf},   // halfway through the swing
-        {120, 0.0f},                                 // down at 2 s
-        {144, 0.0f},                                 // waiting at 2.4 s
-        {165, -45.0f},                               // halfway up
-        {180, -90.0f},                               // up at 3 s
-        {237, -90.0f},                               // waiting at 3.95 s
-        {270, -90.0f + 90.0f * bounceAtHalf},        // the next swing, from -90
+        {57, rest},                                 // still waiting at 0.95 s
+        {90, rest + (0.0f - rest) * bounceAtHalf},  // halfway through the swing
+        {120, 0.0f},                                // down at 2 s
+        {144, 0.0f},                                // waiting at 2.4 s
+        {165, -45.0f},                              // halfway up
+        {180, -90.0f},                              // up at 3 s
+        {237, -90.0f},                              // waiting at 3.95 s
+        {270, -90.0f + 90.0f * bounceAtHalf},       // the next swing, from -90
         {300, 0.0f},
         {360, -90.0f},
-        {480, 0.0f},                                 // three cycles, no drift
+        {480, 0.0f},  // three cycles, no drift
     };
     int elapsed = 0;
     for (const Sample& s : samples) {

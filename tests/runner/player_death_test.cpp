@@ -1,9 +1,9 @@
 // The end of a run: what the character's death shows (badge, count, camera, the ragdoll
 // thrown backwards) and reports (one lost level), and the ragdoll switch of a figure.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "camera/camera_follow_rotate.h"
 #include "engine/anim/animator.h"
@@ -30,7 +30,8 @@ std::string CountText(const Player& p) { return p._countText ? p._countText->tex
 
 int Failures(const RunnerFixture& f) {
     auto log = f.AnalyticsLog();
-    return static_cast<int>(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("fail", 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("fail", 0) == 0; }));
 }
 
 TEST(PlayerDeath, StopsTheRunHidesTheBadgeFollowsTheHipsAndLosesTheLevel) {
@@ -136,9 +137,11 @@ TEST(PlayerDeath, TheTrackCannotTouchTheDeadCharacter) {
     f.Frame();
     // Volumes around the fallen body and behind it, where the push throws it.
     Vector3 at = p->transform()->position();
-    auto* volume = BuildTriggerBox(*f.scene, "Obstacle", at + Vector3(0.0f, 1.0f, -2.0f), Vector3(6.0f, 4.0f, 8.0f));
+    auto* volume =
+        BuildTriggerBox(*f.scene, "Obstacle", at + Vector3(0.0f, 1.0f, -2.0f), Vector3(6.0f, 4.0f, 8.0f));
     volume->gameObject()->AddComponent<ObstacleCollision>()->_damageAmount = 5;
-    auto* standing = BuildTriggerBox(*f.scene, "Standing", at + Vector3(0.0f, 1.0f, -2.0f), Vector3(6.0f, 4.0f, 8.0f));
+    auto* standing =
+        BuildTriggerBox(*f.scene, "Standing", at + Vector3(0.0f, 1.0f, -2.0f), Vector3(6.0f, 4.0f, 8.0f));
     GameObject::Create("Body", *standing->transform())
         ->AddComponent<SkinnedMeshRenderer>()
         ->SetSharedMaterial(test_support::MakeMaterial("Red", Color{1.0f, 0.0f, 0.0f, 1.0f}));
@@ -159,7 +162,9 @@ TEST(PlayerDeath, WithoutItsHipsTheDeathSaysSoAndStillEndsTheLevel) {
     p->_hips = Ref<Rigidbody>();
     LogCapture log;
     p->PlayerDeath();
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Player: _hips is not set; the camera keeps its target and the body is not pushed."));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error,
+                     "Player: _hips is not set; the camera keeps its target and the body is not pushed."));
     EXPECT_EQ(f.camera->_target.get(), p->transform());
     EXPECT_TRUE(f.gc->_isPlayerDead);
 }
@@ -190,7 +195,8 @@ TEST_P(RagdollSwitch, BonesRootAndAnimatorFollowTheTable) {
     GameObject* root = p->gameObject();
     for (const auto& collider : ragdoll->_c) {
         bool isRoot = collider->gameObject() == root;
-        EXPECT_EQ(collider->enabled(), isRoot ? c.rootCollider : c.boneColliders) << collider->gameObject()->name();
+        EXPECT_EQ(collider->enabled(), isRoot ? c.rootCollider : c.boneColliders)
+            << collider->gameObject()->name();
     }
     for (const auto& body : ragdoll->_rb) {
         bool isRoot = body->gameObject() == root;
@@ -225,10 +231,11 @@ TEST_P(RagdollSwitch, AliveTheBonesRideWithTheRootAsARagdollTheyFall) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, RagdollSwitch,
-                         ::testing::Values(RagdollState{"AliveAfterStartUp", false, false, true, true, false, true},
-                                           RagdollState{"AfterDoRagdoll", true, true, false, false, true, false}),
-                         [](const ::testing::TestParamInfo<RagdollState>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    States, RagdollSwitch,
+    ::testing::Values(RagdollState{"AliveAfterStartUp", false, false, true, true, false, true},
+                      RagdollState{"AfterDoRagdoll", true, true, false, false, true, false}),
+    [](const ::testing::TestParamInfo<RagdollState>& info) { return std::string(info.param.name); });
 
 TEST(RagdollFigure, ARootWithTheOnlyColliderKeepsNoColliderAsARagdoll) {
     RunnerFixture f;
@@ -247,7 +254,8 @@ TEST(RagdollFigure, ARootWithTheOnlyColliderKeepsNoColliderAsARagdoll) {
     EXPECT_FALSE(figure->transform()->Find("Bone")->GetComponent<Rigidbody>()->isKinematic());
     float y = figure->transform()->position().y;
     f.Run(0.5f);
-    EXPECT_NEAR(figure->transform()->position().y, y, 1e-4) << "a kinematic root without a collider hangs still";
+    EXPECT_NEAR(figure->transform()->position().y, y, 1e-4)
+        << "a kinematic root without a collider hangs still";
 }
 
 }  // namespace

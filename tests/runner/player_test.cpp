@@ -1,9 +1,11 @@
 // The runner character's own steps: waiting for the start, the run and its steering, the
 // ground probe of the jump pose, the animation-event forces, and the King-fight drain and
 // tap refill.
-#include <gtest/gtest.h>
+#include "runner/player.h"
 
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "engine/anim/animator.h"
 #include "engine/core/time.h"
@@ -13,7 +15,6 @@
 #include "engine/platform/touch_pad.h"
 #include "flow/game_controller.h"
 #include "flow/time_manager.h"
-#include "runner/player.h"
 #include "support/runner_fixture.h"
 
 using namespace engine;
@@ -68,7 +69,8 @@ TEST(PlayerRun, AStartEventRaisedTwiceWakesItOnce) {
     std::size_t subscribed = GameController::OnGameStart.handlerCount();
     GameController::OnGameStart.Invoke();
     EXPECT_TRUE(p->enabled());
-    EXPECT_EQ(GameController::OnGameStart.handlerCount(), subscribed - 1) << "the handler leaves on its first run";
+    EXPECT_EQ(GameController::OnGameStart.handlerCount(), subscribed - 1)
+        << "the handler leaves on its first run";
     f.Frame();
     EXPECT_TRUE(p->started());
 
@@ -118,7 +120,8 @@ TEST_P(PlayerSteering, RunsAlongPlusZAtItsSpeedAndDriftsWithTheAxis) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Axis, PlayerSteering,
-                         ::testing::Values(SteerCase{0.0f, 0.0f}, SteerCase{1.0f, 5.0f}, SteerCase{-0.5f, -2.5f}));
+                         ::testing::Values(SteerCase{0.0f, 0.0f}, SteerCase{1.0f, 5.0f},
+                                           SteerCase{-0.5f, -2.5f}));
 
 TEST(PlayerRun, SlowMotionSlowsTheRunAndTheDrift) {
     RunnerFixture f;
@@ -169,8 +172,10 @@ TEST(GroundProbe, HoldsTheJumpPoseUntilTheGroundIsWithinTheRay) {
     for (int frame = 0; frame < 120 && heightAtRelease < 0.0f; ++frame) {
         f.Frame();
         float y = p->transform()->position().y;
-        if (AnimatorOf(*p)->speed() == 1.0f) heightAtRelease = y;
-        else ASSERT_GT(y, 1.5f - 0.45f) << "the pose is held while the ground is out of reach";
+        if (AnimatorOf(*p)->speed() == 1.0f)
+            heightAtRelease = y;
+        else
+            ASSERT_GT(y, 1.5f - 0.45f) << "the pose is held while the ground is out of reach";
     }
     EXPECT_LE(heightAtRelease, 1.5f) << "released only once the ground is within the ray";
     EXPECT_GT(heightAtRelease, 1.5f - 0.45f) << "released within a step or two of coming into reach";
@@ -191,9 +196,9 @@ TEST_P(GroundProbeBlocker, ANearestHitThatIsNotGroundKeepsThePoseEvenWhileStoppe
     body->SetUseGravity(false);
     body->SetPosition(Vector3(0.0f, 3.0f, 5.0f));
     // A ramp or an obstacle volume between the character and the ground.
-    GameObject* blocker = test_support::BuildTriggerBox(*f.scene, "Ramp", Vector3(0.0f, 1.5f, 5.0f),
-                                                        Vector3(4.0f, 1.0f, 4.0f))
-                              ->gameObject();
+    GameObject* blocker =
+        test_support::BuildTriggerBox(*f.scene, "Ramp", Vector3(0.0f, 1.5f, 5.0f), Vector3(4.0f, 1.0f, 4.0f))
+            ->gameObject();
     blocker->GetComponent<BoxCollider>()->SetIsTrigger(trigger);
     blocker->SetTag("Ramp");
     p->gameObject()->SendMessage("StartRayCasting");
@@ -285,7 +290,8 @@ TEST_P(KingFightTap, ATapAddsWholeUnitsOfTheCountBroughtToTheFight) {
     Tap();
     float drained = 20.0f - 20.0f * c.reducePercentage / 100.0f;
     EXPECT_FLOAT_EQ(p->_healthCounts, drained + static_cast<float>(c.refill));
-    EXPECT_EQ(CountText(*p), std::to_string(static_cast<int>(drained))) << "the refill shows from the next frame";
+    EXPECT_EQ(CountText(*p), std::to_string(static_cast<int>(drained)))
+        << "the refill shows from the next frame";
     EXPECT_EQ(f.HapticCount(HapticPreset::HeavyImpact), heavy + 1);
     f.Frame();
     float next = (drained + c.refill) * (1.0f - c.reducePercentage / 100.0f);
@@ -293,7 +299,8 @@ TEST_P(KingFightTap, ATapAddsWholeUnitsOfTheCountBroughtToTheFight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refills, KingFightTap,
-                         ::testing::Values(TapCase{40.0f, 1.5f, 6}, TapCase{37.0f, 1.5f, 5}, TapCase{100.0f, 0.7f, 7}));
+                         ::testing::Values(TapCase{40.0f, 1.5f, 6}, TapCase{37.0f, 1.5f, 5},
+                                           TapCase{100.0f, 0.7f, 7}));
 
 TEST_F(KingFightDrain, NoPercentageNeitherDrainsNorRefillsButTapsStillVibrate) {
     Fight(30.0f, 0.0f, 30.0f);

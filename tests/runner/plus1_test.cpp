@@ -1,10 +1,12 @@
 // The floating plus-one marker's short life as a player sees it: the pop and the rise,
 // one of three sideways steps, the fade to faint and the removal, in game time.
-#include <gtest/gtest.h>
+#include "runner/plus1.h"
 
 #include <cmath>
 #include <map>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -13,7 +15,6 @@
 #include "engine/core/world.h"
 #include "engine/ui/label.h"
 #include "foundation/register_types.h"
-#include "runner/plus1.h"
 
 using namespace engine;
 
@@ -29,7 +30,8 @@ public:
     };
     std::vector<Look>* looks = nullptr;
     void LateUpdate() override {
-        looks->push_back({transform()->localScale().x, transform()->position(), GetComponent<Label>()->color()});
+        looks->push_back(
+            {transform()->localScale().x, transform()->position(), GetComponent<Label>()->color()});
     }
 };
 
@@ -128,7 +130,8 @@ TEST_F(PlusOneMarker, WithoutALabelItSaysSoAndStays) {
     o->AddComponent<Plus1>();
     LogCapture log;
     for (int i = 0; i < 60; ++i) world.Step(1.0f / 60.0f);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Plus1: there is no label on the marker's object; the marker stays as it is."));
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "Plus1: there is no label on the marker's object; the marker stays as it is."));
     EXPECT_EQ(o->transform()->localScale(), Vector3(1.0f));
 }
 

@@ -1,10 +1,10 @@
 // What the track's trigger volumes and ramps do to the runner character as it runs into
 // them: obstacle damage (with shake and haptics, and death at a spent count), standing
 // characters that match or not, colour gates, and the low and high ramps.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "camera/camera_follow_rotate.h"
 #include "engine/anim/animator.h"
@@ -173,18 +173,19 @@ TEST_P(StandingCharacters, MatchesAddMismatchesTakeAndAMismatchWithNothingLeftKi
     EXPECT_EQ(f.gc->_isPlayerDead, c.dies);
     EXPECT_EQ(f.Plays("PositiveSound"), c.positive);
     EXPECT_EQ(f.Plays("NegativeSound"), c.negative);
-    EXPECT_EQ(f.HapticCount(HapticPreset::SoftImpact), c.negative) << "only a survived mismatch vibrates softly";
+    EXPECT_EQ(f.HapticCount(HapticPreset::SoftImpact), c.negative)
+        << "only a survived mismatch vibrates softly";
     for (const auto& s : standing) EXPECT_FALSE(s) << "every standing character touched is removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, StandingCharacters,
-    ::testing::Values(StandingCase{"Match", {kBlue}, "8", false, 1, 0},
-                      StandingCase{"Mismatch", {kRed}, "-2", false, 0, 1},
-                      StandingCase{"SecondMismatchKills", {kRed, kRed}, "0", true, 0, 1},
-                      StandingCase{"MatchAfterMismatch", {kRed, kBlue}, "3", false, 1, 1},
-                      StandingCase{"WithinTolerance", {Color{0.0f, 0.0f, 1.0f - 5e-6f, 1.0f}}, "8", false, 1, 0},
-                      StandingCase{"BeyondTolerance", {Color{0.0f, 0.0f, 1.0f - 2e-5f, 1.0f}}, "-2", false, 0, 1}),
+    ::testing::Values(
+        StandingCase{"Match", {kBlue}, "8", false, 1, 0}, StandingCase{"Mismatch", {kRed}, "-2", false, 0, 1},
+        StandingCase{"SecondMismatchKills", {kRed, kRed}, "0", true, 0, 1},
+        StandingCase{"MatchAfterMismatch", {kRed, kBlue}, "3", false, 1, 1},
+        StandingCase{"WithinTolerance", {Color{0.0f, 0.0f, 1.0f - 5e-6f, 1.0f}}, "8", false, 1, 0},
+        StandingCase{"BeyondTolerance", {Color{0.0f, 0.0f, 1.0f - 2e-5f, 1.0f}}, "-2", false, 0, 1}),
     [](const ::testing::TestParamInfo<StandingCase>& info) { return std::string(info.param.name); });
 
 TEST(StandingCharacterBurst, TheBurstTakesTheStandingCharactersColourOnMatchAndMismatch) {
@@ -249,7 +250,8 @@ TEST(ColorGates, AGateWithoutAMaterialSaysSoAndGivesNoColour) {
     Gate(f, 3.0f, nullptr);
     LogCapture log;
     f.StartGame();
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "ColorTrigger: _material is not set; the gate gives no colour."));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "ColorTrigger: _material is not set; the gate gives no colour."));
     RunPast(f, *p, 4.0f);
     EXPECT_EQ(p->_materialColor, kBlue);
     EXPECT_TRUE(f.Haptics().empty());
@@ -268,7 +270,8 @@ protected:
         Animator::SetObserver({[this](const GameObject& o, std::int32_t hash, const std::string&) {
                                    if (hash == KORVEN::AnimatorParams::RUN) return;
                                    jumps.push_back(hash);
-                                   if (auto* body = o.GetComponent<Rigidbody>()) risesAtTrigger.push_back(body->velocity().y);
+                                   if (auto* body = o.GetComponent<Rigidbody>())
+                                       risesAtTrigger.push_back(body->velocity().y);
                                },
                                nullptr});
     }
@@ -292,8 +295,10 @@ TEST_P(JumpRamps, EachNewContactThrowsTheCharacterUpWhateverItsMass) {
     GameObject* ramp = f.Make("Ramp");
     ramp->transform()->SetPosition(Vector3(0.0f, 0.25f, 0.0f));
     ramp->AddComponent<BoxCollider>()->SetSize(Vector3(4.0f, 0.5f, 4.0f));
-    if (c.high) ramp->AddComponent<HighJump>();
-    else ramp->AddComponent<JumpRamp>();
+    if (c.high)
+        ramp->AddComponent<HighJump>();
+    else
+        ramp->AddComponent<JumpRamp>();
 
     const float rise = c.high ? 20.0f : 6.0f;
     const std::int32_t trigger = c.high ? KORVEN::AnimatorParams::HIGHJUMP : KORVEN::AnimatorParams::JUMP;
@@ -313,8 +318,8 @@ TEST_P(JumpRamps, EachNewContactThrowsTheCharacterUpWhateverItsMass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LowAndHigh, JumpRamps,
-                         ::testing::Values(RampCase{false, 1.0f}, RampCase{false, 40.0f}, RampCase{true, 1.0f},
-                                           RampCase{true, 40.0f}));
+                         ::testing::Values(RampCase{false, 1.0f}, RampCase{false, 40.0f},
+                                           RampCase{true, 1.0f}, RampCase{true, 40.0f}));
 
 TEST(JumpRampOthers, ABallDroppedOnARampIsNotThrown) {
     RunnerFixture f;

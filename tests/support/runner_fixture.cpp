@@ -127,7 +127,8 @@ BoxCollider* BuildGround(Scene& scene, float top) {
     return box;
 }
 
-BoxCollider* BuildTriggerBox(Scene& scene, const std::string& name, const Vector3& center, const Vector3& size) {
+BoxCollider* BuildTriggerBox(Scene& scene, const std::string& name, const Vector3& center,
+                             const Vector3& size) {
     GameObject* o = GameObject::Create(name, scene);
     o->transform()->SetPosition(center);
     auto* box = o->AddComponent<BoxCollider>();

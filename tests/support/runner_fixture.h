@@ -57,8 +57,8 @@ Player* BuildPlayer(engine::Scene& scene, const engine::Vector3& position, float
 engine::BoxCollider* BuildGround(engine::Scene& scene, float top = 0.0f);
 
 /// A static trigger box of `size` centred at `center`.
-engine::BoxCollider* BuildTriggerBox(engine::Scene& scene, const std::string& name, const engine::Vector3& center,
-                                     const engine::Vector3& size);
+engine::BoxCollider* BuildTriggerBox(engine::Scene& scene, const std::string& name,
+                                     const engine::Vector3& center, const engine::Vector3& size);
 /// The same under `parent`, at `localCenter` in the parent's space.
 engine::BoxCollider* BuildTriggerBox(engine::Transform& parent, const std::string& name,
                                      const engine::Vector3& localCenter, const engine::Vector3& size);
