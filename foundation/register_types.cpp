@@ -11,7 +11,16 @@
 #include "combat/king.h"
 #include "engine/core/application.h"
 #include "feedback/tap_tap.h"
+#include "runner/barrel.h"
+#include "runner/color_trigger.h"
+#include "runner/disc.h"
+#include "runner/hammer.h"
+#include "runner/high_jump.h"
+#include "runner/in_active.h"
+#include "runner/jump_ramp.h"
+#include "runner/obstacle_collision.h"
 #include "runner/player.h"
+#include "runner/plus1.h"
 #include "runner/ragdoll.h"
 #include "flow/game_controller.h"
 #include "flow/level_controller.h"
@@ -55,6 +64,16 @@ void RegisterGameTypes() {
     engine::RegisterType<InAppPurchase::StoreSpecificId>("KORVEN.InAppPurchase.StoreSpecificId");
     engine::RegisterType<InAppPurchase::Product>("KORVEN.InAppPurchase.Product");
     engine::RegisterType<GameSettings, engine::Asset>("KORVEN.GameSettings");
+    // The track pieces of the runner.
+    engine::RegisterType<ObstacleCollision, engine::Behaviour>("ObstacleCollision");
+    engine::RegisterType<ColorTrigger, engine::Behaviour>("ColorTrigger");
+    engine::RegisterType<InActive, engine::Behaviour>("InActive");
+    engine::RegisterType<JumpRamp, engine::Behaviour>("JumpRamp");
+    engine::RegisterType<HighJump, engine::Behaviour>("HighJump");
+    engine::RegisterType<Barrel, engine::Behaviour>("Barrel");
+    engine::RegisterType<Disc, engine::Behaviour>("Disc");
+    engine::RegisterType<Hammer, engine::Behaviour>("Hammer");
+    engine::RegisterType<Plus1, engine::Behaviour>("Plus1");
     engine::Application::AddQuitHook(&SingletonScriptable<>::OnApplicationQuit);
 }
 

@@ -40,18 +40,22 @@ std::string Shortest(F value, int maxDigits) {
         else back = static_cast<F>(std::strtod(buffer, nullptr));
         if (back == value) break;
     }
-    // "%g" switches to an exponent once the exponent reaches the digit count, so the
-    // shortest form of 10 would read "1e+01"; whole numbers up to the type's precision
-    // are written out in full instead.
-    if (const char* e = std::strchr(buffer, 'e')) {
-        int exponent = std::atoi(e + 1);
-        if (exponent >= 0 && exponent < maxDigits)
-            std::snprintf(buffer, sizeof buffer, "%.*g", exponent + 1, static_cast<double>(value));
-    }
     std::string text = buffer;
-    // The general format writes exponents as E+XX.
     auto e = text.find('e');
-    if (e != std::string::npos) text[e] = 'E';
+    if (e == std::string::npos) return text;
+    // %g turns to an exponent as soon as a number has more integer digits than significant
+    // ones (10 is "1e+01"); the general format writes such numbers out in full below 1e15.
+    int exponent = std::atoi(text.c_str() + e + 1);
+    bool negative = text[0] == '-';
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i)
+        if (text[i] != '.') digits += text[i];
+    if (exponent >= 0 && exponent < 15 && static_cast<int>(digits.size()) <= exponent + 1) {
+        digits.append(static_cast<std::size_t>(exponent + 1) - digits.size(), '0');
+        return negative ? "-" + digits : digits;
+    }
+    // The general format writes exponents as E+XX.
+    text[e] = 'E';
     return text;
 }
 
