@@ -1,5 +1,5 @@
-#include "engine/core/text.h"
 #include "engine/tween/ease.h"
+#include "engine/core/text.h"
 
 #include <algorithm>
 #include <cctype>

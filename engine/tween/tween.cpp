@@ -1,10 +1,10 @@
-#include "engine/core/text.h"
 #include "engine/tween/tween.h"
 
 #include <cctype>
 #include <memory>
 #include <string>
 
+#include "engine/core/text.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
