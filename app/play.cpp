@@ -28,8 +28,8 @@
 namespace crownrun {
 namespace {
 
-constexpr double kStep = 1.0 / 60.0;     // seconds of game time a world step
-constexpr int kMostStepsPerFrame = 4;    // a slow frame catches up this far, then time slips
+constexpr double kStep = 1.0 / 60.0;   // seconds of game time a world step
+constexpr int kMostStepsPerFrame = 4;  // a slow frame catches up this far, then time slips
 constexpr int kSmallestSide = 16;
 constexpr int kLargestSide = 8192;
 
@@ -56,13 +56,15 @@ std::optional<engine::Key> EngineKey(engine::WindowEvent::KeyCode key) {
 class WindowInput {
 public:
     // Returns false when the window asked to close.
-    bool Feed(const std::vector<engine::WindowEvent>& events, const engine::Viewport& viewport, int framebufferHeight) {
+    bool Feed(const std::vector<engine::WindowEvent>& events, const engine::Viewport& viewport,
+              int framebufferHeight) {
         using Kind = engine::WindowEvent::Kind;
         const engine::Vector2 screen = engine::Screen::size();
         bool open = true;
         for (const engine::WindowEvent& e : events) {
             engine::Vector2 point;
-            const bool inside = engine::FramebufferToScreen(viewport, framebufferHeight, screen, {e.x, e.y}, point);
+            const bool inside =
+                engine::FramebufferToScreen(viewport, framebufferHeight, screen, {e.x, e.y}, point);
             point = glm::clamp(point, engine::Vector2(0.0f), screen);
             switch (e.kind) {
                 case Kind::PointerDown:
@@ -91,8 +93,10 @@ public:
                 case Kind::KeyUp: {
                     const bool down = e.kind == Kind::KeyDown;
                     if (auto key = EngineKey(e.key)) {
-                        if (down) engine::Input::FeedKeyDown(*key);
-                        else engine::Input::FeedKeyUp(*key);
+                        if (down)
+                            engine::Input::FeedKeyDown(*key);
+                        else
+                            engine::Input::FeedKeyUp(*key);
                     }
                     if (e.key == engine::WindowEvent::KeyCode::Space) Tap(down, screen);
                     break;
@@ -130,8 +134,10 @@ private:
 
 std::vector<std::string> HeadlessArguments(const PlayOptions& o) {
     std::vector<std::string> args = {"--content", o.content};
-    if (o.scriptFile.empty()) args.push_back("--bot");
-    else args.insert(args.end(), {"--input", o.scriptFile});
+    if (o.scriptFile.empty())
+        args.push_back("--bot");
+    else
+        args.insert(args.end(), {"--input", o.scriptFile});
     if (o.fresh) args.push_back("--fresh");
     if (!o.prefsPath.empty()) args.insert(args.end(), {"--prefs", o.prefsPath});
     if (o.seconds > 0.0) args.insert(args.end(), {"--seconds", std::to_string(o.seconds)});
@@ -139,7 +145,8 @@ std::vector<std::string> HeadlessArguments(const PlayOptions& o) {
     return args;
 }
 
-int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& window, engine::Renderer& renderer) {
+int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& window,
+              engine::Renderer& renderer) {
     KORVEN::RegisterGameTypes();
     engine::Resources::SetContentRoot(o.content);
     if (o.fresh) {
@@ -148,7 +155,8 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
     } else {
         const std::string prefs = o.prefsPath.empty() ? engine::DefaultPrefsPath() : o.prefsPath;
         engine::PlayerPrefs::Install(engine::OpenSqlitePrefsStore(prefs));
-        engine::GameAnalytics::InstallQueue(engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
+        engine::GameAnalytics::InstallQueue(
+            engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
     }
     engine::InstallPlatformUrlOpener();
     engine::AudioOutput::Install(engine::OpenDeviceAudioBackend());
@@ -204,7 +212,8 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
             if (!loadChecked && load->isDone()) {
                 loadChecked = true;
                 if (!load->succeeded()) {
-                    std::fprintf(stderr, "crownrun play: the scene 'Main' did not load (see the log above)\n");
+                    std::fprintf(stderr,
+                                 "crownrun play: the scene 'Main' did not load (see the log above)\n");
                     status = 3;
                     open = false;
                 }
@@ -279,7 +288,8 @@ PlayParseResult ParsePlayOptions(const std::vector<std::string>& args) {
         } else if (a == "--size") {
             if (!value(v)) return r;
             if (!ParseSize(v, o.width, o.height))
-                return r.error = "--size needs WIDTHxHEIGHT in pixels, each from 16 to 8192, not '" + v + "'", r;
+                return r.error = "--size needs WIDTHxHEIGHT in pixels, each from 16 to 8192, not '" + v + "'",
+                       r;
         } else if (a == "--prefs") {
             if (!value(o.prefsPath)) return r;
             if (o.prefsPath.empty()) return r.error = "--prefs needs a path", r;
@@ -291,7 +301,8 @@ PlayParseResult ParsePlayOptions(const std::vector<std::string>& args) {
             if (o.scriptFile.empty()) return r.error = "--script needs a file", r;
         } else if (a == "--seconds") {
             if (!value(v)) return r;
-            if (!ParseSeconds(v, o.seconds)) return r.error = "--seconds needs a number of seconds above 0, not '" + v + "'", r;
+            if (!ParseSeconds(v, o.seconds))
+                return r.error = "--seconds needs a number of seconds above 0, not '" + v + "'", r;
         } else if (a == "--trace") {
             if (!value(o.traceFile)) return r;
             if (o.traceFile.empty()) return r.error = "--trace needs a file or -", r;
@@ -300,7 +311,8 @@ PlayParseResult ParsePlayOptions(const std::vector<std::string>& args) {
             std::size_t begin = 0;
             while (begin <= v.size()) {
                 std::size_t comma = v.find(',', begin);
-                std::string name = v.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+                std::string name =
+                    v.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
                 if (!name.empty()) o.watch.push_back(name);
                 if (comma == std::string::npos) break;
                 begin = comma + 1;
@@ -351,7 +363,8 @@ int PlayCommand(const std::vector<std::string>& args) {
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(o.content + "/scenes/Main.json", ec)) {
-        std::printf("crownrun %s: the engine is in place; the playable levels are not built yet.\n", CROWNRUN_VERSION);
+        std::printf("crownrun %s: the engine is in place; the playable levels are not built yet.\n",
+                    CROWNRUN_VERSION);
         return 0;
     }
     InputScript script;
@@ -384,7 +397,8 @@ int PlayCommand(const std::vector<std::string>& args) {
         std::fflush(stdout);
         return SimCommand(HeadlessArguments(o));
     }
-    std::printf("crownrun play: a %dx%d window, %s\n", window->width(), window->height(), window->description().c_str());
+    std::printf("crownrun play: a %dx%d window, %s\n", window->width(), window->height(),
+                window->description().c_str());
     std::fflush(stdout);
     const int status = RunWindow(o, script, *window, renderer);
     window->MakeCurrent();

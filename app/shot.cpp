@@ -26,7 +26,8 @@ constexpr int kManyLevels = 100000;
 bool EndsWithPng(const std::string& path) {
     if (path.size() < 5) return false;
     std::string tail = path.substr(path.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return tail == ".png";
 }
 
@@ -56,9 +57,11 @@ ShotParseResult ParseShotOptions(const std::vector<std::string>& args) {
             o.at.push_back(t);
         } else if (a == "--size") {
             if (!ParseSize(v, o.width, o.height))
-                return r.error = "--size needs WIDTHxHEIGHT in pixels, each from 16 to 8192, not '" + v + "'", r;
+                return r.error = "--size needs WIDTHxHEIGHT in pixels, each from 16 to 8192, not '" + v + "'",
+                       r;
         } else {
-            if (!EndsWithPng(v)) return r.error = "--out needs a file name ending in .png, not '" + v + "'", r;
+            if (!EndsWithPng(v))
+                return r.error = "--out needs a file name ending in .png, not '" + v + "'", r;
             o.out = v;
         }
     }
@@ -119,14 +122,16 @@ int ShotCommand(const std::vector<std::string>& args) {
     }
     auto renderer = std::make_unique<engine::Renderer>();
     if (!renderer->Initialize()) {
-        std::fprintf(stderr, "crownrun shot: nothing to draw with: the renderer does not start (see the log above)\n");
+        std::fprintf(
+            stderr, "crownrun shot: nothing to draw with: the renderer does not start (see the log above)\n");
         return 4;
     }
 
     // The moments in time order, each with its place among the --at options.
     std::vector<std::size_t> order(o.at.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return o.at[a] < o.at[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return o.at[a] < o.at[b]; });
     std::size_t next = 0;
     int status = 0;
     std::FILE* out = o.sim.traceFile == "-" ? stderr : stdout;
@@ -155,8 +160,8 @@ int ShotCommand(const std::vector<std::string>& args) {
     if (status != 0) return status;
     if (result.exitCode == 2 || result.exitCode == 3) return result.exitCode;
     if (next < order.size()) {
-        std::fprintf(stderr, "crownrun shot: the session ended at %.2f s, before --at %g\n", result.simulatedSeconds,
-                     o.at[order[next]]);
+        std::fprintf(stderr, "crownrun shot: the session ended at %.2f s, before --at %g\n",
+                     result.simulatedSeconds, o.at[order[next]]);
         return 1;
     }
     return 0;

@@ -125,7 +125,7 @@ std::optional<FigureBone> FigureBoneForName(std::string_view objectName) {
 
     for (const char* w : {"hips", "hip", "pelvis"})
         if (name == w) return B::Hips;
-    for (const char* w : {"spine", "spine1", "spine2", "chest", "upperchest", "torso", "body"})
+    for (const char* w : {"spine", "spine1", "spine2", "chest", "upperchest", "torso"})
         if (name == w) return B::Spine;
     for (const char* w : {"head", "neck"})
         if (name == w) return B::Head;
@@ -154,14 +154,25 @@ std::optional<FigureBone> FigureBoneForName(std::string_view objectName) {
     return std::nullopt;
 }
 
-FigureMotion MotionForState(std::string_view stateName) {
+namespace {
+
+std::string Lower(std::string_view text) {
     std::string n;
-    for (char c : stateName) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto has = [&](std::initializer_list<const char*> words) {
-        for (const char* w : words)
-            if (n.find(w) != std::string::npos) return true;
-        return false;
-    };
+    for (char c : text) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return n;
+}
+
+bool HasAny(const std::string& text, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (text.find(w) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+FigureMotion MotionForState(std::string_view stateName, const std::vector<std::string_view>& eventMethods) {
+    const std::string n = Lower(stateName);
+    auto has = [&](std::initializer_list<const char*> words) { return HasAny(n, words); };
     if (has({"highjump", "high_jump", "high jump"})) return FigureMotion::HighJump;
     if (has({"jump"})) return FigureMotion::Jump;
     if (has({"roll"})) return FigureMotion::Roll;
@@ -175,7 +186,10 @@ FigureMotion MotionForState(std::string_view stateName) {
     if (has({"death", "die", "dead", "fall"})) return FigureMotion::Death;
     if (has({"walk"})) return FigureMotion::Walk;
     if (has({"run", "sprint"})) return FigureMotion::Run;
-    return FigureMotion::Idle;
+    if (eventMethods.empty()) return FigureMotion::Idle;
+    for (std::string_view method : eventMethods)
+        if (HasAny(Lower(method), {"shoot", "arrow", "bow"})) return FigureMotion::Shoot;
+    return FigureMotion::Attack;
 }
 
 FigurePose RestFigurePose() {
@@ -287,8 +301,9 @@ FigurePose PoseFigure(FigureMotion motion, float normalizedTime) {
 std::array<Matrix4, kFigureBoneCount> FigureJointFrames(const FigurePose& pose) {
     std::array<Matrix4, kFigureBoneCount> frames{};
     const Vector3 pivot(0.0f, pose.pivotHeight, 0.0f);
-    const Matrix4 root = glm::translate(Matrix4(1.0f), pose.rootOffset + pivot) *
-                         glm::mat4_cast(pose.rootTurn) * glm::translate(Matrix4(1.0f), -pivot);
+    const Matrix4 root = glm::scale(Matrix4(1.0f), Vector3(kFigureScale)) *
+                         glm::translate(Matrix4(1.0f), pose.rootOffset + pivot) * glm::mat4_cast(pose.rootTurn) *
+                         glm::translate(Matrix4(1.0f), -pivot);
     // Parents come before their children in the bone order.
     for (int i = 0; i < kFigureBoneCount; ++i) {
         auto bone = static_cast<FigureBone>(i);

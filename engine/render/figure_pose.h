@@ -1,17 +1,18 @@
 // The stylised figure: its skeleton, its body parts, and the poses the renderer gives it.
 //
-// Skeleton (figure space: feet at the origin, +y up, facing +z, 1.8 tall): Hips at
-// (0, 0.95, 0); Spine 0.08 above the hips; Head 0.45 above the spine; the upper arms at
-// the shoulders (-/+0.22, 0.40, 0) from the spine, the lower arms 0.30 below them; the
-// upper legs at (-/+0.10, -0.05, 0) from the hips, the lower legs 0.44 below them. Each
-// body part hangs in its bone's frame, whose origin is the joint.
+// Skeleton (figure space: feet at the origin, +y up, facing +z, 1.9 tall; the offsets
+// below are before kFigureScale): Hips at (0, 0.95, 0); Spine 0.08 above the hips; Head
+// 0.45 above the spine; the upper arms at the shoulders (-/+0.22, 0.40, 0) from the
+// spine, the lower arms 0.30 below them; the upper legs at (-/+0.10, -0.05, 0) from the
+// hips, the lower legs 0.44 below them. Each body part hangs in its bone's frame, whose
+// origin is the joint.
 //
 // An animated figure is posed from its animator's current state and normalised time: the
 // state's name picks a motion (see MotionForState), and the motion is a procedural swing
 // of the limbs, so any controller whose state names say what they are gets a fitting pose.
-// A ragdolled figure is drawn from its bones instead: a child object named after a bone
-// (FigureBoneForName) puts that bone's part where it is, in its world pose; the figure's
-// own scale still sizes the parts. Nothing here touches a transform.
+// A ragdolled figure is drawn from its bones instead (the renderer's part): an object
+// below the figure named after a bone (FigureBoneForName) carries that bone's parts
+// along as it moves away from where it was. Nothing here touches a transform.
 #pragma once
 
 #include <array>
@@ -38,6 +39,8 @@ enum class FigureBone {
     RightLowerLeg,
 };
 inline constexpr int kFigureBoneCount = 11;
+/// The skeleton's offsets and parts are scaled by this (a 1.9-unit figure).
+inline constexpr float kFigureScale = 1.9f / 1.8f;
 
 /// The bone a bone's frame hangs from (Hips for the hips themselves).
 [[nodiscard]] FigureBone ParentBone(FigureBone bone);
@@ -70,8 +73,11 @@ enum class FigureMotion {
 /// The motion for an animator state, by the words in its name: "HighJump", "Jump",
 /// "Roll", "Kick", "Box"/"Punch", "Fight", "Win"/"Victory"/"Dance", "Injur"/"Hurt"/"Hit",
 /// "Attack"/"Slash"/"Smash"/"Swing", "Shoot"/"Arrow"/"Bow"/"Archer", "Death"/"Die"/
-/// "Dead"/"Fall", "Walk", "Run"/"Sprint"; anything else (and "") is Idle.
-[[nodiscard]] FigureMotion MotionForState(std::string_view stateName);
+/// "Dead"/"Fall", "Walk", "Run"/"Sprint"; anything else (and "") is Idle. A state whose
+/// name says none of these but whose clip calls methods (a boss's "Character 3") is an
+/// attack: a shot when a method's name speaks of shooting, arrows or bows, else a blow.
+[[nodiscard]] FigureMotion MotionForState(std::string_view stateName,
+                                          const std::vector<std::string_view>& eventMethods = {});
 
 struct FigurePose {
     Vector3 rootOffset{0.0f};

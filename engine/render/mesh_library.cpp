@@ -202,7 +202,7 @@ Mesh Ramp() {
 Mesh Saw() {
     Mesh m;
     constexpr int kTeeth = 24;
-    constexpr float kTip = 0.5f, kRoot = 0.42f, kHalfThickness = 0.04f;
+    constexpr float kTip = 1.0f, kRoot = 0.86f, kHalfThickness = 0.05f;
     std::vector<Vector2> outline;
     for (int k = 0; k < kTeeth; ++k) {
         float step = 2.0f * kPi / kTeeth;
@@ -226,7 +226,7 @@ Mesh Saw() {
                 out);
     }
     Mesh hub;
-    AddCylinder(hub, 0.1f, -0.07f, 0.07f);
+    AddCylinder(hub, 0.18f, -0.09f, 0.09f);
     m.Append(hub, Placed(Vector3(0.0f), AngleAxis(90.0f, kRight)));
     return m;
 }
@@ -280,14 +280,43 @@ Mesh CastleGate() {
 
 Mesh Crown() {
     Mesh m;
-    AddCylinder(m, 0.5f, 0.0f, 0.3f);
+    AddCylinder(m, 0.25f, 0.0f, 0.15f);
     constexpr int kSpikes = 5;
     for (int i = 0; i < kSpikes; ++i) {
         float a = 2.0f * kPi * static_cast<float>(i) / kSpikes + kPi * 0.5f;
         Mesh spike;
-        AddCone(spike, 0.13f, 0.0f, 0.3f, 8);
-        AddRounded(spike, 0.05f, 0.32f, 0.32f, 8, 4);
-        m.Append(spike, Placed({0.42f * std::cos(a), 0.28f, 0.42f * std::sin(a)}));
+        AddCone(spike, 0.065f, 0.0f, 0.17f, 8);
+        AddRounded(spike, 0.03f, 0.18f, 0.18f, 8, 4);
+        m.Append(spike, Placed({0.21f * std::cos(a), 0.14f, 0.21f * std::sin(a)}));
+    }
+    return m;
+}
+
+Mesh Gate() {
+    Mesh m;
+    constexpr float kPost = 0.12f, kHeight = 3.0f, kDepth = 0.4f, kLintel = 0.25f;
+    AddBox(m, {-0.5f + kPost * 0.5f, kHeight * 0.5f, 0.0f}, {kPost, kHeight, kDepth});
+    AddBox(m, {0.5f - kPost * 0.5f, kHeight * 0.5f, 0.0f}, {kPost, kHeight, kDepth});
+    AddBox(m, {0.0f, kHeight - kLintel * 0.5f, 0.0f}, {1.0f, kLintel, kDepth});
+    m.seeThroughFrom = m.indices.size();
+    m.seeThroughOpacity = 0.45f;
+    AddBox(m, {0.0f, (kHeight - kLintel) * 0.5f, 0.0f}, {1.0f - 2.0f * kPost, kHeight - kLintel, 0.04f});
+    return m;
+}
+
+Mesh Arch() {
+    Mesh m;
+    constexpr float kWidth = 9.0f, kHeight = 7.0f, kDepth = 1.0f, kOpening = 6.0f, kOpeningHeight = 5.0f;
+    const float pier = (kWidth - kOpening) * 0.5f, bottom = -kHeight * 0.5f;
+    AddBox(m, {-(kOpening + pier) * 0.5f, 0.0f, 0.0f}, {pier, kHeight, kDepth});
+    AddBox(m, {(kOpening + pier) * 0.5f, 0.0f, 0.0f}, {pier, kHeight, kDepth});
+    const float lintel = kHeight - kOpeningHeight;
+    AddBox(m, {0.0f, bottom + kOpeningHeight + lintel * 0.5f, 0.0f}, {kOpening, lintel, kDepth});
+    constexpr int kMerlons = 7;
+    const float merlon = kWidth / (2.0f * kMerlons - 1.0f);
+    for (int i = 0; i < kMerlons; ++i) {
+        float x = -kWidth * 0.5f + merlon * (2.0f * static_cast<float>(i) + 0.5f);
+        AddBox(m, {x, kHeight * 0.5f + 0.3f, 0.0f}, {merlon, 0.6f, kDepth});
     }
     return m;
 }
@@ -323,7 +352,10 @@ const Entry kEntries[] = {
     {"quad", Quad},
     {"ramp", Ramp},
     {"saw", Saw},
+    {"disc", Saw},
     {"hammer", Hammer},
+    {"gate", Gate},
+    {"arch", Arch},
     {"castle_wall", CastleWall},
     {"castle_tower", CastleTower},
     {"castle_gate", CastleGate},

@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -44,6 +46,7 @@ constexpr float kShadowReach = 30.0f;       // how far down the ground is looked
 constexpr float kShadowLift = 0.02f;        // above the ground, against flicker
 constexpr float kParticleFadeShare = 0.3f;  // the last part of a particle's life fades out
 constexpr float kOpaqueAlpha = 0.999f;
+constexpr long long kRigPruneFrames = 600;  // how often the rigs of figures that are gone are forgotten
 
 // The house ads.
 constexpr Color kAdBackground{0.12f, 0.13f, 0.17f, 1.0f};
@@ -72,8 +75,9 @@ float MaxScale(const Matrix4& m) {
     return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
 }
 
+// Appends the mesh's triangles from index `first` to `last` (vertices: all of them).
 void AppendMesh(std::vector<LitVertex>& vertices, std::vector<std::uint32_t>& indices, const Mesh& mesh,
-                const Matrix4& world, const std::uint8_t color[4]) {
+                const Matrix4& world, const std::uint8_t color[4], std::size_t first, std::size_t last) {
     const glm::mat3 linear(world);
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
     const bool mirrored = glm::determinant(linear) < 0.0f;
@@ -83,11 +87,17 @@ void AppendMesh(std::vector<LitVertex>& vertices, std::vector<std::uint32_t>& in
         const Vector3 n = normalMatrix * v.normal;
         vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {color[0], color[1], color[2], color[3]}});
     }
-    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    last = std::min(last, mesh.indices.size());
+    for (std::size_t i = first; i + 2 < last; i += 3) {
         std::uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
         if (mirrored) std::swap(b, c);
         indices.insert(indices.end(), {base + a, base + b, base + c});
     }
+}
+
+void AppendOpaque(std::vector<LitVertex>& vertices, std::vector<std::uint32_t>& indices, const Mesh& mesh,
+                  const Matrix4& world, const std::uint8_t color[4]) {
+    AppendMesh(vertices, indices, mesh, world, color, 0, mesh.opaqueIndexCount());
 }
 
 Matrix4 PoseMatrix(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
@@ -97,51 +107,77 @@ Matrix4 PoseMatrix(const Vector3& position, const Quaternion& rotation, const Ve
 
 Vector3 Corner(const Matrix4& m, float x, float y) { return Vector3(m * Vector4(x, y, 0.0f, 1.0f)); }
 
-// A figure's world-space parts: posed by its animator, or from its bones as a ragdoll.
+// A figure's bone frames in world space, where its shadow falls from, and its root.
 struct PlacedFigure {
     std::array<Matrix4, kFigureBoneCount> frames;
-    Vector3 groundPoint;  // where its shadow falls from
+    Vector3 groundPoint{0.0f};
     Transform* root = nullptr;
 };
 
-PlacedFigure PlaceFigure(const MeshRendererBase& renderer) {
-    PlacedFigure out;
-    Transform* body = renderer.transform();
-    const Matrix4 world = body->localToWorldMatrix();
-    Animator* animator = renderer.gameObject()->GetComponentInParent<Animator>();
-    out.root = animator ? animator->transform() : body;
-    if (!animator || animator->enabled()) {
-        FigurePose pose =
-            animator ? PoseFigure(MotionForState(animator->currentStateName()), animator->normalizedTime())
-                     : RestFigurePose();
-        const auto frames = FigureJointFrames(pose);
-        for (int i = 0; i < kFigureBoneCount; ++i) out.frames[i] = world * frames[i];
-        out.groundPoint = body->position();
-        return out;
-    }
-    // Ragdolled: each bone that has an object of its name is where physics left it;
-    // the others hang from their parent bone in their rest pose.
-    std::array<Transform*, kFigureBoneCount> bones{};
-    out.root->gameObject()->VisitDepthFirst(
+// The objects that carry a ragdolled figure's parts, and where each was when the figure
+// was first drawn (its rest, in the figure root's space): a part follows its carrier's
+// motion away from that rest. A bone without an object of its own goes with its
+// neighbour: a limb's two segments with each other, arms with the chest, legs with the
+// hips, the head with the chest, the chest with the hips.
+struct Rig {
+    Ref<Transform> root;
+    std::array<Ref<Transform>, kFigureBoneCount> carriers;
+    std::array<Matrix4, kFigureBoneCount> carrierRest;
+};
+
+Rig BuildRig(Transform& root, const Transform& body) {
+    using B = FigureBone;
+    std::array<Transform*, kFigureBoneCount> named{};
+    root.gameObject()->VisitDepthFirst(
         [&](GameObject& o) {
-            if (auto bone = FigureBoneForName(o.name()); bone && !bones[static_cast<int>(*bone)])
-                bones[static_cast<int>(*bone)] = o.transform();
+            if (&o == root.gameObject() || &o == body.gameObject()) return;
+            if (auto bone = FigureBoneForName(o.name()); bone && !named[static_cast<int>(*bone)])
+                named[static_cast<int>(*bone)] = o.transform();
         },
         /*includeInactive=*/false);
-    const Vector3 scale = body->lossyScale();
-    for (int i = 0; i < kFigureBoneCount; ++i) {
-        auto bone = static_cast<FigureBone>(i);
-        if (Transform* t = bones[i]) {
-            out.frames[i] = PoseMatrix(t->position(), t->rotation(), scale);
-        } else {
-            const Matrix4& parent =
-                bone == FigureBone::Hips ? world : out.frames[static_cast<int>(ParentBone(bone))];
-            out.frames[i] = parent * glm::translate(Matrix4(1.0f), RestOffset(bone));
-        }
+    auto at = [&](B b) -> Transform*& { return named[static_cast<int>(b)]; };
+    std::array<Transform*, kFigureBoneCount> carrier{};
+    auto set = [&](B b, Transform* t) { carrier[static_cast<int>(b)] = t; };
+    auto get = [&](B b) { return carrier[static_cast<int>(b)]; };
+    set(B::Hips, at(B::Hips));
+    set(B::Spine, at(B::Spine) ? at(B::Spine) : get(B::Hips));
+    set(B::Head, at(B::Head) ? at(B::Head) : get(B::Spine));
+    const std::pair<B, B> arms[] = {{B::LeftUpperArm, B::LeftLowerArm}, {B::RightUpperArm, B::RightLowerArm}};
+    const std::pair<B, B> legs[] = {{B::LeftUpperLeg, B::LeftLowerLeg}, {B::RightUpperLeg, B::RightLowerLeg}};
+    for (auto [upper, lower] : arms) {
+        set(upper, at(upper) ? at(upper) : at(lower) ? at(lower) : get(B::Spine));
+        set(lower, at(lower) ? at(lower) : get(upper));
     }
-    const Vector3 hips = Vector3(out.frames[static_cast<int>(FigureBone::Hips)][3]);
-    out.groundPoint = hips;
-    return out;
+    for (auto [upper, lower] : legs) {
+        set(upper, at(upper) ? at(upper) : at(lower) ? at(lower) : get(B::Hips));
+        set(lower, at(lower) ? at(lower) : get(upper));
+    }
+    Rig rig;
+    rig.root = &root;
+    const Matrix4 toRoot = root.worldToLocalMatrix();
+    for (int i = 0; i < kFigureBoneCount; ++i) {
+        rig.carriers[i] = carrier[i];
+        rig.carrierRest[i] = carrier[i] ? toRoot * carrier[i]->localToWorldMatrix() : Matrix4(1.0f);
+    }
+    return rig;
+}
+
+// The motion of the animator's state: by its name, or by the methods its clip calls.
+FigureMotion MotionOf(const Animator& animator) {
+    const std::string& state = animator.currentStateName();
+    std::vector<std::string_view> methods;
+    if (const AnimatorController* controller = animator.controller()) {
+        const int index = controller->FindState(state);
+        if (index >= 0)
+            for (const AnimationEvent& e : controller->states()[static_cast<std::size_t>(index)].events)
+                methods.push_back(e.method);
+    }
+    return MotionForState(state, methods);
+}
+
+const std::array<Matrix4, kFigureBoneCount>& RestFrames() {
+    static const std::array<Matrix4, kFigureBoneCount> frames = FigureJointFrames(RestFigurePose());
+    return frames;
 }
 
 // Sprite pixels (rows from the top) as texture coordinates for the image's uv corners.
@@ -201,18 +237,28 @@ struct Renderer::Impl {
     std::vector<ParticleSystem*> particleSystems;
     std::vector<CameraShaker*> shakers;
 
+    struct Piece {
+        const Mesh* mesh;
+        Matrix4 world;
+        std::size_t first, last;  // the indices drawn
+    };
     struct SeeThrough {
         float distance;
-        std::vector<std::pair<const Mesh*, Matrix4>> pieces;
+        std::vector<Piece> pieces;
         Color color;
     };
     std::vector<SeeThrough> seeThrough;
 
+    std::unordered_map<std::uint64_t, Rig> rigs;  // by the figure root's instance id
+    long long frames = 0;
+
     Stats stats;
+
+    PlacedFigure PlaceFigure(const MeshRendererBase& renderer);
 
     void Gather(const World& world);
     void BuildSky(const Viewport& viewport);
-    void BuildWorld(const Matrix4& viewProjection, const Vector3& eye, const Quaternion& view);
+    void BuildWorld(const Matrix4& viewProjection, const Vector3& eye);
     void AddShadow(const Vector3& at, float radius, const Transform* figureRoot);
     void BuildParticles(const Quaternion& view);
     void BuildCanvas(Canvas& canvas, QuadList& out);
@@ -223,6 +269,37 @@ struct Renderer::Impl {
     void AddRect(const Rect& r, const Color& color, QuadList& out);
     void BuildAds(const Vector2& screen, QuadList& out);
 };
+
+PlacedFigure Renderer::Impl::PlaceFigure(const MeshRendererBase& renderer) {
+    PlacedFigure out;
+    Transform* body = renderer.transform();
+    const Matrix4 world = body->localToWorldMatrix();
+    Animator* animator = renderer.gameObject()->GetComponentInParent<Animator>();
+    out.root = animator ? animator->transform() : body;
+    // The rig is taken the first time the figure is drawn, while its bones are at rest.
+    auto found = rigs.find(out.root->instanceId());
+    if (found == rigs.end()) found = rigs.emplace(out.root->instanceId(), BuildRig(*out.root, *body)).first;
+    const Rig& rig = found->second;
+
+    if (!animator || animator->enabled()) {
+        const FigurePose pose =
+            animator ? PoseFigure(MotionOf(*animator), animator->normalizedTime()) : RestFigurePose();
+        const auto frames = FigureJointFrames(pose);
+        for (int i = 0; i < kFigureBoneCount; ++i) out.frames[i] = world * frames[i];
+        out.groundPoint = body->position();
+        return out;
+    }
+    const Matrix4 bodyInRoot = out.root->worldToLocalMatrix() * world;
+    for (int i = 0; i < kFigureBoneCount; ++i) {
+        const Matrix4 rest = bodyInRoot * RestFrames()[i];
+        if (Transform* carrier = rig.carriers[i].get())
+            out.frames[i] = carrier->localToWorldMatrix() * glm::inverse(rig.carrierRest[i]) * rest;
+        else
+            out.frames[i] = out.root->localToWorldMatrix() * rest;
+    }
+    out.groundPoint = Vector3(out.frames[static_cast<int>(FigureBone::Hips)][3]);
+    return out;
+}
 
 void Renderer::Impl::Gather(const World& world) {
     renderers.clear();
@@ -275,7 +352,7 @@ void Renderer::Impl::AddShadow(const Vector3& at, float radius, const Transform*
     shadows.Add({QuadTexture::Kind::Blob, nullptr}, corners, uvs, color);
 }
 
-void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& eye, const Quaternion&) {
+void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& eye) {
     const Frustum frustum(viewProjection);
     seeThrough.clear();
     for (MeshRendererBase* r : renderers) {
@@ -287,7 +364,7 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
         if (r->mesh() == "figure") {
             PlacedFigure placed = PlaceFigure(*r);
             const Matrix4 body = r->transform()->localToWorldMatrix();
-            const float reach = 1.2f * MaxScale(body);
+            const float reach = 1.2f * kFigureScale * MaxScale(body);
             const Vector3 centre = Vector3(placed.frames[static_cast<int>(FigureBone::Hips)][3]);
             if (!frustum.Sees(centre, reach)) continue;
             ++stats.figures;
@@ -296,12 +373,13 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
             for (const FigurePart& part : FigureParts()) {
                 const Matrix4 m = placed.frames[static_cast<int>(part.bone)] * part.inBone;
                 if (opaque)
-                    AppendMesh(opaqueVertices, opaqueIndices, *part.mesh, m, bytes);
+                    AppendOpaque(opaqueVertices, opaqueIndices, *part.mesh, m, bytes);
                 else
-                    item.pieces.emplace_back(part.mesh, m);
+                    item.pieces.push_back({part.mesh, m, 0, part.mesh->indices.size()});
             }
             if (!opaque) seeThrough.push_back(std::move(item));
-            if (opaque) AddShadow(placed.groundPoint, kShadowRadius * MaxScale(body), placed.root);
+            if (opaque)
+                AddShadow(placed.groundPoint, kShadowRadius * kFigureScale * MaxScale(body), placed.root);
             continue;
         }
         const Mesh& mesh =
@@ -310,10 +388,25 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
         const Vector3 centre = Vector3(m * Vector4(mesh.BoundsCenter(), 1.0f));
         if (!frustum.Sees(centre, mesh.BoundingRadius() * MaxScale(m))) continue;
         ++stats.meshes;
-        if (opaque)
-            AppendMesh(opaqueVertices, opaqueIndices, mesh, m, bytes);
-        else
-            seeThrough.push_back({glm::distance(centre, eye), {{&mesh, m}}, color});
+        const float distance = glm::distance(centre, eye);
+        if (opaque) {
+            AppendOpaque(opaqueVertices, opaqueIndices, mesh, m, bytes);
+            if (mesh.opaqueIndexCount() < mesh.indices.size()) {
+                Color clear = color;
+                clear.a *= mesh.seeThroughOpacity;
+                seeThrough.push_back(
+                    {distance, {{&mesh, m, mesh.opaqueIndexCount(), mesh.indices.size()}}, clear});
+            }
+        } else {
+            Color clear = color;
+            SeeThrough item{distance, {{&mesh, m, 0, mesh.opaqueIndexCount()}}, clear};
+            seeThrough.push_back(item);
+            if (mesh.opaqueIndexCount() < mesh.indices.size()) {
+                clear.a *= mesh.seeThroughOpacity;
+                seeThrough.push_back(
+                    {distance, {{&mesh, m, mesh.opaqueIndexCount(), mesh.indices.size()}}, clear});
+            }
+        }
     }
     // See-through surfaces far to near, so nearer ones blend over farther ones.
     std::stable_sort(seeThrough.begin(), seeThrough.end(),
@@ -321,7 +414,8 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
     for (const SeeThrough& item : seeThrough) {
         const std::uint8_t bytes[4] = {ColorByte(item.color.r), ColorByte(item.color.g),
                                        ColorByte(item.color.b), ColorByte(item.color.a)};
-        for (const auto& [mesh, m] : item.pieces) AppendMesh(clearVertices, clearIndices, *mesh, m, bytes);
+        for (const Piece& p : item.pieces)
+            AppendMesh(clearVertices, clearIndices, *p.mesh, p.world, bytes, p.first, p.last);
     }
     stats.triangles = static_cast<int>((opaqueIndices.size() + clearIndices.size()) / 3);
 }
@@ -462,6 +556,9 @@ void Renderer::Draw(const World& world, int width, int height) {
     d.worldUi.Clear();
     d.screenUi.Clear();
     d.gpu.PruneTextures();
+    if (++d.frames % kRigPruneFrames == 0)
+        for (auto it = d.rigs.begin(); it != d.rigs.end();)
+            it = it->second.root ? std::next(it) : d.rigs.erase(it);
 
     const Vector2 screen = Screen::size();
     const Viewport viewport = LetterboxViewport(width, height, screen);
@@ -494,7 +591,7 @@ void Renderer::Draw(const World& world, int width, int height) {
         lighting.fogColor = {kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b};
         lighting.fogStart = std::min(kFogStart, farPlane * 0.5f);
         lighting.fogEnd = std::min(kFogEnd, farPlane);
-        d.BuildWorld(viewProjection, eye, turn);
+        d.BuildWorld(viewProjection, eye);
         d.BuildParticles(turn);
     }
     for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) {
