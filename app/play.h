@@ -9,7 +9,7 @@
 //
 // --script FILE feeds a timeline of the `sim --input` kind on top of the window's own
 // input, and --seconds S closes the window after S seconds of game time: together with
-// --trace they let a test drive the window (see docs/render.md). Without a display, or when
+// --trace they let a test drive the window (README.md, "Playing"). Without a display, or when
 // no GLES 3 window opens, play says so and runs headless instead: the autopilot (or the
 // script), as `crownrun sim` does.
 #pragma once

@@ -302,8 +302,8 @@ std::array<Matrix4, kFigureBoneCount> FigureJointFrames(const FigurePose& pose) 
     std::array<Matrix4, kFigureBoneCount> frames{};
     const Vector3 pivot(0.0f, pose.pivotHeight, 0.0f);
     const Matrix4 root = glm::scale(Matrix4(1.0f), Vector3(kFigureScale)) *
-                         glm::translate(Matrix4(1.0f), pose.rootOffset + pivot) * glm::mat4_cast(pose.rootTurn) *
-                         glm::translate(Matrix4(1.0f), -pivot);
+                         glm::translate(Matrix4(1.0f), pose.rootOffset + pivot) *
+                         glm::mat4_cast(pose.rootTurn) * glm::translate(Matrix4(1.0f), -pivot);
     // Parents come before their children in the bone order.
     for (int i = 0; i < kFigureBoneCount; ++i) {
         auto bone = static_cast<FigureBone>(i);
@@ -313,33 +313,44 @@ std::array<Matrix4, kFigureBoneCount> FigureJointFrames(const FigurePose& pose) 
     return frames;
 }
 
-const std::vector<FigurePart>& FigureParts() {
-    static const std::vector<FigurePart> parts = [] {
-        const Mesh* box = &MeshLibrary::Get("box");
-        const Mesh* capsule = &MeshLibrary::Get("capsule");
-        const Mesh* sphere = &MeshLibrary::Get("sphere");
-        auto at = [](Vector3 position, Vector3 scale) {
-            return glm::translate(Matrix4(1.0f), position) * glm::scale(Matrix4(1.0f), scale);
-        };
-        // A capsule of the library is 1 across and 2 high: a y scale of h/2 makes it h high.
-        std::vector<FigurePart> p = {
-            {B::Hips, box, at({0.0f, 0.0f, 0.0f}, {0.30f, 0.16f, 0.19f})},
-            {B::Spine, capsule, at({0.0f, 0.22f, 0.0f}, {0.34f, 0.25f, 0.22f})},
-            {B::Head, sphere, at({0.0f, 0.16f, 0.0f}, {0.30f, 0.31f, 0.30f})},
-            {B::Head, sphere,
-             at({0.0f, 0.15f, 0.14f}, {0.06f, 0.06f, 0.06f})},  // the nose says which way it faces
-        };
-        for (const Side& s : kSides) {
-            p.push_back({s.upperArm, capsule, at({0.0f, -0.15f, 0.0f}, {0.11f, 0.16f, 0.11f})});
-            p.push_back({s.lowerArm, capsule, at({0.0f, -0.13f, 0.0f}, {0.10f, 0.14f, 0.10f})});
-            p.push_back({s.lowerArm, sphere, at({0.0f, -0.29f, 0.0f}, {0.12f, 0.12f, 0.12f})});
-            p.push_back({s.upperLeg, capsule, at({0.0f, -0.21f, 0.0f}, {0.16f, 0.235f, 0.16f})});
-            p.push_back({s.lowerLeg, capsule, at({0.0f, -0.20f, 0.0f}, {0.13f, 0.21f, 0.13f})});
-            p.push_back({s.lowerLeg, box, at({0.0f, -0.42f, 0.05f}, {0.12f, 0.08f, 0.24f})});
-        }
-        return p;
-    }();
-    return parts;
+namespace {
+
+std::vector<FigurePart> MakeParts(FigureDetail detail) {
+    const bool near = detail == FigureDetail::Near;
+    // Made once and kept for the program run, like the library's meshes.
+    static const Mesh nearCapsule = BuildRoundedMesh(0.5f, 12, 6), nearSphere = BuildRoundedMesh(0.0f, 12, 6);
+    static const Mesh farCapsule = BuildRoundedMesh(0.5f, 5, 2), farSphere = BuildRoundedMesh(0.0f, 5, 2);
+    const Mesh* box = &MeshLibrary::Get("box");
+    const Mesh* capsule = near ? &nearCapsule : &farCapsule;
+    const Mesh* sphere = near ? &nearSphere : &farSphere;
+    auto at = [](Vector3 position, Vector3 scale) {
+        return glm::translate(Matrix4(1.0f), position) * glm::scale(Matrix4(1.0f), scale);
+    };
+    // A capsule of the library is 1 across and 2 high: a y scale of h/2 makes it h high.
+    std::vector<FigurePart> p = {
+        {B::Hips, box, at({0.0f, 0.0f, 0.0f}, {0.30f, 0.16f, 0.19f})},
+        {B::Spine, capsule, at({0.0f, 0.22f, 0.0f}, {0.34f, 0.25f, 0.22f})},
+        {B::Head, sphere, at({0.0f, 0.16f, 0.0f}, {0.30f, 0.31f, 0.30f})},
+        {B::Head, &farSphere,
+         at({0.0f, 0.15f, 0.14f}, {0.06f, 0.06f, 0.06f})},  // the nose: which way it faces
+    };
+    for (const Side& s : kSides) {
+        p.push_back({s.upperArm, capsule, at({0.0f, -0.15f, 0.0f}, {0.11f, 0.16f, 0.11f})});
+        p.push_back({s.lowerArm, capsule, at({0.0f, -0.13f, 0.0f}, {0.10f, 0.14f, 0.10f})});
+        p.push_back({s.lowerArm, sphere, at({0.0f, -0.29f, 0.0f}, {0.12f, 0.12f, 0.12f})});
+        p.push_back({s.upperLeg, capsule, at({0.0f, -0.21f, 0.0f}, {0.16f, 0.235f, 0.16f})});
+        p.push_back({s.lowerLeg, capsule, at({0.0f, -0.20f, 0.0f}, {0.13f, 0.21f, 0.13f})});
+        p.push_back({s.lowerLeg, box, at({0.0f, -0.42f, 0.05f}, {0.12f, 0.08f, 0.24f})});
+    }
+    return p;
+}
+
+}  // namespace
+
+const std::vector<FigurePart>& FigureParts(FigureDetail detail) {
+    static const std::vector<FigurePart> nearParts = MakeParts(FigureDetail::Near);
+    static const std::vector<FigurePart> farParts = MakeParts(FigureDetail::Far);
+    return detail == FigureDetail::Near ? nearParts : farParts;
 }
 
 Mesh BuildFigureMesh(const FigurePose& pose) {

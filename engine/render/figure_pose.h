@@ -105,8 +105,10 @@ struct FigurePart {
     const Mesh* mesh;
     Matrix4 inBone;  // the part's placement in its bone's frame
 };
+/// How finely the parts are made: Near for a figure tall on the screen, Far for a small one.
+enum class FigureDetail { Near, Far };
 /// The body parts: pelvis, torso, head, the arm and leg segments with hands and feet.
-[[nodiscard]] const std::vector<FigurePart>& FigureParts();
+[[nodiscard]] const std::vector<FigurePart>& FigureParts(FigureDetail detail = FigureDetail::Near);
 
 /// The parts of a pose merged into one mesh in figure space.
 [[nodiscard]] Mesh BuildFigureMesh(const FigurePose& pose);

@@ -372,6 +372,13 @@ std::recursive_mutex& LibraryLock() {
 
 }  // namespace
 
+Mesh BuildRoundedMesh(float halfHeight, int segments, int rings) {
+    Mesh m;
+    AddRounded(m, 0.5f, -halfHeight, halfHeight, std::max(segments, 3), std::max(rings, 2));
+    m.ComputeBounds();
+    return m;
+}
+
 void Mesh::Append(const Mesh& part, const Matrix4& transform) {
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
     const bool mirrored = glm::determinant(glm::mat3(transform)) < 0.0f;

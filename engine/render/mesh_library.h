@@ -67,6 +67,11 @@ struct Mesh {
     [[nodiscard]] Vector3 BoundsCenter() const { return (boundsMin + boundsMax) * 0.5f; }
 };
 
+/// A rounded shape of diameter 1: two hemispheres `halfHeight` above and below the
+/// centre joined by a tube (0: a sphere), with `segments` around and `rings` pole to pole.
+/// Figures draw their limbs with coarse ones far away.
+[[nodiscard]] Mesh BuildRoundedMesh(float halfHeight, int segments, int rings);
+
 class MeshLibrary {
 public:
     /// The mesh of a kind; the box for a kind that is not known (warned once per kind).

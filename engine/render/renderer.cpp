@@ -46,6 +46,8 @@ constexpr float kShadowReach = 30.0f;       // how far down the ground is looked
 constexpr float kShadowLift = 0.02f;        // above the ground, against flicker
 constexpr float kParticleFadeShare = 0.3f;  // the last part of a particle's life fades out
 constexpr float kOpaqueAlpha = 0.999f;
+constexpr float kFigureHeight = 1.9f;
+constexpr float kFarFigurePixels = 110.0f;  // figures shorter than this on the screen are drawn coarser
 constexpr long long kRigPruneFrames = 600;  // how often the rigs of figures that are gone are forgotten
 
 // The house ads.
@@ -259,6 +261,9 @@ struct Renderer::Impl {
     void Gather(const World& world);
     void BuildSky(const Viewport& viewport);
     void BuildWorld(const Matrix4& viewProjection, const Vector3& eye);
+    float pixelsPerUnitAtOne = 1.0f;  // screen pixels a unit spans one unit away, this frame
+    bool sawWorld = false;            // the last frame had a camera
+    Matrix4 lastViewProjection{1.0f};
     void AddShadow(const Vector3& at, float radius, const Transform* figureRoot);
     void BuildParticles(const Quaternion& view);
     void BuildCanvas(Canvas& canvas, QuadList& out);
@@ -369,8 +374,13 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
             if (!frustum.Sees(centre, reach)) continue;
             ++stats.figures;
             ++stats.meshes;
-            SeeThrough item{glm::distance(centre, eye), {}, color};
-            for (const FigurePart& part : FigureParts()) {
+            const float distance = glm::distance(centre, eye);
+            const float pixelsTall =
+                kFigureHeight * MaxScale(body) * pixelsPerUnitAtOne / std::max(distance, 0.01f);
+            const FigureDetail detail =
+                pixelsTall < kFarFigurePixels ? FigureDetail::Far : FigureDetail::Near;
+            SeeThrough item{distance, {}, color};
+            for (const FigurePart& part : FigureParts(detail)) {
                 const Matrix4 m = placed.frames[static_cast<int>(part.bone)] * part.inBone;
                 if (opaque)
                     AppendOpaque(opaqueVertices, opaqueIndices, *part.mesh, m, bytes);
@@ -528,6 +538,15 @@ void Renderer::Impl::BuildAds(const Vector2& screen, QuadList& out) {
 }
 
 Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
+
+bool Renderer::WorldToScreenPoint(const Vector3& world, Vector2& screenPoint) const {
+    if (!_impl->sawWorld) return false;
+    const Vector4 clip = _impl->lastViewProjection * Vector4(world, 1.0f);
+    if (clip.w <= 0.0f) return false;
+    const Vector2 ndc = Vector2(clip) / clip.w;
+    screenPoint = (ndc * 0.5f + Vector2(0.5f)) * Screen::size();
+    return true;
+}
 Renderer::~Renderer() = default;
 
 bool Renderer::Initialize() {
@@ -568,6 +587,7 @@ void Renderer::Draw(const World& world, int width, int height) {
     Matrix4 viewProjection(1.0f);
     Lighting lighting;
     Camera* camera = Camera::main();
+    d.sawWorld = camera != nullptr;
     if (camera) {
         Transform* t = camera->transform();
         Vector3 eye = t->position();
@@ -586,6 +606,8 @@ void Renderer::Draw(const World& world, int width, int height) {
         const Matrix4 projection = glm::perspectiveLH_NO(
             glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), aspect, nearPlane, farPlane);
         viewProjection = projection * view;
+        d.pixelsPerUnitAtOne = static_cast<float>(viewport.height) * 0.5f * projection[1][1];
+        d.lastViewProjection = viewProjection;
         lighting.towardsLight = glm::normalize(Vector3(-0.35f, 0.85f, -0.4f));
         lighting.cameraPosition = eye;
         lighting.fogColor = {kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b};

@@ -69,6 +69,10 @@ public:
     };
     [[nodiscard]] const Stats& stats() const { return _stats; }
 
+    /// Where a world point lands on the Screen (origin bottom left) as the last frame's
+    /// camera saw it; false when it lay behind the camera or there was no camera.
+    [[nodiscard]] bool WorldToScreenPoint(const Vector3& world, Vector2& screenPoint) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
