@@ -12,7 +12,10 @@
 #include "flow/level_manager.h"
 #include "flow/time_manager.h"
 #include "foundation/game_settings.h"
+#include "services/ad_handler.h"
+#include "services/ad_manager.h"
 #include "services/korven_analytics.h"
+#include "services/settings_manager.h"
 #include "utilities/register_types.h"
 
 namespace KORVEN {
@@ -32,6 +35,9 @@ void RegisterGameTypes() {
     engine::RegisterType<Player, engine::Behaviour>("Player");
     engine::RegisterType<Ragdoll, engine::Behaviour>("Ragdoll");
     engine::RegisterType<LevelManager, engine::Behaviour>("KORVEN.LevelManager");
+    engine::RegisterType<SettingsManager, engine::Behaviour>("SettingsManager");
+    engine::RegisterType<AdManager, engine::Behaviour>("AdManager");
+    engine::RegisterType<AdHandler, engine::Behaviour>("AdHandler");
     engine::RegisterType<Notification>("KORVEN.Notification");
     engine::RegisterType<FireTime>("KORVEN.FireTime");
     engine::RegisterType<InAppPurchase::StoreSpecificId>("KORVEN.InAppPurchase.StoreSpecificId");

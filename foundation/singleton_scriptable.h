@@ -12,6 +12,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/format.h"
+#include "utilities/singleton_messages.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/type_registry.h"
@@ -61,8 +62,7 @@ private:
 template <class T>
 T* SingletonScriptable<T>::Instance() {
     if (Quitting()) {
-        engine::Log::Warning(engine::Format("[{0}<{1}>] Instance will not be returned because the application is quitting.",
-                                            "SingletonScriptable", FullNameOf<T>()));
+        engine::Log::Warning(SingletonMessages::Quitting("SingletonScriptable", FullNameOf<T>()));
         return nullptr;
     }
     std::lock_guard<std::recursive_mutex> guard(Lock());
@@ -72,17 +72,11 @@ T* SingletonScriptable<T>::Instance() {
     if (n == 1) {
         _instance = engine::Ref<T>(found[0]);
     } else if (n > 1) {
-        engine::Log::Warning(engine::Format(
-            "[{0}<{1}>] There should never be more than one {2} of type {3} in the scene, but {4} were found. The first "
-            "instance found will be used, and all others will be destroyed.",
-            "SingletonScriptable", FullNameOf<T>(), "SingletonScriptable", FullNameOf<T>(), static_cast<int>(n)));
+        engine::Log::Warning(SingletonMessages::Duplicates("SingletonScriptable", FullNameOf<T>(), static_cast<int>(n)));
         for (std::size_t i = 1; i < n; ++i) engine::Destroy(found[i]);
         _instance = engine::Ref<T>(found[0]);
     } else {
-        engine::Log::Info(engine::Format(
-            "[{0}<{1}>] An instance is needed in the scene and no existing instances were found, so a new instance will "
-            "be created.",
-            "SingletonScriptable", FullNameOf<T>()));
+        engine::Log::Info(SingletonMessages::Creating("SingletonScriptable", FullNameOf<T>()));
         auto made = std::make_unique<T>();
         made->SetType(engine::TypeRegistry::Of<T>());
         _instance = engine::Ref<T>(static_cast<T*>(engine::Resources::Add("", std::move(made))));

@@ -6,6 +6,8 @@
 #include "utilities/particle_manager.h"
 #include "utilities/item.h"
 #include "utilities/item_manager.h"
+#include "utilities/developer_options.h"
+#include "utilities/fps_counter.h"
 #include "utilities/timer.h"
 
 namespace KORVEN {
@@ -20,6 +22,8 @@ void RegisterUtilitiesTypes() {
     engine::RegisterType<CoinAnimator, engine::Behaviour>("KORVEN.CoinAnimator");
     engine::RegisterType<Item>("KORVEN.Item");
     engine::RegisterType<ItemManager, engine::Behaviour>("KORVEN.ItemManager");
+    engine::RegisterType<DeveloperOptions, engine::Behaviour>("KORVEN.DeveloperOptions");
+    engine::RegisterType<FPSCounter, engine::Behaviour>("KORVEN.FPSCounter");
     CoinManager::RegisterStartupHook();
 }
 

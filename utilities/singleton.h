@@ -16,6 +16,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/format.h"
+#include "utilities/singleton_messages.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/type_registry.h"
@@ -77,8 +78,7 @@ private:
 template <class T>
 T* Singleton<T>::Instance() {
     if (Quitting()) {
-        engine::Log::Warning(engine::Format("[{0}<{1}>] Instance will not be returned because the application is quitting.",
-                                            "Singleton", FullNameOf<T>()));
+        engine::Log::Warning(SingletonMessages::Quitting("Singleton", FullNameOf<T>()));
         return nullptr;
     }
     std::lock_guard<std::recursive_mutex> guard(Lock());
@@ -88,17 +88,11 @@ T* Singleton<T>::Instance() {
     if (n == 1) {
         _instance = engine::Ref<T>(found[0]);
     } else if (n > 1) {
-        engine::Log::Warning(engine::Format(
-            "[{0}<{1}>] There should never be more than one {2} of type {3} in the scene, but {4} were found. The first "
-            "instance found will be used, and all others will be destroyed.",
-            "Singleton", FullNameOf<T>(), "Singleton", FullNameOf<T>(), static_cast<int>(n)));
+        engine::Log::Warning(SingletonMessages::Duplicates("Singleton", FullNameOf<T>(), static_cast<int>(n)));
         for (std::size_t i = 1; i < n; ++i) engine::Destroy(found[i]);
         _instance = engine::Ref<T>(found[0]);
     } else {
-        engine::Log::Info(engine::Format(
-            "[{0}<{1}>] An instance is needed in the scene and no existing instances were found, so a new instance will "
-            "be created.",
-            "Singleton", FullNameOf<T>()));
+        engine::Log::Info(SingletonMessages::Creating("Singleton", FullNameOf<T>()));
         engine::GameObject* object = engine::GameObject::Create(engine::Format("({0}){1}", "Singleton", FullNameOf<T>()));
         if (!object) return nullptr;
         T* made = object->AddComponent<T>();

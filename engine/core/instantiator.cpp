@@ -94,7 +94,12 @@ GameObject* Instantiator::Attach(std::unique_ptr<GameObject> tree, Transform* pa
     return raw;
 }
 
-GameObject* Instantiate(const GameObject& original, Transform* parent) {
+namespace {
+
+// Copies `original` and puts the copy in the world; `place` may set its pose first, so
+// Awake already sees the final place.
+template <class Place>
+GameObject* CopyIntoWorld(const GameObject& original, Transform* parent, Place&& place) {
     World* world = World::Current();
     if (!world) {
         Log::Error("Instantiate: no world is running.");
@@ -103,34 +108,29 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
     Instantiator copier;
     auto tree = copier.Copy(original);
     tree->SetName(original.name() + "(Clone)");
+    place(*tree->transform());
     Scene* scene = world->activeScene();
     if (!parent && !scene) scene = &world->CreateScene("Untitled");
     return Instantiator::Attach(std::move(tree), parent, scene);
 }
 
+}  // namespace
+
+GameObject* Instantiate(const GameObject& original, Transform* parent) {
+    return CopyIntoWorld(original, parent, [](Transform&) {});
+}
+
 GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
                         Transform* parent) {
-    World* world = World::Current();
-    if (!world) {
-        Log::Error("Instantiate: no world is running.");
-        return nullptr;
-    }
-    Instantiator copier;
-    auto tree = copier.Copy(original);
-    tree->SetName(original.name() + "(Clone)");
-    GameObject* raw = tree.get();
-    // Place before attaching so Awake already sees its final place.
-    Transform* t = raw->transform();
-    if (parent) {
-        t->SetLocalPosition(parent->InverseTransformPoint(position));
-        t->SetLocalRotation(glm::inverse(parent->rotation()) * rotation);
-    } else {
-        t->SetLocalPosition(position);
-        t->SetLocalRotation(rotation);
-    }
-    Scene* scene = world->activeScene();
-    if (!parent && !scene) scene = &world->CreateScene("Untitled");
-    return Instantiator::Attach(std::move(tree), parent, scene);
+    return CopyIntoWorld(original, parent, [&](Transform& t) {
+        if (parent) {
+            t.SetLocalPosition(parent->InverseTransformPoint(position));
+            t.SetLocalRotation(glm::inverse(parent->rotation()) * rotation);
+        } else {
+            t.SetLocalPosition(position);
+            t.SetLocalRotation(rotation);
+        }
+    });
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -63,10 +64,10 @@ private:
     template <class M>
     static std::size_t MethodKey(M method) {
         // Identity of a member pointer: its bytes.
-        std::size_t key = 1469598103934665603ULL;
+        std::uint64_t key = 1469598103934665603ULL;  // 64-bit hash even where size_t is 32 bits
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&method);
         for (std::size_t i = 0; i < sizeof(M); ++i) key = (key ^ bytes[i]) * 1099511628211ULL;
-        return key | 2;
+        return static_cast<std::size_t>(key) | 2;
     }
     void Add(Handler h) {
         std::shared_ptr<const List> old = std::atomic_load(&_list);
