@@ -3,9 +3,24 @@
 #include "engine/core/type_builder.h"
 #include "camera/billboard.h"
 #include "camera/camera_follow_rotate.h"
+#include "combat/arrow.h"
+#include "combat/boss.h"
+#include "combat/boss_set.h"
+#include "combat/boss_trigger.h"
+#include "combat/castle_trigger.h"
+#include "combat/king.h"
 #include "engine/core/application.h"
 #include "feedback/tap_tap.h"
+#include "runner/barrel.h"
+#include "runner/color_trigger.h"
+#include "runner/disc.h"
+#include "runner/hammer.h"
+#include "runner/high_jump.h"
+#include "runner/in_active.h"
+#include "runner/jump_ramp.h"
+#include "runner/obstacle_collision.h"
 #include "runner/player.h"
+#include "runner/plus1.h"
 #include "runner/ragdoll.h"
 #include "flow/game_controller.h"
 #include "flow/level_controller.h"
@@ -34,6 +49,12 @@ void RegisterGameTypes() {
     engine::RegisterType<Tap_Tap, engine::Behaviour>("Tap_Tap");
     engine::RegisterType<Player, engine::Behaviour>("Player");
     engine::RegisterType<Ragdoll, engine::Behaviour>("Ragdoll");
+    engine::RegisterType<BossSet, engine::Behaviour>("BossSet");
+    engine::RegisterType<BossTrigger, engine::Behaviour>("BossTrigger");
+    engine::RegisterType<Boss, engine::Behaviour>("Boss");
+    engine::RegisterType<Arrow, engine::Behaviour>("Arrow");
+    engine::RegisterType<King, engine::Behaviour>("King");
+    engine::RegisterType<CastleTrigger, engine::Behaviour>("CastleTrigger");
     engine::RegisterType<LevelManager, engine::Behaviour>("KORVEN.LevelManager");
     engine::RegisterType<SettingsManager, engine::Behaviour>("SettingsManager");
     engine::RegisterType<AdManager, engine::Behaviour>("AdManager");
@@ -43,6 +64,16 @@ void RegisterGameTypes() {
     engine::RegisterType<InAppPurchase::StoreSpecificId>("KORVEN.InAppPurchase.StoreSpecificId");
     engine::RegisterType<InAppPurchase::Product>("KORVEN.InAppPurchase.Product");
     engine::RegisterType<GameSettings, engine::Asset>("KORVEN.GameSettings");
+    // The track pieces of the runner.
+    engine::RegisterType<ObstacleCollision, engine::Behaviour>("ObstacleCollision");
+    engine::RegisterType<ColorTrigger, engine::Behaviour>("ColorTrigger");
+    engine::RegisterType<InActive, engine::Behaviour>("InActive");
+    engine::RegisterType<JumpRamp, engine::Behaviour>("JumpRamp");
+    engine::RegisterType<HighJump, engine::Behaviour>("HighJump");
+    engine::RegisterType<Barrel, engine::Behaviour>("Barrel");
+    engine::RegisterType<Disc, engine::Behaviour>("Disc");
+    engine::RegisterType<Hammer, engine::Behaviour>("Hammer");
+    engine::RegisterType<Plus1, engine::Behaviour>("Plus1");
     engine::Application::AddQuitHook(&SingletonScriptable<>::OnApplicationQuit);
 }
 

@@ -1,9 +1,12 @@
 #include "runner/player.h"
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "camera/camera_follow_rotate.h"
 #include "engine/core/format.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/camera_shake.h"
@@ -18,6 +21,19 @@
 using engine::Ref;
 using KORVEN::AnimatorParams;
 using KORVEN::GameController;
+
+namespace {
+
+// Truncation toward zero into an int; out-of-range values saturate instead of being
+// undefined, and NaN reads as 0.
+int TruncatedInt(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0f) return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+}  // namespace
 
 void Player::ShowCount() {
     if (engine::Label* label = _countText.get()) label->SetText(engine::FormatFloat(_healthCounts));
@@ -41,7 +57,8 @@ void Player::Start() {
     for (engine::ParticleSystem* p : gameObject()->GetComponentsInChildren<engine::ParticleSystem>())
         _collisionExplosion.emplace_back(p);
     _anim = Ref<engine::Animator>(GetComponent<engine::Animator>());
-    _skinMR = Ref<engine::SkinnedMeshRenderer>(gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>());
+    _skinMR =
+        Ref<engine::SkinnedMeshRenderer>(gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>());
     if (engine::SkinnedMeshRenderer* body = _skinMR.get())
         if (engine::Material* own = body->material()) _materialColor = own->color;
     _bgImage = Ref<engine::Image>(gameObject()->GetComponentInChildren<engine::Image>());
@@ -56,13 +73,14 @@ void Player::FixedUpdate() {
         float h = engine::Input::GetAxis(KORVEN::Axis::HORIZONTAL);
         float dt = engine::Time::deltaTime();
         engine::Vector3 p = body->position();
-        engine::Vector3 target = p + engine::kForward * _forwardSpeed * dt + engine::kRight * h * _horizontalSpeed * dt;
+        engine::Vector3 target =
+            p + engine::kForward * _forwardSpeed * dt + engine::kRight * h * _horizontalSpeed * dt;
         body->MovePosition(target);
     }
     if (_isRaycasting) {
         engine::RaycastHit hit;
-        if (engine::Physics::Raycast(transform()->position(), -engine::kUp, _rayLength, hit) && hit.collider &&
-            hit.collider->CompareTag("Ground")) {
+        if (engine::Physics::Raycast(transform()->position(), -engine::kUp, _rayLength, hit) &&
+            hit.collider && hit.collider->CompareTag("Ground")) {
             _isRaycasting = false;
             if (engine::Animator* anim = _anim.get()) anim->SetSpeed(1.0f);
         }
@@ -74,14 +92,13 @@ void Player::Update() {
     if (!gc || gc->_isPlayerWin || gc->_isPlayerDead || !_isFighting) return;
     gc->PlayFightingSound();
     _healthCounts = _healthCounts + _healthCounts * _reducePercentage / -100.0f;
-    if (engine::Label* label = _countText.get())
-        label->SetText(std::to_string(static_cast<long long>(std::trunc(_healthCounts))));
+    if (engine::Label* label = _countText.get()) label->SetText(std::to_string(TruncatedInt(_healthCounts)));
     if (engine::Input::GetPointerDown()) {
         engine::Haptics::Play(engine::HapticPreset::HeavyImpact);
-        // Whole units: the float products are truncated before the integer division.
-        double r = std::trunc(static_cast<double>(_maxHealth) * _reducePercentage * 10.0);
-        r = std::clamp(r, -2147483648.0, 2147483647.0);
-        int refill = static_cast<int>(r) / 100;
+        // Whole units: the single-precision product is truncated before the integer
+        // division (in double, 100 x 0.7 x 10 would come out as 699.99 and lose a unit).
+        float r = _maxHealth * _reducePercentage * 10.0f;
+        int refill = TruncatedInt(r) / 100;
         _healthCounts += static_cast<float>(refill);
     }
 }
@@ -94,11 +111,12 @@ void Player::StartRayCasting() {
 }
 
 void Player::DownForce() {
-    if (engine::Rigidbody* body = _rb.get()) body->AddForce(engine::Vector3(0.0f, -10.0f, 0.0f), engine::ForceMode::VelocityChange);
+    if (engine::Rigidbody* body = _rb.get())
+        body->AddForce(engine::Vector3(0.0f, -10.0f, 0.0f), engine::ForceMode::VelocityChange);
 }
 
-void Player::Damage(int damageAmount, engine::HapticPreset vibrationType, float magnitude, float roughness, float fadeIn,
-                    float fadeOut) {
+void Player::Damage(int damageAmount, engine::HapticPreset vibrationType, float magnitude, float roughness,
+                    float fadeIn, float fadeOut) {
     if (engine::CameraShaker* shaker = engine::CameraShaker::Instance())
         shaker->ShakeOnce(magnitude, roughness, fadeIn, fadeOut);
     engine::Haptics::Play(vibrationType);
@@ -145,12 +163,14 @@ void Player::InActive(const engine::Color& inActiveColor, int decreaseOrIncrease
 }
 
 void Player::HighJump() {
-    if (engine::Rigidbody* body = _rb.get()) body->AddForce(engine::Vector3(0.0f, 20.0f, 0.0f), engine::ForceMode::VelocityChange);
+    if (engine::Rigidbody* body = _rb.get())
+        body->AddForce(engine::Vector3(0.0f, 20.0f, 0.0f), engine::ForceMode::VelocityChange);
     if (engine::Animator* anim = _anim.get()) anim->SetTrigger(AnimatorParams::HIGHJUMP);
 }
 
 void Player::LowJump() {
-    if (engine::Rigidbody* body = _rb.get()) body->AddForce(engine::Vector3(0.0f, 6.0f, 0.0f), engine::ForceMode::VelocityChange);
+    if (engine::Rigidbody* body = _rb.get())
+        body->AddForce(engine::Vector3(0.0f, 6.0f, 0.0f), engine::ForceMode::VelocityChange);
     if (engine::Animator* anim = _anim.get()) anim->SetTrigger(AnimatorParams::JUMP);
 }
 
@@ -162,13 +182,17 @@ void Player::PlayerDeath() {
     ShowCount();
     _isFighting = false;
     _isPlayerStoped = true;
+    engine::Rigidbody* hips = _hips.get();
+    if (!hips)
+        engine::Log::Error(
+            "Player: _hips is not set; the camera keeps its target and the body is not pushed.");
     if (KORVEN::CameraFollowRotate* camera = KORVEN::CameraFollowRotate::Instance())
-        camera->CameraOnGameOver(_hips ? _hips->transform() : nullptr);
+        if (hips) camera->CameraOnGameOver(hips->transform());
     engine::Haptics::Play(engine::HapticPreset::HeavyImpact);
     GameController* gc = _gc ? _gc.get() : GameController::Instance();
     if (gc && gc->_actionSceneSound) gc->_actionSceneSound->Stop();
     if (auto* ragdoll = GetComponent<Ragdoll>()) ragdoll->DoRagdoll();
-    if (engine::Rigidbody* hips = _hips.get()) hips->AddForce(engine::Vector3(0.0f, 0.0f, -100.0f), engine::ForceMode::Impulse);
+    if (hips) hips->AddForce(engine::Vector3(0.0f, 0.0f, -100.0f), engine::ForceMode::Impulse);
     if (gc) gc->Result(false);
 }
 

@@ -6,7 +6,8 @@ void Ragdoll::Awake() {
     _c.clear();
     _rb.clear();
     for (engine::Collider* c : gameObject()->GetComponentsInChildren<engine::Collider>()) _c.emplace_back(c);
-    for (engine::Rigidbody* b : gameObject()->GetComponentsInChildren<engine::Rigidbody>()) _rb.emplace_back(b);
+    for (engine::Rigidbody* b : gameObject()->GetComponentsInChildren<engine::Rigidbody>())
+        _rb.emplace_back(b);
 }
 
 void Ragdoll::Start() {

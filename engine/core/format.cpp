@@ -40,9 +40,21 @@ std::string Shortest(F value, int maxDigits) {
         if (back == value) break;
     }
     std::string text = buffer;
-    // The general format writes exponents as E+XX.
     auto e = text.find('e');
-    if (e != std::string::npos) text[e] = 'E';
+    if (e == std::string::npos) return text;
+    // %g turns to an exponent as soon as a number has more integer digits than significant
+    // ones (10 is "1e+01"); the general format writes such numbers out in full below 1e15.
+    int exponent = std::atoi(text.c_str() + e + 1);
+    bool negative = text[0] == '-';
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i)
+        if (text[i] != '.') digits += text[i];
+    if (exponent >= 0 && exponent < 15 && static_cast<int>(digits.size()) <= exponent + 1) {
+        digits.append(static_cast<std::size_t>(exponent + 1) - digits.size(), '0');
+        return negative ? "-" + digits : digits;
+    }
+    // The general format writes exponents as E+XX.
+    text[e] = 'E';
     return text;
 }
 

@@ -177,11 +177,19 @@ void GameObject::RefreshActivation() {
 
     Ref<GameObject> self(this);
     if (shouldBeActive && !_activeInHierarchy) {
-        _activeInHierarchy = true;
-        for (std::size_t i = 0; i < _components.size(); ++i) {
-            if (!self || !_activeInHierarchy) return;
-            ActivateComponent(*_components[i]);
+        // The whole subtree that wakes counts as active before the first of its components
+        // wakes, so an Awake that looks through its children finds them. Components then
+        // wake object by object, depth-first, as before.
+        std::vector<Ref<GameObject>> waking;
+        MarkWaking(waking);
+        for (const Ref<GameObject>& ref : waking) {
+            for (std::size_t i = 0;; ++i) {
+                GameObject* o = ref.get();
+                if (!o || !o->_activeInHierarchy || i >= o->_components.size()) break;
+                o->ActivateComponent(*o->_components[i]);
+            }
         }
+        return;
     } else if (!shouldBeActive && _activeInHierarchy) {
         _activeInHierarchy = false;
         for (std::size_t i = 0; i < _components.size(); ++i) {
@@ -201,6 +209,14 @@ void GameObject::RefreshActivation() {
         }
     }
     for (std::size_t i = 0; self && i < _children.size(); ++i) _children[i]->RefreshActivation();
+}
+
+void GameObject::MarkWaking(std::vector<Ref<GameObject>>& waking) {
+    bool parentActive = _parent ? _parent->_activeInHierarchy : true;
+    if (!_activeSelf || !parentActive || _activeInHierarchy) return;
+    _activeInHierarchy = true;
+    waking.emplace_back(this);
+    for (auto& child : _children) child->MarkWaking(waking);
 }
 
 void GameObject::ResetActivationFlags() {

@@ -100,6 +100,9 @@ private:
     // Recomputes activeInHierarchy below this object and runs the lifecycle changes.
     void RefreshActivation();
     void ActivateComponent(Component& component);
+    // Marks this object and the part of its subtree that wakes with it active, in
+    // depth-first order, without callbacks (the first half of waking a tree).
+    void MarkWaking(std::vector<Ref<GameObject>>& waking);
     // Marks the subtree inactive without callbacks, so the next refresh runs the lifecycle.
     void ResetActivationFlags();
     friend void detail::AfterComponentAdded(GameObject& object, Component& component);

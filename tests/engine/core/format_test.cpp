@@ -34,6 +34,14 @@ TEST(Format, GeneralFloatIsShortestRoundTrip) {
     EXPECT_EQ(FormatFloat(0.1f), "0.1");
     EXPECT_EQ(FormatFloat(48.02f), "48.02");
     EXPECT_EQ(FormatFloat(1234567.0f), "1234567");
+    EXPECT_EQ(FormatFloat(10.0f), "10") << "whole numbers with trailing zeros are written out";
+    EXPECT_EQ(FormatFloat(-20.0f), "-20");
+    EXPECT_EQ(FormatFloat(1500.0f), "1500");
+    EXPECT_EQ(FormatFloat(1e14f), "100000000000000");
+    EXPECT_EQ(FormatFloat(1e15f), "1E+15");
+    EXPECT_EQ(FormatFloat(1e-5f), "1E-05");
+    EXPECT_EQ(FormatDouble(300.0), "300");
+    EXPECT_EQ(FormatDouble(100.0), "100");
     for (float f : {0.3f, 1.0f / 3.0f, 48.0199966f, 1e-7f, 123456.789f}) {
         EXPECT_EQ(std::stof(FormatFloat(f)), f) << FormatFloat(f);
     }

@@ -149,4 +149,38 @@ TEST_F(Lifecycle, MissingSceneLogsAndLoadsNothing) {
     EXPECT_EQ(SceneManager::GetSceneByName("Nowhere"), nullptr);
 }
 
+
+// Awake of a parent looks through its children (a figure collecting its bones, a boss its
+// count label): the whole tree that wakes must already count as active by then.
+class ChildProbe : public Behaviour {
+public:
+    int seenInAwake = -1;
+    void Awake() override { seenInAwake = static_cast<int>(gameObject()->GetComponentsInChildren<Recorder>().size()); }
+};
+
+TEST_F(Lifecycle, AwakeOfAParentSeesTheChildrenWakingWithIt) {
+    World world;
+    ChildProbe* loaded = nullptr;
+    SceneManager::RegisterBuilder("S", [&](Scene& s) {
+        GameObject* root = GameObject::Create("Root", s);
+        loaded = root->AddComponent<ChildProbe>();
+        GameObject::Create("Child", *root->transform())->AddComponent<Recorder>();
+        GameObject* off = GameObject::Create("Off", *root->transform());
+        off->SetActive(false);
+        off->AddComponent<Recorder>();
+    });
+    SceneManager::LoadScene("S");
+    world.Step(0.0f);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->seenInAwake, 1) << "scene load: the active child, not the inactive one";
+
+    Scene* s = SceneManager::GetSceneByName("S");
+    GameObject* parent = GameObject::Create("Parent", *s);
+    parent->SetActive(false);
+    auto* switched = parent->AddComponent<ChildProbe>();
+    GameObject::Create("Child", *parent->transform())->AddComponent<Recorder>();
+    parent->SetActive(true);
+    EXPECT_EQ(switched->seenInAwake, 1) << "switched on";
+}
+
 }  // namespace

@@ -1,0 +1,30 @@
+// The castle's trigger volume. It sits beside the King under one castle object, keeps the
+// King switched off until the character enters, and computes the fighting point both walk
+// to: world x 0, the King's local y, halfway between the trigger and the King in z.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/type_builder.h"
+#include "engine/math/math.h"
+#include "engine/physics/collider.h"
+
+class King;
+class Player;
+
+class CastleTrigger : public engine::Behaviour {
+public:
+    /// The character that entered; nullptr until then.
+    [[nodiscard]] Player* GetPlayer() const { return _player.get(); }
+    [[nodiscard]] const engine::Vector3& GetFightingPoint() const { return _fightingPoint; }
+
+    static void Describe(engine::TypeBuilder<CastleTrigger>& t);
+
+protected:
+    void Awake() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    engine::Vector3 _fightingPoint{0.0f};
+    engine::Ref<King> _king;
+    engine::Ref<Player> _player;
+};

@@ -1,0 +1,26 @@
+#include "runner/color_trigger.h"
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "runner/player.h"
+
+void ColorTrigger::Start() {
+    engine::Material* material = _material.get();
+    if (!material) {
+        engine::Log::Error("ColorTrigger: _material is not set; the gate gives no colour.");
+        return;
+    }
+    _materialColor = material->color;
+    _hasColor = true;
+}
+
+void ColorTrigger::OnTriggerEnter(engine::Collider& other) {
+    Player* player = other.gameObject()->GetComponent<Player>();
+    // A gate without a colour of its own has nothing to give.
+    if (!player || !_hasColor) return;
+    player->ColorChange(_materialColor);
+}
+
+void ColorTrigger::Describe(engine::TypeBuilder<ColorTrigger>& t) {
+    t.Field("_material", &ColorTrigger::_material);
+}
