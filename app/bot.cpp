@@ -43,9 +43,12 @@ bool ClickObject(const char* name) {
 }
 
 void Bot::Frame(double now) {
-    // Looked up, never asked for: asking a singleton for itself would make one.
-    auto* gc = engine::FindObjectOfType<KORVEN::GameController>();
-    Player* player = engine::FindObjectOfType<Player>(true);
+    // Looked up, never asked for: asking a singleton for itself would make one. Kept
+    // until a reload destroys them, since a search walks every object.
+    if (!_gc) _gc = engine::Ref<KORVEN::GameController>(engine::FindObjectOfType<KORVEN::GameController>());
+    if (!_player) _player = engine::Ref<Player>(engine::FindObjectOfType<Player>(true));
+    KORVEN::GameController* gc = _gc.get();
+    Player* player = _player.get();
     if (!gc || !player) return;
 
     if (gc->_isGameOver) {

@@ -9,6 +9,9 @@
 #include "engine/core/object.h"
 
 class Player;
+namespace KORVEN {
+class GameController;
+}
 
 namespace crownrun {
 
@@ -20,6 +23,8 @@ public:
 private:
     void Steer(Player& player);
 
+    engine::Ref<KORVEN::GameController> _gc;
+    engine::Ref<Player> _player;
     RoutePlanner _planner;
     engine::Ref<Player> _surveyed;  // the runner whose level the planner read
     double _nextTap = 0.0;
