@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/platform/input.h"
 #include "engine/platform/touch_pad.h"
@@ -16,12 +17,19 @@ namespace {
 
 constexpr double kTapInterval = 1.0 / 7.0;  // about seven taps a second in the King fight
 constexpr double kPressRepeat = 1.5;       // a press that changed nothing is tried again
+constexpr double kPlanEvery = 0.2;         // game seconds between two looks ahead
+constexpr float kSteerTime = 0.08f;        // seconds to close a gap at full steer
+// Where the King-fight taps land: the middle of the lower screen, clear of every button.
+constexpr float kTapX = 540.0f;
+constexpr float kTapY = 700.0f;
 
 engine::RectTransform* UiRect(const char* name) {
     engine::GameObject* object = engine::FindGameObject(name);
     if (!object || !object->activeInHierarchy()) return nullptr;
     return dynamic_cast<engine::RectTransform*>(object->transform());
 }
+
+void SetSteer(float value) { engine::TouchPad::SetAxisOverride(KORVEN::Axis::HORIZONTAL, value); }
 
 }  // namespace
 
@@ -35,12 +43,16 @@ bool ClickObject(const char* name) {
 }
 
 void Bot::Frame(double now) {
-    KORVEN::GameController* gc = KORVEN::GameController::Instance();
-    Player* player = engine::FindObjectOfType<Player>(true);
+    // Looked up, never asked for: asking a singleton for itself would make one. Kept
+    // until a reload destroys them, since a search walks every object.
+    if (!_gc) _gc = engine::Ref<KORVEN::GameController>(engine::FindObjectOfType<KORVEN::GameController>());
+    if (!_player) _player = engine::Ref<Player>(engine::FindObjectOfType<Player>(true));
+    KORVEN::GameController* gc = _gc.get();
+    Player* player = _player.get();
     if (!gc || !player) return;
 
     if (gc->_isGameOver) {
-        engine::TouchPad::SetAxisOverride(KORVEN::Axis::HORIZONTAL, 0.0f);
+        SetSteer(0.0f);
         if (_endPressedAt < 0.0 || now - _endPressedAt > kPressRepeat) {
             const char* button = gc->_isPlayerWin ? "Continue" : "Retry";
             if (ClickObject(button)) _endPressedAt = now;
@@ -49,7 +61,17 @@ void Bot::Frame(double now) {
     }
     _endPressedAt = -1.0;
 
+    if (_surveyed.get() != player) {
+        _planner.Survey();
+        _surveyed = engine::Ref<Player>(player);
+        _nextPlan = 0.0;
+    }
+    _planner.Observe(engine::Time::time());
+
     if (!player->enabled()) {
+        SetSteer(0.0f);
+        // The transition overlay takes every press while it shows.
+        if (engine::FindGameObject("Transition")) return;
         if (_startPressedAt < 0.0 || now - _startPressedAt > kPressRepeat) {
             if (ClickObject("Start")) _startPressedAt = now;
         }
@@ -58,16 +80,41 @@ void Bot::Frame(double now) {
     _startPressedAt = -1.0;
 
     if (player->_isFighting) {
+        SetSteer(0.0f);
         if (now >= _nextTap) {
-            engine::Vector2 centre(540.0f, 700.0f);
-            engine::Input::FeedPointerDown(centre.x, centre.y);
-            engine::Input::FeedPointerUp(centre.x, centre.y);
+            engine::Input::FeedPointerDown(kTapX, kTapY);
+            engine::Input::FeedPointerUp(kTapX, kTapY);
             _nextTap = now + kTapInterval;
         }
         return;
     }
-    // Steering comes with the track's content; until then the runner goes straight.
-    engine::TouchPad::SetAxisOverride(KORVEN::Axis::HORIZONTAL, 0.0f);
+    Steer(*player);
+}
+
+void Bot::Steer(Player& player) {
+    if (player._isPlayerStoped) {
+        SetSteer(0.0f);
+        _wasStopped = true;
+        return;
+    }
+    double gameTime = engine::Time::time();
+    engine::Vector3 p = player.transform()->position();
+    if (_wasStopped || gameTime >= _nextPlan || player._healthCounts != _plannedCount) {
+        RunnerState s;
+        s.position = p;
+        s.count = player._healthCounts;
+        s.colour = player._materialColor;
+        s.forwardSpeed = player._forwardSpeed;
+        s.horizontalSpeed = player._horizontalSpeed;
+        s.gameTime = gameTime;
+        _planner.Plan(s);
+        _plannedCount = player._healthCounts;
+        _nextPlan = gameTime + kPlanEvery;
+        _wasStopped = false;
+    }
+    float target = _planner.TargetX(p.z, p.x);
+    float speed = std::max(0.1f, player._horizontalSpeed);
+    SetSteer(std::clamp((target - p.x) / (speed * kSteerTime), -1.0f, 1.0f));
 }
 
 }  // namespace crownrun

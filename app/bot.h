@@ -1,7 +1,17 @@
-// The autopilot of headless runs: presses Start, steers the runner, taps in the King
-// fight and presses Continue or Retry when the run is decided. It acts only through the
-// player's controls (pointer and the touch pad's axis), never on the game's state.
+// The autopilot of headless runs: presses Start, steers the runner along the route its
+// planner picks (route_planner.h), taps about seven times a second in the King fight and
+// presses Continue or Retry once the run is decided. It acts only through the player's
+// controls (pointer presses and the touch pad's axis); it reads the scene but never
+// changes the game's state, and it never creates a singleton by asking for one.
 #pragma once
+
+#include "app/route_planner.h"
+#include "engine/core/object.h"
+
+class Player;
+namespace KORVEN {
+class GameController;
+}
 
 namespace crownrun {
 
@@ -11,13 +21,22 @@ public:
     void Frame(double simulatedSeconds);
 
 private:
+    void Steer(Player& player);
+
+    engine::Ref<KORVEN::GameController> _gc;
+    engine::Ref<Player> _player;
+    RoutePlanner _planner;
+    engine::Ref<Player> _surveyed;  // the runner whose level the planner read
     double _nextTap = 0.0;
-    bool _pointerDown = false;
     double _startPressedAt = -1.0;
     double _endPressedAt = -1.0;
+    double _nextPlan = 0.0;  // game time
+    float _plannedCount = 0.0f;
+    float _targetX = 0.0f;
+    bool _wasStopped = false;
 };
 
-/// Presses (down and up within one frame pair) the UI object of that name at its centre;
+/// Presses (down, then up in the next frame) the UI object of that name at its centre;
 /// false when there is no such active object with a screen rectangle.
 bool ClickObject(const char* name);
 

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/content_rules.h"
+
 #include "engine/anim/animator_controller.h"
+#include "engine/audio/synth.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_format.h"
@@ -18,6 +21,15 @@ namespace fs = std::filesystem;
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The synth logs its one error instead of returning it.
+std::string CheckSound(const std::string& file, engine::LogCapture& log) {
+    log.Clear();
+    if (engine::LoadSoundFile(file)) return {};
+    for (const auto& line : log.lines())
+        if (line.level == engine::LogLevel::Error) return line.message;
+    return file + ": the sound can't be made";
 }
 
 }  // namespace
@@ -42,11 +54,15 @@ std::vector<std::string> CheckContent(const std::string& contentDir) {
     for (const auto& file : files) {
         std::string problem;
         if (EndsWith(file, ".controller.json")) problem = engine::AnimatorController::CheckFile(file);
+        else if (EndsWith(file, ".sound.json")) problem = CheckSound(file, quiet);
         else if (EndsWith(file, ".prefab.json") || EndsWith(file, ".asset.json") ||
                  file.find("/scenes/") != std::string::npos && EndsWith(file, ".json"))
             problem = engine::CheckContentFile(file);
         if (!problem.empty()) problems.push_back(problem);
     }
+    // The game's limits on scene data need files that read; a broken file is reported
+    // above, and its rules would only repeat it.
+    if (problems.empty()) problems = CheckContentRules(contentDir);
     return problems;
 }
 

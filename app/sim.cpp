@@ -34,15 +34,26 @@ struct Session {
     double runStart = 0.0;
     bool decided = false;
     bool pressed = false;
+    // The level controller of the run before; until the reload replaces it, it still
+    // names the old level.
+    engine::Ref<KORVEN::LevelController> previous;
 };
 
 void Print(std::FILE* out, const std::string& line) {
     if (out) std::fprintf(out, "%s\n", line.c_str());
 }
 
-std::string CurrentLevel() {
-    KORVEN::LevelController* levels = KORVEN::LevelController::Instance();
-    return levels ? levels->LevelName() : std::string("?");
+// The level of the run under way, or "" while the controller of the run before is still
+// there. Looked up, never asked for: asking the singleton would make one when none exists.
+std::string CurrentLevel(const Session& s) {
+    auto* levels = engine::FindObjectOfType<KORVEN::LevelController>();
+    if (!levels || levels == s.previous.get()) return {};
+    return levels->LevelName();
+}
+
+std::string ReportLine(const RunReport& r) {
+    return r.level + "  " + r.outcome + "  " + engine::Format("{0}", static_cast<float>(std::round(r.seconds * 10.0) / 10.0)) +
+           " s  count " + engine::FormatFloat(r.count);
 }
 
 }  // namespace
@@ -118,7 +129,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
         trace.Attach(world);
         engine::Application::SetUrlOpener([&trace](const std::string& url) { trace.Emit("url", {{"url", url}}); });
     }
-    Session s{{}, 0.0, false, false};
+    Session s;
     KORVEN::GameController::SetResultObserver([&](bool win) {
         s.decided = true;
         s.current.outcome = win ? "won" : "lost";
@@ -150,15 +161,16 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
                 result.exitCode = 3;
                 break;
             }
-            s.current.level = CurrentLevel();
         }
         if (afterFrame && !afterFrame(world)) break;
-        if (s.current.level.empty() || s.current.level == "?") s.current.level = CurrentLevel();
+        if (s.current.level.empty()) s.current.level = CurrentLevel(s);
         if (s.pressed) {
             result.runs.push_back(s.current);
-            Print(out, s.current.level + "  " + s.current.outcome + "  " + engine::Format("{0}", static_cast<float>(std::round(s.current.seconds * 10.0) / 10.0)) +
-                           " s  count " + engine::FormatFloat(s.current.count));
-            s = Session{{}, world.time().realtimeSinceStartup, false, false};
+            Print(out, ReportLine(s.current));
+            Session next;
+            next.runStart = world.time().realtimeSinceStartup;
+            next.previous = engine::Ref<KORVEN::LevelController>(engine::FindObjectOfType<KORVEN::LevelController>());
+            s = std::move(next);
             if (static_cast<int>(result.runs.size()) >= o.levels) break;
             continue;
         }
@@ -172,9 +184,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
                     if (Player* p = engine::FindObjectOfType<Player>(true)) unfinished.count = p->_healthCounts;
                 }
                 result.runs.push_back(unfinished);
-                Print(out, unfinished.level + "  " + unfinished.outcome + "  " +
-                               engine::FormatFloat(static_cast<float>(unfinished.seconds)) + " s  count " +
-                               engine::FormatFloat(unfinished.count));
+                Print(out, ReportLine(unfinished));
             }
             result.exitCode = 1;
             break;

@@ -328,6 +328,18 @@ bool LoadSceneFile(const std::string& file, Scene& scene) {
     return true;
 }
 
+std::vector<std::unique_ptr<GameObject>> LoadSceneTemplates(const std::string& file, std::string& error) {
+    Reader reader(file);
+    try {
+        return reader.ReadSceneObjects(reader.Parse());
+    } catch (const FormatError& e) {
+        error = e.message;
+    } catch (const std::exception& e) {
+        error = file + ": " + e.what();
+    }
+    return {};
+}
+
 std::unique_ptr<GameObject> LoadPrefabFile(const std::string& file) {
     Reader reader(file);
     try {

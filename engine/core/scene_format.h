@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/fwd.h"
 
@@ -18,6 +19,9 @@ namespace engine {
 bool BuildSceneContent(std::string_view name, Scene& scene);
 /// Fills `scene` from a scene file; false (with one error logged) when the file is bad.
 bool LoadSceneFile(const std::string& file, Scene& scene);
+/// Reads a scene file into template object trees, waking nothing (content checks look at
+/// a scene without running it); empty, with `error` set, when the file is bad.
+std::vector<std::unique_ptr<GameObject>> LoadSceneTemplates(const std::string& file, std::string& error);
 /// Reads a prefab file into a template object tree; nullptr (logged) when bad.
 std::unique_ptr<GameObject> LoadPrefabFile(const std::string& file);
 /// Reads a data asset file ({"type": ..., "fields": {...}}); nullptr (logged) when bad.

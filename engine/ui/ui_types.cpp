@@ -16,6 +16,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_event.h"
+#include "engine/ui/visibility.h"
 
 namespace engine {
 
@@ -41,6 +42,7 @@ void RegisterUiTypes() {
     RegisterType<Slider, Selectable>("Slider");
     RegisterType<InputField, Selectable>("InputField");
     RegisterType<EventTrigger, Behaviour>("EventTrigger");
+    RegisterType<Visibility, Behaviour>("Visibility");
 
     RegisterType<EventSystem, Behaviour>("EventSystem");
     RegisterType<StandaloneInputModule, Behaviour>("StandaloneInputModule");

@@ -1,0 +1,495 @@
+#include "app/route_planner.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "combat/boss.h"
+#include "combat/boss_set.h"
+#include "combat/boss_trigger.h"
+#include "combat/castle_trigger.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "runner/barrel.h"
+#include "runner/color_trigger.h"
+#include "runner/disc.h"
+#include "runner/hammer.h"
+#include "runner/high_jump.h"
+#include "runner/in_active.h"
+#include "runner/jump_ramp.h"
+#include "runner/obstacle_collision.h"
+#include "runner/player.h"
+
+namespace crownrun {
+namespace {
+
+using engine::Vector3;
+
+constexpr int kLanes = static_cast<int>(2.0f * RoutePlanner::kHalfWidth / RoutePlanner::kLaneStep) + 1;
+constexpr float kRunnerRadius = 0.4f;
+constexpr float kRunnerHeight = 2.0f;
+// How far from an edge a lane must be for the planner to trust a touch or a miss.
+constexpr float kSure = 0.25f;
+// Share of the sideways speed the plan counts on: the steering needs a moment to turn.
+constexpr float kReachShare = 0.8f;
+// Flight lengths of the two jumps in units of track: a low jump lifts the runner by 6
+// units a second, a high jump by 20 with a pull down early in its clip.
+constexpr float kLowJumpFlight = 8.5f;
+constexpr float kHighJumpFlight = 17.0f;
+// A blade slides from one end to the other in 2 s.
+constexpr float kBladeLegSeconds = 2.0f;
+constexpr float kHorizon = 70.0f;
+// Rows are at least this far apart: enough run for the runner to move one lane sideways.
+constexpr float kRowSpacing = 0.85f;
+constexpr float kDead = -1e9f;
+// Sideways moves cost a little, so of two equal routes the straighter one wins.
+constexpr float kMoveCost = 0.001f;
+
+float LaneX(int lane) { return -RoutePlanner::kHalfWidth + RoutePlanner::kLaneStep * static_cast<float>(lane); }
+
+struct Box {
+    Vector3 min{std::numeric_limits<float>::max()};
+    Vector3 max{std::numeric_limits<float>::lowest()};
+};
+
+Box WorldBox(const engine::BoxCollider& box) {
+    Box out;
+    const engine::Transform* t = box.transform();
+    Vector3 h = box.size() * 0.5f;
+    for (int i = 0; i < 8; ++i) {
+        Vector3 corner(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+        Vector3 p = t->TransformPoint(box.center() + corner);
+        out.min = glm::min(out.min, p);
+        out.max = glm::max(out.max, p);
+    }
+    return out;
+}
+
+float MaxAbs(const Vector3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+
+engine::Color ColourOf(const engine::GameObject& object) {
+    if (auto* body = object.GetComponentInChildren<engine::SkinnedMeshRenderer>())
+        if (engine::Material* m = body->sharedMaterial()) return m->color;
+    return engine::Color::Black();
+}
+
+struct Outcome {
+    float value = kDead;
+    int colour = 0;
+    float x = 0.0f;      // where the runner stands after the row (a kick moves it)
+    float z = 0.0f;
+    float flight = 0.0f; // > 0: airborne for this many units from z
+};
+
+bool Worse(const Outcome& a, const Outcome& b) { return a.value < b.value; }
+
+}  // namespace
+
+struct RoutePlanner::Row {
+    float z = 0.0f;
+    std::vector<int> pickups, gates, ramps;
+    std::vector<std::array<float, 3>> bands;  // x0, x1, damage
+    int bossGroup = -1;
+    bool castle = false;
+    bool checkGround = false;
+};
+
+void RoutePlanner::Survey() {
+    *this = RoutePlanner();
+    for (InActive* s : engine::FindObjectsOfType<InActive>()) {
+        auto* trigger = s->GetComponent<engine::CapsuleCollider>();
+        float radius = trigger ? trigger->radius() * MaxAbs(s->transform()->lossyScale()) : 0.4f;
+        Vector3 p = s->transform()->position();
+        _pickups.push_back({engine::Ref<engine::GameObject>(s->gameObject()), p.x, p.z, radius + kRunnerRadius,
+                            ColourOf(*s->gameObject()), s->_damageORRepairAmount});
+    }
+    for (ColorTrigger* g : engine::FindObjectsOfType<ColorTrigger>()) {
+        auto* box = g->GetComponent<engine::BoxCollider>();
+        if (!box || !g->_material) continue;
+        Box b = WorldBox(*box);
+        _gates.push_back({b.min.x - kRunnerRadius, b.max.x + kRunnerRadius, 0.5f * (b.min.z + b.max.z), g->_material->color});
+    }
+    for (ObstacleCollision* o : engine::FindObjectsOfType<ObstacleCollision>()) {
+        engine::GameObject* go = o->gameObject();
+        if (auto* barrel = go->GetComponentInParent<::Barrel>()) {
+            auto* box = go->GetComponent<engine::BoxCollider>();
+            Vector3 s = go->transform()->lossyScale();
+            float hx = box ? box->size().x * std::fabs(s.x) * 0.5f : 2.5f;
+            float hz = box ? box->size().z * std::fabs(s.z) * 0.5f : 0.5f;
+            Vector3 c = barrel->transform()->position();
+            _barrels.push_back({c.x, c.z, std::hypot(hx, hz) + kRunnerRadius, barrel->_damageAmount});
+        } else if (auto* disc = go->GetComponentInParent<::Disc>()) {
+            auto* sphere = go->GetComponent<engine::SphereCollider>();
+            float radius = sphere ? sphere->radius() * MaxAbs(go->transform()->lossyScale()) : 1.0f;
+            Vector3 p = go->transform()->position();
+            Blade b{engine::Ref<engine::Transform>(go->transform()), std::fabs(p.x), p.z, radius + kRunnerRadius,
+                    disc->_damageAmount};
+            b.lastX = p.x;
+            b.direction = p.x > 0.0f ? -1.0f : 1.0f;  // the first slide goes to the mirrored end
+            _blades.push_back(b);
+        } else if (auto* hammer = go->GetComponentInParent<::Hammer>()) {
+            auto* capsule = go->GetComponent<engine::CapsuleCollider>();
+            if (!capsule) continue;
+            // Every place of the head over its swing from raised (-90) to down (0) that
+            // comes below the runner's head.
+            engine::Transform* arm = go->transform();
+            engine::Transform* parent = arm->parent();
+            engine::Quaternion base = parent ? parent->rotation() : engine::QuaternionIdentity();
+            Vector3 pivot = arm->position();
+            Vector3 scale = arm->lossyScale();
+            Vector3 axis(capsule->direction() == 0, capsule->direction() == 1, capsule->direction() == 2);
+            float radius = capsule->radius() * MaxAbs(scale);
+            float half = std::max(0.0f, capsule->height() * 0.5f - capsule->radius());
+            float x0 = std::numeric_limits<float>::max(), x1 = std::numeric_limits<float>::lowest();
+            for (float angle = -90.0f; angle <= 0.0f; angle += 5.0f) {
+                engine::Quaternion q = base * engine::EulerToQuaternion(Vector3(0.0f, 0.0f, angle));
+                for (float f = -1.0f; f <= 1.0f; f += 0.25f) {
+                    Vector3 local = (capsule->center() + axis * (half * f)) * scale;
+                    Vector3 p = pivot + q * local;
+                    if (p.y - radius > kRunnerHeight + kSure) continue;
+                    x0 = std::min(x0, p.x - radius);
+                    x1 = std::max(x1, p.x + radius);
+                }
+            }
+            if (x0 > x1) continue;
+            float reach = radius + kRunnerRadius;
+            _bands.push_back({x0 - kRunnerRadius, x1 + kRunnerRadius, pivot.z - reach, pivot.z + reach, hammer->_damageAmount});
+        } else if (auto* box = go->GetComponent<engine::BoxCollider>()) {
+            Box b = WorldBox(*box);
+            if (b.max.y < 0.0f) continue;  // below the ground: only a fall reaches it (see the gaps)
+            _bands.push_back({b.min.x - kRunnerRadius, b.max.x + kRunnerRadius, b.min.z - kRunnerRadius,
+                              b.max.z + kRunnerRadius, o->_damageAmount});
+        }
+    }
+    auto addRamp = [this](engine::Component& c, bool high) {
+        auto* box = c.GetComponent<engine::BoxCollider>();
+        if (!box) return;
+        Box b = WorldBox(*box);
+        _ramps.push_back({b.min.x, b.max.x, b.min.z, high});
+    };
+    for (JumpRamp* r : engine::FindObjectsOfType<JumpRamp>()) addRamp(*r, false);
+    for (::HighJump* r : engine::FindObjectsOfType<::HighJump>()) addRamp(*r, true);
+    for (engine::BoxCollider* box : engine::FindObjectsOfType<engine::BoxCollider>()) {
+        if (box->isTrigger() || !box->gameObject()->CompareTag("Ground")) continue;
+        Box b = WorldBox(*box);
+        _ground.push_back({b.min.x, b.max.x, b.min.z, b.max.z});
+    }
+    for (BossSet* set : engine::FindObjectsOfType<BossSet>()) {
+        BossGroup group;
+        group.set = engine::Ref<engine::GameObject>(set->gameObject());
+        group.z = set->transform()->position().z;
+        if (auto* trigger = set->gameObject()->GetComponentInChildren<BossTrigger>())
+            if (auto* box = trigger->GetComponent<engine::BoxCollider>()) group.z = WorldBox(*box).min.z;
+        _bossGroups.push_back(group);
+    }
+    RefreshBosses();
+    for (CastleTrigger* castle : engine::FindObjectsOfType<CastleTrigger>()) {
+        float z = castle->transform()->position().z;
+        if (auto* box = castle->GetComponent<engine::BoxCollider>()) z = WorldBox(*box).min.z;
+        if (!_hasCastle || z < _castleZ) _castleZ = z;
+        _hasCastle = true;
+    }
+}
+
+void RoutePlanner::RefreshBosses() {
+    for (BossGroup& group : _bossGroups) {
+        group.bosses.clear();
+        engine::GameObject* go = group.set.get();
+        BossSet* set = go ? go->GetComponent<BossSet>() : nullptr;
+        if (!set) continue;
+        for (int i = 0; i < set->NumberOfSpawnedBoss(); ++i) {
+            Boss* boss = set->GetBoss(i);
+            if (!boss) continue;
+            Vector3 p = boss->transform()->position();
+            group.bosses.push_back({p.x, p.z, boss->_health});
+        }
+    }
+}
+
+void RoutePlanner::Observe(double gameTime) {
+    for (Blade& b : _blades) {
+        engine::Transform* t = b.blade.get();
+        if (!t) continue;
+        float x = t->position().x;
+        if (b.lastTime >= 0.0 && std::fabs(x - b.lastX) > 1e-4f) b.direction = x > b.lastX ? 1.0f : -1.0f;
+        b.lastX = x;
+        b.lastTime = gameTime;
+    }
+}
+
+float RoutePlanner::PredictBladeX(const Blade& b, double seconds) const {
+    if (b.amplitude <= 0.0f) return 0.0f;
+    float speed = 2.0f * b.amplitude / kBladeLegSeconds;
+    float x = b.lastX, dir = b.direction;
+    double left = seconds;
+    // Walk the slide leg by leg; a few legs at most within the horizon.
+    for (int guard = 0; guard < 64 && left > 0.0; ++guard) {
+        float end = dir > 0.0f ? b.amplitude : -b.amplitude;
+        double toEnd = std::fabs(end - x) / speed;
+        if (toEnd >= left) return x + dir * speed * static_cast<float>(left);
+        left -= toEnd;
+        x = end;
+        dir = -dir;
+    }
+    return x;
+}
+
+bool RoutePlanner::OnGround(float x, float z) const {
+    for (const Ground& g : _ground)
+        if (x >= g.x0 && x <= g.x1 && z >= g.z0 && z <= g.z1) return true;
+    return false;
+}
+
+void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vector<Row>& rows) const {
+    const float from = runner.position.z, to = from + horizon;
+    auto rowAt = [&](float z) -> Row& {
+        for (Row& r : rows)
+            if (std::fabs(r.z - z) < 0.05f) return r;
+        rows.push_back(Row{});
+        rows.back().z = z;
+        return rows.back();
+    };
+    auto inRange = [&](float z) { return z > from + 0.05f && z <= to; };
+    for (std::size_t i = 0; i < _pickups.size(); ++i)
+        if (_pickups[i].object && inRange(_pickups[i].z)) rowAt(_pickups[i].z).pickups.push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < _gates.size(); ++i)
+        if (inRange(_gates[i].z)) rowAt(_gates[i].z).gates.push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < _ramps.size(); ++i)
+        if (inRange(_ramps[i].z)) rowAt(_ramps[i].z).ramps.push_back(static_cast<int>(i));
+    // Obstacles are sampled a row every kRowSpacing; each row holds the widest band of the
+    // stretch it stands for, so nothing between two samples slips through.
+    for (const Band& b : _bands)
+        for (float z = b.z0; z < b.z1 + kRowSpacing; z += kRowSpacing)
+            if (inRange(std::min(z, b.z1))) rowAt(std::min(z, b.z1)).bands.push_back({b.x0, b.x1, static_cast<float>(b.damage)});
+    auto chordNear = [](float radius, float dz) {
+        float nearest = std::max(0.0f, std::fabs(dz) - 0.5f * kRowSpacing);
+        return std::sqrt(std::max(0.0f, radius * radius - nearest * nearest));
+    };
+    for (const Barrel& b : _barrels)
+        for (float dz = -b.radius; dz < b.radius + kRowSpacing; dz += kRowSpacing) {
+            float z = b.z + std::min(dz, b.radius);
+            if (!inRange(z)) continue;
+            float chord = chordNear(b.radius, std::min(dz, b.radius));
+            rowAt(z).bands.push_back({b.x - chord, b.x + chord, static_cast<float>(b.damage)});
+        }
+    for (const Blade& b : _blades) {
+        if (!b.blade) continue;
+        for (float dz = -b.radius; dz < b.radius + kRowSpacing; dz += kRowSpacing) {
+            float z = b.z + std::min(dz, b.radius);
+            if (!inRange(z)) continue;
+            double t = (z - from) / std::max(0.1f, runner.forwardSpeed);
+            // The blade moves while the runner passes: cover where it is a little before and after.
+            float xa = PredictBladeX(b, std::max(0.0, t - 0.2)), xb = PredictBladeX(b, t + 0.2);
+            float chord = chordNear(b.radius, std::min(dz, b.radius));
+            rowAt(z).bands.push_back({std::min(xa, xb) - chord, std::max(xa, xb) + chord, static_cast<float>(b.damage)});
+        }
+    }
+    for (std::size_t i = 0; i < _bossGroups.size(); ++i)
+        if (!_bossGroups[i].bosses.empty() && inRange(_bossGroups[i].z)) rowAt(_bossGroups[i].z).bossGroup = static_cast<int>(i);
+    if (_hasCastle && inRange(_castleZ)) rowAt(_castleZ).castle = true;
+    // Where some lane has no ground below it, a runner on its feet falls.
+    for (float z = std::ceil(from); z <= to; z += 1.0f) {
+        bool gap = false;
+        for (int lane = 0; lane < kLanes && !gap; ++lane) gap = !OnGround(LaneX(lane), z);
+        if (gap && inRange(z)) rowAt(z).checkGround = true;
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.z < b.z; });
+    // Rows closer than kRowSpacing become one: between them the runner could not move a
+    // whole lane, so the plan could not tell them apart anyway. Boss groups and the castle
+    // stay rows of their own, since they move or stop the runner.
+    std::vector<Row> merged;
+    for (Row& r : rows) {
+        bool special = r.bossGroup >= 0 || r.castle;
+        if (!merged.empty() && !special && merged.back().bossGroup < 0 && !merged.back().castle &&
+            r.z - merged.back().z < kRowSpacing) {
+            Row& m = merged.back();
+            m.pickups.insert(m.pickups.end(), r.pickups.begin(), r.pickups.end());
+            m.gates.insert(m.gates.end(), r.gates.begin(), r.gates.end());
+            m.ramps.insert(m.ramps.end(), r.ramps.begin(), r.ramps.end());
+            m.bands.insert(m.bands.end(), r.bands.begin(), r.bands.end());
+            m.checkGround = m.checkGround || r.checkGround;
+        } else {
+            merged.push_back(std::move(r));
+        }
+    }
+    rows = std::move(merged);
+    // Nothing after the castle counts.
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].castle) {
+            rows.resize(i + 1);
+            break;
+        }
+}
+
+void RoutePlanner::Plan(const RunnerState& runner) {
+    RefreshBosses();
+    _route.clear();
+    std::vector<Row> rows;
+    BuildRows(runner, kHorizon, rows);
+    if (rows.empty()) return;
+
+    // Colours seen ahead; index 0 is the runner's.
+    std::vector<engine::Color> colours{runner.colour};
+    auto colourIndex = [&](const engine::Color& c) {
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            if (colours[i] == c) return static_cast<int>(i);
+        colours.push_back(c);
+        return static_cast<int>(colours.size()) - 1;
+    };
+    for (const Gate& g : _gates) colourIndex(g.colour);
+    const int nColours = static_cast<int>(colours.size());
+    const float slope = kReachShare * runner.horizontalSpeed / std::max(0.1f, runner.forwardSpeed);
+
+    // Effects of row `r` on a runner arriving at lane x with colour c and count v.
+    auto apply = [&](const Row& row, float x, int c, float v) {
+        Outcome out;
+        out.colour = c;
+        out.x = x;
+        out.z = row.z;
+        auto touch = [&](float distance, float reach) {  // 1 touched, 0 missed, -1 unsure
+            if (distance < reach - kSure) return 1;
+            if (distance > reach + kSure) return 0;
+            return -1;
+        };
+        if (row.bossGroup >= 0) {
+            const BossGroup& g = _bossGroups[static_cast<std::size_t>(row.bossGroup)];
+            // The nearest boss is fought; when two are nearly as near, the worse one.
+            float best = std::numeric_limits<float>::max();
+            for (const BossSpot& b : g.bosses) best = std::min(best, std::fabs(b.x - x));
+            float value = std::numeric_limits<float>::max();
+            const BossSpot* fought = nullptr;
+            for (const BossSpot& b : g.bosses) {
+                if (std::fabs(b.x - x) > best + kSure) continue;
+                float after = v > static_cast<float>(b.health) ? v - static_cast<float>(b.health) : kDead;
+                if (after < value) {
+                    value = after;
+                    fought = &b;
+                }
+            }
+            if (!fought || value <= kDead) return out;
+            v = value;
+            out.x = fought->x;
+            out.z = fought->z;
+        }
+        for (int i : row.ramps) {
+            const Ramp& r = _ramps[static_cast<std::size_t>(i)];
+            float d = x < r.x0 ? r.x0 - x : x > r.x1 ? x - r.x1 : 0.0f;
+            int t = touch(d, kRunnerRadius);
+            if (t < 0) return out;
+            if (t > 0) out.flight = std::max(out.flight, r.high ? kHighJumpFlight : kLowJumpFlight);
+        }
+        for (int i : row.gates) {
+            const Gate& g = _gates[static_cast<std::size_t>(i)];
+            float d = x < g.x0 ? g.x0 - x : x > g.x1 ? x - g.x1 : -std::min(x - g.x0, g.x1 - x);
+            int t = touch(d, 0.0f);
+            if (t < 0) return out;
+            if (t > 0) c = colourIndex(g.colour);
+        }
+        for (int i : row.pickups) {
+            const Pickup& p = _pickups[static_cast<std::size_t>(i)];
+            if (!p.object) continue;
+            int t = touch(std::fabs(x - p.x), p.reach);
+            bool match = colours[static_cast<std::size_t>(c)] == p.colour;
+            if (t == 0 || (t < 0 && match)) continue;  // an unsure touch counts only when it hurts
+            if (match) v += static_cast<float>(p.amount);
+            else if (v <= 0.0f) return out;
+            else v -= static_cast<float>(p.amount);
+        }
+        for (const auto& b : row.bands) {
+            if (x < b[0] - kSure || x > b[1] + kSure) continue;
+            v -= b[2];
+            if (v <= 0.0f) return out;
+        }
+        if (row.checkGround && out.flight <= 0.0f && !OnGround(x, row.z)) return out;
+        if (row.castle && v <= 0.0f) return out;
+        out.value = v;
+        out.colour = c;
+        return out;
+    };
+
+    const std::size_t nRows = rows.size();
+    const std::size_t stride = static_cast<std::size_t>(kLanes * nColours);
+    std::vector<float> best((nRows + 1) * stride, kDead);
+    std::vector<int> from((nRows + 1) * stride, -1);  // previous state index, or -2 for the start
+    auto index = [&](std::size_t row, int lane, int colour) {
+        return row * stride + static_cast<std::size_t>(lane * nColours + colour);
+    };
+    // From where the runner stands, or stood after a row's effects, into a later row.
+    auto push = [&](float x, float z, float value, int colour, std::size_t row, int parent) {
+        if (row >= nRows) {
+            std::size_t i = index(nRows, 0, colour);
+            if (value > best[i]) {
+                best[i] = value;
+                from[i] = parent;
+            }
+            return;
+        }
+        float reach = slope * std::max(0.0f, rows[row].z - z);
+        for (int lane = 0; lane < kLanes; ++lane) {
+            float dx = std::fabs(LaneX(lane) - x);
+            if (dx > reach + 1e-3f) continue;
+            float v = value - kMoveCost * dx;
+            std::size_t i = index(row, lane, colour);
+            if (v > best[i]) {
+                best[i] = v;
+                from[i] = parent;
+            }
+        }
+    };
+    auto firstRowFrom = [&](float z) {
+        std::size_t r = 0;
+        while (r < nRows && rows[r].z < z) ++r;
+        return r;
+    };
+    push(runner.position.x, runner.position.z, runner.count, 0, 0, -2);
+    // With no way through, the route that goes on longest: something may change on the way.
+    float deathZ = std::numeric_limits<float>::lowest();
+    int death = -1;
+    for (std::size_t r = 0; r < nRows; ++r) {
+        for (int lane = 0; lane < kLanes; ++lane)
+            for (int c = 0; c < nColours; ++c) {
+                std::size_t i = index(r, lane, c);
+                if (best[i] <= kDead * 0.5f) continue;
+                Outcome o = apply(rows[r], LaneX(lane), c, best[i]);
+                if (o.value <= kDead * 0.5f) {
+                    if (rows[r].z > deathZ) {
+                        deathZ = rows[r].z;
+                        death = static_cast<int>(i);
+                    }
+                    continue;
+                }
+                std::size_t next = o.flight > 0.0f ? firstRowFrom(o.z + o.flight) : r + 1;
+                if (rows[r].castle) next = nRows;
+                push(o.x, o.z, o.value, o.colour, next, static_cast<int>(i));
+            }
+    }
+    // The best end, then back to the first row of its route.
+    int end = -1;
+    float endValue = kDead;
+    for (int c = 0; c < nColours; ++c) {
+        std::size_t i = index(nRows, 0, c);
+        if (best[i] > endValue) {
+            endValue = best[i];
+            end = static_cast<int>(i);
+        }
+    }
+    int last = end >= 0 ? from[static_cast<std::size_t>(end)] : death;
+    for (int state = last; state >= 0; state = from[static_cast<std::size_t>(state)]) {
+        std::size_t row = static_cast<std::size_t>(state) / stride;
+        int lane = static_cast<int>((static_cast<std::size_t>(state) % stride) / static_cast<std::size_t>(nColours));
+        _route.emplace_back(rows[row].z, LaneX(lane));
+    }
+    std::reverse(_route.begin(), _route.end());
+}
+
+float RoutePlanner::TargetX(float z, float currentX) const {
+    for (const engine::Vector2& point : _route)
+        if (point.x > z) return point.y;
+    return currentX;
+}
+
+}  // namespace crownrun

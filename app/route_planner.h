@@ -1,0 +1,115 @@
+// The autopilot's look ahead: reads the level's track components (standing characters,
+// colour gates, obstacles, ramps, gaps in the ground, boss groups, the castle) and picks,
+// lane by lane, the route that keeps the runner alive and brings the largest count to the
+// castle. It only reads the scene; the bot steers along the route through the touch pad.
+//
+// The model: the runner passes each "row" (a z where something happens) at one lane of
+// the track; between rows it can move sideways at most its sideways speed over its
+// forward speed per unit run. A row's effects follow the game's rules (colour match +,
+// mismatch -, obstacle damage, a kick that costs the boss's count, death when the count
+// runs out), taking the worse outcome where a lane is too close to an edge to be sure.
+// Saw blades are predicted from their observed slide; everything else stands still.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/math/math.h"
+
+namespace engine {
+class Transform;
+class GameObject;
+}  // namespace engine
+class Player;
+
+namespace crownrun {
+
+struct RunnerState {
+    engine::Vector3 position{0.0f};
+    float count = 0.0f;
+    engine::Color colour;
+    float forwardSpeed = 0.0f;
+    float horizontalSpeed = 0.0f;
+    double gameTime = 0.0;  // scaled seconds
+};
+
+class RoutePlanner {
+public:
+    /// Collects the track components of the loaded level scenes.
+    void Survey();
+    /// Follows moving blades; call every frame.
+    void Observe(double gameTime);
+    /// Looks ahead from the runner and keeps the best route found.
+    void Plan(const RunnerState& runner);
+    /// The x the runner should head for at `z`: that of the route's next point, or the
+    /// current x when the route is empty or passed.
+    [[nodiscard]] float TargetX(float z, float currentX) const;
+
+    /// Lanes the planner considers, in track units.
+    static constexpr float kLaneStep = 0.5f;
+    static constexpr float kHalfWidth = 4.0f;
+
+private:
+    struct Pickup {
+        engine::Ref<engine::GameObject> object;
+        float x, z, reach;
+        engine::Color colour;
+        int amount;
+    };
+    struct Gate {
+        float x0, x1, z;
+        engine::Color colour;
+    };
+    struct Band {  // an obstacle that stays where it is: a band of x over a stretch of z
+        float x0, x1, z0, z1;
+        int damage;
+    };
+    struct Barrel {
+        float x, z, radius;
+        int damage;
+    };
+    struct Blade {
+        engine::Ref<engine::Transform> blade;
+        float amplitude, z, radius;
+        int damage;
+        float lastX = 0.0f;
+        double lastTime = -1.0;
+        float direction = 0.0f;
+    };
+    struct Ramp {
+        float x0, x1, z;
+        bool high;
+    };
+    struct Ground {
+        float x0, x1, z0, z1;
+    };
+    struct BossSpot {
+        float x, z;
+        int health;
+    };
+    struct BossGroup {
+        float z;  // where the trigger begins
+        std::vector<BossSpot> bosses;
+        engine::Ref<engine::GameObject> set;
+    };
+
+    struct Row;
+    void BuildRows(const RunnerState& runner, float horizon, std::vector<Row>& rows) const;
+    [[nodiscard]] float PredictBladeX(const Blade& b, double seconds) const;
+    [[nodiscard]] bool OnGround(float x, float z) const;
+    void RefreshBosses();
+
+    std::vector<Pickup> _pickups;
+    std::vector<Gate> _gates;
+    std::vector<Band> _bands;
+    std::vector<Barrel> _barrels;
+    std::vector<Blade> _blades;
+    std::vector<Ramp> _ramps;
+    std::vector<Ground> _ground;
+    std::vector<BossGroup> _bossGroups;
+    std::vector<engine::Vector2> _route;  // (z, x) of each row on the chosen route
+    float _castleZ = 0.0f;
+    bool _hasCastle = false;
+};
+
+}  // namespace crownrun
