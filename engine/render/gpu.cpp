@@ -295,7 +295,8 @@ GLuint Gpu::TextureFor(const QuadTexture& t) {
     return u.id;
 }
 
-void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, bool offsetTowardsViewer) {
+void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, bool offsetTowardsViewer,
+                    bool opaque) {
     if (quads.vertices.empty()) return;
     glUseProgram(_quadProgram);
     glUniformMatrix4fv(_quadMatrix, 1, GL_FALSE, &matrix[0][0]);
@@ -317,8 +318,12 @@ void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, b
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
     }
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (opaque) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
     for (const QuadList::Run& run : quads.runs) {
         glBindTexture(GL_TEXTURE_2D, TextureFor(run.texture));
         glUniform1i(_quadAlphaOnly, run.texture.kind == QuadTexture::Kind::Font ? 1 : 0);

@@ -90,8 +90,9 @@ public:
     enum class Depth { Off, Test, TestAndWrite };
     void DrawLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
                  const Matrix4& viewProjection, const Lighting& lighting, bool blend);
-    void DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth,
-                   bool offsetTowardsViewer = false);
+    /// Draws quads blended over what is there (`opaque`: replacing it, as the sky does).
+    void DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, bool offsetTowardsViewer = false,
+                   bool opaque = false);
 
     /// Drops the GPU copies of textures that are gone.
     void PruneTextures();

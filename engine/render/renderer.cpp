@@ -635,7 +635,7 @@ void Renderer::Draw(const World& world, int width, int height) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
 
-    d.gpu.DrawQuads(d.sky, Matrix4(1.0f), Gpu::Depth::Off);
+    d.gpu.DrawQuads(d.sky, Matrix4(1.0f), Gpu::Depth::Off, false, /*opaque=*/true);
     d.gpu.DrawLit(d.opaqueVertices, d.opaqueIndices, viewProjection, lighting, false);
     d.gpu.DrawQuads(d.shadows, viewProjection, Gpu::Depth::Test, /*offsetTowardsViewer=*/true);
     d.gpu.DrawLit(d.clearVertices, d.clearIndices, viewProjection, lighting, true);

@@ -46,6 +46,8 @@ TEST(Renderer, SkyGroundFigureAndLabelLandWhereTheSceneSaysTheyAre) {
     RenderScene s;
     REQUIRE_RENDERING(s);
     BuildTrack(s);
+    // A blue crate on the runner's right, up in the air: right and up in the picture too.
+    s.Mesh("Crate", "box", {0.1f, 0.2f, 0.95f, 1.0f}, {1.6f, 2.3f, 8.0f}, Vector3(0.6f));
     GameObject* canvas = s.ScreenCanvas();
     auto* panel =
         s.Element("Panel", *canvas->transform(), {40, 1500, 600, 300})->gameObject()->AddComponent<Image>();
@@ -71,6 +73,17 @@ TEST(Renderer, SkyGroundFigureAndLabelLandWhereTheSceneSaysTheyAre) {
     EXPECT_NEAR(figure.x, 540.0f, 40.0f);
     EXPECT_GT(figure.y, 500.0f);
     EXPECT_LT(figure.y, 1300.0f);
+    const std::vector<Vector2> blue = s.Dominant(2);
+    std::vector<Vector2> crate;
+    for (const Vector2& p : blue)
+        if (p.y < 1500.0f) crate.push_back(p);  // below the panel
+    ASSERT_GT(crate.size(), 50u) << s.Save("track");
+    EXPECT_GT(Centroid(crate).x, figure.x + 200.0f) << "the crate on the right";
+    EXPECT_GT(Centroid(crate).y, figure.y + 150.0f) << "and higher up";
+    Vector2 projected;
+    ASSERT_TRUE(s.renderer().WorldToScreenPoint({1.6f, 2.3f, 8.0f}, projected));
+    EXPECT_NEAR(projected.x, Centroid(crate).x, 25.0f) << "where the renderer says a world point lands";
+    EXPECT_NEAR(projected.y, Centroid(crate).y, 25.0f);
 
     // The label's white letters lie inside its rectangle, on the blue panel, and nowhere
     // else on the panel.
