@@ -259,7 +259,7 @@ struct Renderer::Impl {
     PlacedFigure PlaceFigure(const MeshRendererBase& renderer);
 
     void Gather(const World& world);
-    void BuildSky(const Viewport& viewport);
+    void BuildSky();
     void BuildWorld(const Matrix4& viewProjection, const Vector3& eye);
     float pixelsPerUnitAtOne = 1.0f;  // screen pixels a unit spans one unit away, this frame
     bool sawWorld = false;            // the last frame had a camera
@@ -329,7 +329,7 @@ void Renderer::Impl::Gather(const World& world) {
     }
 }
 
-void Renderer::Impl::BuildSky(const Viewport&) {
+void Renderer::Impl::BuildSky() {
     const Vector3 corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
     const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const Color colors[4] = {kSkyHorizon, kSkyHorizon, kSkyTop, kSkyTop};
@@ -582,7 +582,7 @@ void Renderer::Draw(const World& world, int width, int height) {
     const Vector2 screen = Screen::size();
     const Viewport viewport = LetterboxViewport(width, height, screen);
     d.Gather(world);
-    d.BuildSky(viewport);
+    d.BuildSky();
 
     Matrix4 viewProjection(1.0f);
     Lighting lighting;

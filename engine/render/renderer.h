@@ -17,7 +17,8 @@
 // are posed from their animator's current state and normalised time, or from their bones
 // once their animator is switched off (figure_pose.h). The picture keeps the Screen's
 // proportions, letterboxed in the framebuffer with black bars; the screen-space UI maps
-// Screen pixels onto it.
+// Screen pixels onto it. A sprite's rectangle counts its y from the texture's top row, as
+// the pixels are stored; a texture without pixels (a size only) draws as plain colour.
 //
 // Never changes a component or a transform. GPU copies of textures are made on first use
 // and dropped once their texture is gone. Draw needs the context of the surface it

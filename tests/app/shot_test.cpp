@@ -256,13 +256,15 @@ void CheckTheVictory(KORVEN::GameController& game, const Picture& picture) {
         EXPECT_GT(c.g, c.b) << p.x << ", " << p.y;
     }
     // The button in its own colour, its caption in white on it.
-    const Rect r = button->transform()
-                       ? static_cast<engine::RectTransform*>(button->transform())->ScreenRectangle()
-                       : Rect{};
+    auto* buttonRect = dynamic_cast<engine::RectTransform*>(button->transform());
+    ASSERT_NE(buttonRect, nullptr);
+    const Rect r = buttonRect->ScreenRectangle();
     const Color face = button->GetComponent<engine::Image>()->drawnColor();
     const Vector3 faceRgb(face.r, face.g, face.b);
-    const int cells = (Picture::kWidth * Picture::kHeight) * static_cast<int>(r.width * r.height) /
-                      (engine::Screen::width() * engine::Screen::height());
+    // The picture's pixels that fall in the button's rectangle.
+    const int cells =
+        static_cast<int>(static_cast<double>(Picture::kWidth) * Picture::kHeight * r.width * r.height /
+                         (static_cast<double>(engine::Screen::width()) * engine::Screen::height()));
     EXPECT_GT(picture.Count(r, faceRgb, 0.05f), cells / 2);
     EXPECT_GT(picture.Count(r, {1.0f, 1.0f, 1.0f}, 0.1f), 20) << "CONTINUE";
     const Rect above{r.x, r.yMax() + 10.0f, r.width, r.height};
