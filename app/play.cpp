@@ -2,15 +2,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/input_script.h"
 #include "app/sim.h"
 #include "app/trace.h"
 #include "engine/audio/audio_backend.h"
-#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
