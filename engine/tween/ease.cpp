@@ -1,4 +1,5 @@
 #include "engine/tween/ease.h"
+#include "engine/core/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -140,14 +141,6 @@ constexpr const char* kNames[kEaseTypeCount] = {
 };
 // clang-format on
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 float Ease(EaseType type, float t) {
@@ -172,7 +165,7 @@ const char* EaseName(EaseType type) {
 
 std::optional<EaseType> ParseEase(std::string_view name) {
     for (int i = 0; i < kEaseTypeCount; ++i)
-        if (SameIgnoringCase(name, kNames[i])) return static_cast<EaseType>(i);
+        if (EqualsIgnoringCase(name, kNames[i])) return static_cast<EaseType>(i);
     return std::nullopt;
 }
 

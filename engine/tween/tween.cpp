@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/text.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -19,14 +20,6 @@ constexpr TweenKind kKinds[] = {TweenKind::MoveTo,     TweenKind::MoveBy,    Twe
 TweenService* Service() {
     World* world = World::Current();
     return world ? world->GetService<TweenService>() : nullptr;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -82,7 +75,7 @@ bool Tween::Start(GameObject& target, TweenKind kind, const TweenArgs& args) {
 
 bool Tween::Start(GameObject& target, std::string_view kind, const TweenArgs& args) {
     for (TweenKind k : kKinds)
-        if (SameIgnoringCase(kind, TweenKindName(k))) return Start(target, k, args);
+        if (EqualsIgnoringCase(kind, TweenKindName(k))) return Start(target, k, args);
     Log::Error("Tween on '" + target.name() + "': unknown kind \"" + std::string(kind) +
                "\"; the request is dropped.");
     return false;

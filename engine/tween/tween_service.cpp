@@ -1,3 +1,4 @@
+#include "engine/core/text.h"
 #include "engine/tween/tween_service.h"
 
 #include <algorithm>
@@ -190,10 +191,7 @@ bool TweenService::Add(GameObject& target, TweenKind kind, const TweenArgs& args
     if (auto v = r.Text("looptype")) {
         bool known = false;
         for (LoopType l : {LoopType::None, LoopType::Loop, LoopType::PingPong}) {
-            std::string lowered = LoopName(l), given = *v;
-            for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (lowered == given) {
+            if (EqualsIgnoringCase(LoopName(l), *v)) {
                 t.loop = l;
                 known = true;
             }
