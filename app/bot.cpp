@@ -106,7 +106,6 @@ void Bot::Steer(Player& player) {
         s.colour = player._materialColor;
         s.forwardSpeed = player._forwardSpeed;
         s.horizontalSpeed = player._horizontalSpeed;
-        s.gameTime = gameTime;
         _planner.Plan(s);
         _plannedCount = player._healthCounts;
         _nextPlan = gameTime + kPlanEvery;

@@ -57,7 +57,7 @@ std::vector<std::string> CheckContent(const std::string& contentDir) {
         else if (EndsWith(file, ".sound.json"))
             problem = CheckSound(file, quiet);
         else if (EndsWith(file, ".prefab.json") || EndsWith(file, ".asset.json") ||
-                 file.find("/scenes/") != std::string::npos && EndsWith(file, ".json"))
+                 (file.find("/scenes/") != std::string::npos && EndsWith(file, ".json")))
             problem = engine::CheckContentFile(file);
         if (!problem.empty()) problems.push_back(problem);
     }

@@ -87,8 +87,6 @@ struct Outcome {
     float flight = 0.0f;  // > 0: airborne for this many units from z
 };
 
-bool Worse(const Outcome& a, const Outcome& b) { return a.value < b.value; }
-
 }  // namespace
 
 struct RoutePlanner::Row {
