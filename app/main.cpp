@@ -1,11 +1,11 @@
-// crownrun: one binary with subcommands (play, sim, check); see --help.
+// crownrun: one binary with subcommands (play, sim, shot, check); see --help.
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/check.h"
+#include "app/play.h"
+#include "app/shot.h"
 #include "app/sim.h"
 
 namespace {
@@ -18,8 +18,9 @@ void PrintHelp() {
         "and boss fights to the final fight against the King.\n"
         "\n"
         "Commands:\n"
-        "  play         play the game (the default)\n"
+        "  play         play the game in a window (the default; crownrun play --help)\n"
         "  sim          play headless, deterministic for a seed (crownrun sim --help)\n"
+        "  shot         pictures of a headless session (crownrun shot --help)\n"
         "  check        validate the content (crownrun check --help)\n"
         "\n"
         "Options:\n"
@@ -27,27 +28,11 @@ void PrintHelp() {
         "  --version    show the version and exit\n");
 }
 
-int Play(const std::vector<std::string>& args) {
-    std::string content = "content";
-    for (std::size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--content") content = args[i + 1];
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(content + "/scenes/Main.json", ec)) {
-        std::printf("crownrun %s: the engine is in place; the playable levels are not built yet.\n", CROWNRUN_VERSION);
-        return 0;
-    }
-    // The window arrives with the renderer; until then a run is played headless.
-    std::printf("crownrun: no window in this build; playing a run headless with the autopilot.\n");
-    std::vector<std::string> simArgs = {"--bot"};
-    simArgs.insert(simArgs.end(), args.begin(), args.end());
-    return crownrun::SimCommand(simArgs);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Play({});
+    if (args.empty()) return crownrun::PlayCommand({});
     const std::string& first = args[0];
     std::vector<std::string> rest(args.begin() + 1, args.end());
     if (first == "--help" || first == "-h") {
@@ -58,8 +43,9 @@ int main(int argc, char** argv) {
         std::printf("crownrun %s\n", CROWNRUN_VERSION);
         return 0;
     }
-    if (first == "play") return Play(rest);
+    if (first == "play") return crownrun::PlayCommand(rest);
     if (first == "sim") return crownrun::SimCommand(rest);
+    if (first == "shot") return crownrun::ShotCommand(rest);
     if (first == "check") return crownrun::CheckCommand(rest);
     std::fprintf(stderr, "crownrun: unknown command '%s' (try --help)\n", first.c_str());
     return 2;

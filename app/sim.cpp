@@ -57,7 +57,9 @@ std::string ReportLine(const RunReport& r) {
            engine::FormatFloat(r.count);
 }
 
-void ApplyCommand(const InputCommand& c) {
+}  // namespace
+
+void ApplyInputCommand(const InputCommand& c) {
     using Kind = InputCommand::Kind;
     switch (c.kind) {
         case Kind::Axis: engine::TouchPad::SetAxisOverride(c.name, c.value); break;
@@ -86,9 +88,7 @@ void ApplyCommand(const InputCommand& c) {
     }
 }
 
-}  // namespace
-
-SimResult RunSimulation(const SimOptions& o, std::FILE* out) {
+SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& afterFrame) {
     SimResult result;
     KORVEN::RegisterGameTypes();
     std::error_code ec;
@@ -162,7 +162,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out) {
     while (true) {
         double now = world.time().realtimeSinceStartup;
         while (nextCommand < script.commands.size() && script.commands[nextCommand].time <= now + 1e-9)
-            ApplyCommand(script.commands[nextCommand++]);
+            ApplyInputCommand(script.commands[nextCommand++]);
         if (o.bot) bot.Frame(now);
         world.Step(static_cast<float>(dt));
         trace.WatchFrame();
@@ -174,6 +174,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out) {
                 break;
             }
         }
+        if (afterFrame && !afterFrame(world)) break;
         if (s.current.level.empty()) s.current.level = CurrentLevel(s);
         if (s.pressed) {
             result.runs.push_back(s.current);

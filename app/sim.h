@@ -5,10 +5,16 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/input_script.h"
 #include "app/sim_options.h"
+
+namespace engine {
+class World;
+}
 
 namespace crownrun {
 
@@ -25,8 +31,15 @@ struct SimResult {
     double simulatedSeconds = 0.0;
 };
 
+/// Called after each step of the session's world; returning false ends the session there
+/// (exit status 0, with the runs reported so far). `crownrun shot` draws from it.
+using FrameHook = std::function<bool(engine::World& world)>;
+
 /// Runs a session; progress and reports go to `out` (nullptr: silent).
-SimResult RunSimulation(const SimOptions& options, std::FILE* out);
+SimResult RunSimulation(const SimOptions& options, std::FILE* out, const FrameHook& afterFrame = {});
+
+/// Feeds one command of an input timeline to the engine, as `sim --input` does.
+void ApplyInputCommand(const InputCommand& command);
 
 /// `crownrun sim` with its arguments; returns the exit status.
 int SimCommand(const std::vector<std::string>& args);

@@ -10,8 +10,10 @@
 
 CROWNRUN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# What the native build, its tests and the interactive game need. (The package lists are
-# read by the scripts that source this file.)
+# What the native build, its tests and the interactive game need: the renderer draws with
+# Mesa (libgl1-mesa-dri, and libegl-mesa0 for EGL without a display, as crownrun shot and
+# the render tests do), labels with DejaVu Sans, and the window tests run under Xvfb. (The
+# package lists are read by the scripts that source this file.)
 # shellcheck disable=SC2034
 CROWNRUN_NATIVE_PACKAGES=(
     cmake ninja-build g++ pkg-config
@@ -19,6 +21,8 @@ CROWNRUN_NATIVE_PACKAGES=(
     libglfw3-dev libegl-dev libgles-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
+    libgl1-mesa-dri libegl-mesa0
+    xvfb xauth
 )
 
 # What the web build adds: the compiler, and dpkg-source to unpack Bullet's source package.

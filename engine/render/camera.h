@@ -7,7 +7,8 @@
 
 namespace engine {
 
-template <class T> class TypeBuilder;
+template <class T>
+class TypeBuilder;
 
 class Camera : public Behaviour {
 public:

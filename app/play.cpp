@@ -1,0 +1,408 @@
+#include "app/play.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/input_script.h"
+#include "app/sim.h"
+#include "app/trace.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/resources.h"
+#include "engine/core/world.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/input.h"
+#include "engine/platform/touch_pad.h"
+#include "engine/platform/url_opener.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/house_ad_layout.h"
+#include "engine/render/renderer.h"
+#include "engine/render/surface.h"
+#include "engine/ui/screen.h"
+#include "foundation/register_types.h"
+
+namespace crownrun {
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;   // seconds of game time a world step
+constexpr int kMostStepsPerFrame = 4;  // a slow frame catches up this far, then time slips
+constexpr int kSmallestSide = 16;
+constexpr int kLargestSide = 8192;
+
+using Clock = std::chrono::steady_clock;
+
+std::optional<engine::Key> EngineKey(engine::WindowEvent::KeyCode key) {
+    using K = engine::WindowEvent::KeyCode;
+    switch (key) {
+        case K::Left: return engine::Key::Left;
+        case K::Right: return engine::Key::Right;
+        case K::Space: return engine::Key::Space;
+        case K::Escape: return engine::Key::Escape;
+        case K::Enter: return engine::Key::Enter;
+        case K::Backspace: return engine::Key::Backspace;
+        case K::A: return engine::Key::A;
+        case K::D: return engine::Key::D;
+        default: return std::nullopt;
+    }
+}
+
+// Turns the window's events into the engine's input: window pixels become Screen points
+// through the letterbox, the interstitial's close mark is the ads' own control, and Space
+// taps where the pointer is.
+class WindowInput {
+public:
+    // Returns false when the window asked to close.
+    bool Feed(const std::vector<engine::WindowEvent>& events, const engine::Viewport& viewport,
+              int framebufferHeight) {
+        using Kind = engine::WindowEvent::Kind;
+        const engine::Vector2 screen = engine::Screen::size();
+        bool open = true;
+        for (const engine::WindowEvent& e : events) {
+            engine::Vector2 point;
+            const bool inside =
+                engine::FramebufferToScreen(viewport, framebufferHeight, screen, {e.x, e.y}, point);
+            point = glm::clamp(point, engine::Vector2(0.0f), screen);
+            switch (e.kind) {
+                case Kind::PointerDown:
+                    if (!inside || _mouseDown) break;
+                    if (engine::HouseAdLayout::InterstitialShowing()) {
+                        // A full-screen ad takes every press; only its close mark does anything.
+                        if (engine::HouseAdLayout::InterstitialClose(screen).Contains(point))
+                            engine::HouseAds::CloseInterstitials();
+                        break;
+                    }
+                    _mouseDown = true;
+                    _pointer = point;
+                    if (!_spaceDown) engine::Input::FeedPointerDown(point.x, point.y);
+                    break;
+                case Kind::PointerMove:
+                    _pointer = point;
+                    _pointerKnown = true;
+                    engine::Input::FeedPointerMove(point.x, point.y);
+                    break;
+                case Kind::PointerUp:
+                    if (!_mouseDown) break;
+                    _mouseDown = false;
+                    if (!_spaceDown) engine::Input::FeedPointerUp(point.x, point.y);
+                    break;
+                case Kind::KeyDown:
+                case Kind::KeyUp: {
+                    const bool down = e.kind == Kind::KeyDown;
+                    if (auto key = EngineKey(e.key)) {
+                        if (down)
+                            engine::Input::FeedKeyDown(*key);
+                        else
+                            engine::Input::FeedKeyUp(*key);
+                    }
+                    if (e.key == engine::WindowEvent::KeyCode::Space) Tap(down, screen);
+                    break;
+                }
+                case Kind::Text: engine::Input::FeedText(e.text); break;
+                case Kind::Resized: break;  // the size is read every frame
+                case Kind::Close: open = false; break;
+            }
+        }
+        return open;
+    }
+
+private:
+    // Space is a tap where the pointer is (the middle of the screen before it moved).
+    void Tap(bool down, const engine::Vector2& screen) {
+        if (down == _spaceDown || _mouseDown) return;
+        _spaceDown = down;
+        const engine::Vector2 at = _pointerKnown ? _pointer : screen * 0.5f;
+        if (down) {
+            if (engine::HouseAdLayout::InterstitialShowing()) {
+                _spaceDown = false;
+                return;
+            }
+            engine::Input::FeedPointerDown(at.x, at.y);
+        } else {
+            engine::Input::FeedPointerUp(at.x, at.y);
+        }
+    }
+
+    bool _mouseDown = false;
+    bool _spaceDown = false;
+    bool _pointerKnown = false;
+    engine::Vector2 _pointer{0.0f};
+};
+
+std::vector<std::string> HeadlessArguments(const PlayOptions& o) {
+    std::vector<std::string> args = {"--content", o.content};
+    if (o.scriptFile.empty())
+        args.push_back("--bot");
+    else
+        args.insert(args.end(), {"--input", o.scriptFile});
+    if (o.fresh) args.push_back("--fresh");
+    if (!o.prefsPath.empty()) args.insert(args.end(), {"--prefs", o.prefsPath});
+    if (o.seconds > 0.0) args.insert(args.end(), {"--seconds", std::to_string(o.seconds)});
+    if (!o.traceFile.empty()) args.insert(args.end(), {"--trace", o.traceFile});
+    return args;
+}
+
+int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& window,
+              engine::Renderer& renderer) {
+    KORVEN::RegisterGameTypes();
+    engine::Resources::SetContentRoot(o.content);
+    if (o.fresh) {
+        engine::PlayerPrefs::Install(engine::CreateMemoryPrefsStore());
+        engine::GameAnalytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
+    } else {
+        const std::string prefs = o.prefsPath.empty() ? engine::DefaultPrefsPath() : o.prefsPath;
+        engine::PlayerPrefs::Install(engine::OpenSqlitePrefsStore(prefs));
+        engine::GameAnalytics::InstallQueue(
+            engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
+    }
+    engine::InstallPlatformUrlOpener();
+    engine::AudioOutput::Install(engine::OpenDeviceAudioBackend());
+    engine::Random::InitState(static_cast<unsigned long long>(Clock::now().time_since_epoch().count()));
+    // The game is laid out for the reference phone; the window shows it letterboxed.
+    engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+
+    Trace trace;
+    if (!o.traceFile.empty()) {
+        std::string error;
+        if (!trace.Open(o.traceFile, error)) {
+            std::fprintf(stderr, "crownrun play: %s\n", error.c_str());
+            return 2;
+        }
+        trace.SetWatch(o.watch);
+    }
+
+    engine::World world;
+    if (trace.isOpen()) trace.Attach(world);
+    auto load = engine::SceneManager::LoadScene("Main");
+
+    WindowInput input;
+    std::vector<engine::WindowEvent> events;
+    std::size_t nextCommand = 0;
+    long long steps = 0;
+    bool loadChecked = false;
+    int status = 0;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point frameStart = start;
+    bool open = true;
+    while (open && !window.shouldClose()) {
+        window.MakeCurrent();
+        const int width = window.width(), height = window.height();
+        const engine::Viewport viewport = engine::LetterboxViewport(width, height, engine::Screen::size());
+        events.clear();
+        window.PollEvents(events);
+        open = input.Feed(events, viewport, height);
+
+        // Fixed steps, as many as the real clock asks for (a few at most).
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        long long due = static_cast<long long>(elapsed / kStep) - steps;
+        if (due > kMostStepsPerFrame) {
+            steps += due - kMostStepsPerFrame;  // too far behind: let that time go
+            due = kMostStepsPerFrame;
+        }
+        for (long long i = 0; i < due && open; ++i) {
+            const double now = world.time().realtimeSinceStartup;
+            while (nextCommand < script.commands.size() && script.commands[nextCommand].time <= now + 1e-9)
+                ApplyInputCommand(script.commands[nextCommand++]);
+            world.Step(static_cast<float>(kStep));
+            ++steps;
+            trace.WatchFrame();
+            if (!loadChecked && load->isDone()) {
+                loadChecked = true;
+                if (!load->succeeded()) {
+                    std::fprintf(stderr,
+                                 "crownrun play: the scene 'Main' did not load (see the log above)\n");
+                    status = 3;
+                    open = false;
+                }
+            }
+            if (o.seconds > 0.0 && world.time().realtimeSinceStartup >= o.seconds - 1e-9) open = false;
+        }
+
+        window.BindFramebuffer();
+        renderer.Draw(world, width, height);
+        window.Present();
+
+        // Without vertical sync (a virtual display) the loop would spin: rest until the
+        // next frame is due.
+        frameStart += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kStep));
+        const Clock::time_point now = Clock::now();
+        if (frameStart < now - std::chrono::milliseconds(250)) frameStart = now;
+        std::this_thread::sleep_until(frameStart);
+    }
+    world.Quit();
+    engine::PlayerPrefs::Save();
+    engine::TouchPad::ClearAxisOverrides();
+    trace.Detach();
+    return status;
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v > 0.0) || v > 1e9) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    auto side = [](const std::string& digits, int& out) {
+        if (digits.empty() || digits.size() > 5) return false;
+        for (char c : digits)
+            if (c < '0' || c > '9') return false;
+        out = std::stoi(digits);
+        return out >= kSmallestSide && out <= kLargestSide;
+    };
+    int w = 0, h = 0;
+    if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+PlayParseResult ParsePlayOptions(const std::vector<std::string>& args) {
+    PlayParseResult r;
+    PlayOptions& o = r.options;
+    bool sawPrefs = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                r.error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--content") {
+            if (!value(o.content)) return r;
+        } else if (a == "--size") {
+            if (!value(v)) return r;
+            if (!ParseSize(v, o.width, o.height))
+                return r.error = "--size needs WIDTHxHEIGHT in pixels, each from 16 to 8192, not '" + v + "'",
+                       r;
+        } else if (a == "--prefs") {
+            if (!value(o.prefsPath)) return r;
+            if (o.prefsPath.empty()) return r.error = "--prefs needs a path", r;
+            sawPrefs = true;
+        } else if (a == "--fresh") {
+            o.fresh = true;
+        } else if (a == "--script") {
+            if (!value(o.scriptFile)) return r;
+            if (o.scriptFile.empty()) return r.error = "--script needs a file", r;
+        } else if (a == "--seconds") {
+            if (!value(v)) return r;
+            if (!ParseSeconds(v, o.seconds))
+                return r.error = "--seconds needs a number of seconds above 0, not '" + v + "'", r;
+        } else if (a == "--trace") {
+            if (!value(o.traceFile)) return r;
+            if (o.traceFile.empty()) return r.error = "--trace needs a file or -", r;
+        } else if (a == "--watch") {
+            if (!value(v)) return r;
+            std::size_t begin = 0;
+            while (begin <= v.size()) {
+                std::size_t comma = v.find(',', begin);
+                std::string name =
+                    v.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+                if (!name.empty()) o.watch.push_back(name);
+                if (comma == std::string::npos) break;
+                begin = comma + 1;
+            }
+            if (o.watch.empty()) return r.error = "--watch needs object names separated by commas", r;
+        } else {
+            return r.error = "unknown option '" + a + "'", r;
+        }
+    }
+    if (sawPrefs && o.fresh) r.error = "--prefs and --fresh can't be used together";
+    return r;
+}
+
+std::string PlayHelp() {
+    return "Usage: crownrun play [OPTIONS]\n"
+           "\n"
+           "Plays the game in a window. Drag with the mouse (or hold the arrow keys) to steer;\n"
+           "click or press Space to tap and to press buttons.\n"
+           "\n"
+           "  --content DIR      content folder (default: content)\n"
+           "  --size WxH         the window's size in pixels (default: 540x960); the game keeps\n"
+           "                     its portrait shape inside it, with bars where it does not fit\n"
+           "  --prefs PATH       stored settings file (default: the user's store)\n"
+           "  --fresh            start from an empty temporary store instead\n"
+           "  --script FILE      also play this input timeline (the format of sim --input)\n"
+           "  --seconds S        close the window after S seconds of game time\n"
+           "  --trace FILE       write every observable event as JSON lines (- for stdout)\n"
+           "  --watch A[,B]      add the positions of these objects to the trace every frame\n"
+           "  --help             show this help\n"
+           "\n"
+           "Without a display it plays a run headless with the autopilot instead (or the\n"
+           "script), like crownrun sim --bot.\n"
+           "\n"
+           "Exit status: 0 when the window closed, 2 for bad arguments or input, 3 when the\n"
+           "content does not load.\n";
+}
+
+int PlayCommand(const std::vector<std::string>& args) {
+    PlayParseResult parsed = ParsePlayOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "crownrun play: %s (try --help)\n", parsed.error.c_str());
+        return 2;
+    }
+    const PlayOptions& o = parsed.options;
+    if (o.help) {
+        std::printf("%s", PlayHelp().c_str());
+        return 0;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(o.content + "/scenes/Main.json", ec)) {
+        std::printf("crownrun %s: the engine is in place; the playable levels are not built yet.\n",
+                    CROWNRUN_VERSION);
+        return 0;
+    }
+    InputScript script;
+    if (!o.scriptFile.empty()) {
+        script = LoadInputScript(o.scriptFile);
+        if (!script.error.empty()) {
+            std::fprintf(stderr, "crownrun play: %s\n", script.error.c_str());
+            return 2;
+        }
+    }
+
+    std::string why;
+    std::unique_ptr<engine::Window> window;
+    if (engine::DisplayAvailable()) {
+        engine::WindowOptions options;
+        options.width = o.width;
+        options.height = o.height;
+        window = engine::OpenWindow(options, why);
+    } else {
+        why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    }
+    engine::Renderer renderer;
+    if (window && !renderer.Initialize()) {
+        why = "the renderer does not start on this GPU (see the log above)";
+        window.reset();
+    }
+    if (!window) {
+        std::printf("crownrun play: %s; playing a run headless with the %s.\n", why.c_str(),
+                    o.scriptFile.empty() ? "autopilot" : "script");
+        std::fflush(stdout);
+        return SimCommand(HeadlessArguments(o));
+    }
+    std::printf("crownrun play: a %dx%d window, %s\n", window->width(), window->height(),
+                window->description().c_str());
+    std::fflush(stdout);
+    const int status = RunWindow(o, script, *window, renderer);
+    window->MakeCurrent();
+    return status;
+}
+
+}  // namespace crownrun

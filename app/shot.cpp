@@ -1,0 +1,170 @@
+#include "app/shot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <numeric>
+
+#include <stb/stb_image_write.h>
+
+#include "app/play.h"
+#include "app/sim.h"
+#include "engine/core/world.h"
+#include "engine/render/renderer.h"
+#include "engine/render/surface.h"
+
+namespace crownrun {
+namespace {
+
+constexpr int kSamples = 4;  // pictures are few: smooth their edges
+constexpr double kMoment = 1e-9;
+constexpr int kManyLevels = 100000;
+
+bool EndsWithPng(const std::string& path) {
+    if (path.size() < 5) return false;
+    std::string tail = path.substr(path.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".png";
+}
+
+}  // namespace
+
+ShotParseResult ParseShotOptions(const std::vector<std::string>& args) {
+    ShotParseResult r;
+    ShotOptions& o = r.options;
+    std::vector<std::string> rest;
+    bool sawLevels = false, sawSeconds = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool own = a == "--at" || a == "--size" || a == "--out";
+        if (!own) {
+            if (a == "--levels") sawLevels = true;
+            if (a == "--seconds") sawSeconds = true;
+            rest.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size()) return r.error = a + " needs a value", r;
+        const std::string& v = args[++i];
+        if (a == "--at") {
+            char* end = nullptr;
+            double t = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !std::isfinite(t) || t < 0.0 || t > 1e7)
+                return r.error = "--at needs a number of seconds of 0 or more, not '" + v + "'", r;
+            o.at.push_back(t);
+        } else if (a == "--size") {
+            if (!ParseSize(v, o.width, o.height))
+                return r.error = "--size needs WIDTHxHEIGHT in pixels, each from 16 to 8192, not '" + v + "'",
+                       r;
+        } else {
+            if (!EndsWithPng(v))
+                return r.error = "--out needs a file name ending in .png, not '" + v + "'", r;
+            o.out = v;
+        }
+    }
+    ParseResult sim = ParseSimOptions(rest);
+    if (!sim.error.empty()) return r.error = sim.error, r;
+    o.sim = sim.options;
+    if (o.sim.help) return r;
+    if (o.at.empty()) return r.error = "give at least one --at SECONDS", r;
+    const double last = *std::max_element(o.at.begin(), o.at.end());
+    if (sawSeconds && o.sim.seconds < last)
+        return r.error = "--seconds ends the session before the last --at", r;
+    if (!sawLevels) o.sim.levels = kManyLevels;
+    if (!sawSeconds) o.sim.seconds = last + 1.0;
+    return r;
+}
+
+std::string ShotFileName(const std::string& out, std::size_t index, std::size_t count) {
+    if (count <= 1) return out;
+    return out.substr(0, out.size() - 4) + "-" + std::to_string(index + 1) + out.substr(out.size() - 4);
+}
+
+std::string ShotHelp() {
+    return "Usage: crownrun shot [SIM OPTIONS] --at SECONDS [--at SECONDS...] [--size WxH] [--out FILE.png]\n"
+           "\n"
+           "Plays a headless session like crownrun sim and writes what the screen shows at\n"
+           "the given moments of simulated time, drawn without a display (EGL surfaceless).\n"
+           "\n"
+           "  --at SECONDS       a moment to picture (repeatable)\n"
+           "  --size WxH         the picture's size in pixels (default: 540x960)\n"
+           "  --out FILE.png     where to write it (default: shot.png); with several --at the\n"
+           "                     pictures are FILE-1.png, FILE-2.png ... in the order given\n"
+           "\n"
+           "The session plays on (as many --levels as it takes) until the last moment, then\n"
+           "stops. Every option of crownrun sim works here too (crownrun sim --help), e.g.\n"
+           "  crownrun shot --bot --fresh --level 1 --at 3 --out run.png\n"
+           "\n"
+           "Exit status: 0 when every picture was written, 1 when the session ended first, 2\n"
+           "for bad arguments, 3 when the content does not load, 4 when nothing can draw (no\n"
+           "GPU or EGL), 5 when a picture can't be written.\n";
+}
+
+int ShotCommand(const std::vector<std::string>& args) {
+    ShotParseResult parsed = ParseShotOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "crownrun shot: %s (try --help)\n", parsed.error.c_str());
+        return 2;
+    }
+    const ShotOptions& o = parsed.options;
+    if (o.sim.help) {
+        std::printf("%s", ShotHelp().c_str());
+        return 0;
+    }
+    std::string why;
+    std::unique_ptr<engine::Surface> surface = engine::OpenOffscreenSurface(o.width, o.height, kSamples, why);
+    if (!surface) {
+        std::fprintf(stderr, "crownrun shot: nothing to draw with: %s\n", why.c_str());
+        return 4;
+    }
+    auto renderer = std::make_unique<engine::Renderer>();
+    if (!renderer->Initialize()) {
+        std::fprintf(
+            stderr, "crownrun shot: nothing to draw with: the renderer does not start (see the log above)\n");
+        return 4;
+    }
+
+    // The moments in time order, each with its place among the --at options.
+    std::vector<std::size_t> order(o.at.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return o.at[a] < o.at[b]; });
+    std::size_t next = 0;
+    int status = 0;
+    std::FILE* out = o.sim.traceFile == "-" ? stderr : stdout;
+    auto hook = [&](engine::World& world) {
+        const double now = world.time().realtimeSinceStartup;
+        while (next < order.size() && o.at[order[next]] <= now + kMoment) {
+            const std::size_t index = order[next++];
+            surface->MakeCurrent();
+            surface->BindFramebuffer();
+            renderer->Draw(world, o.width, o.height);
+            std::vector<std::uint8_t> pixels = surface->ReadPixels();
+            surface->Present();
+            for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+            const std::string file = ShotFileName(o.out, index, o.at.size());
+            if (!stbi_write_png(file.c_str(), o.width, o.height, 4, pixels.data(), o.width * 4)) {
+                std::fprintf(stderr, "crownrun shot: can't write %s\n", file.c_str());
+                status = 5;
+                return false;
+            }
+            std::fprintf(out, "crownrun shot: wrote %s (at %.2f s)\n", file.c_str(), now);
+        }
+        return next < order.size();
+    };
+    SimResult result = RunSimulation(o.sim, out, hook);
+    surface->MakeCurrent();
+    if (status != 0) return status;
+    if (result.exitCode == 2 || result.exitCode == 3) return result.exitCode;
+    if (next < order.size()) {
+        std::fprintf(stderr, "crownrun shot: the session ended at %.2f s, before --at %g\n",
+                     result.simulatedSeconds, o.at[order[next]]);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace crownrun

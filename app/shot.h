@@ -1,0 +1,40 @@
+// `crownrun shot`: pictures of a headless session. Takes the options of `crownrun sim`
+// plus --at SECONDS (repeatable), --size WxH (default 540x960) and --out FILE.png, runs
+// the session as `sim` does and, at each of those moments of simulated time, draws the
+// screen through the display-less renderer (EGL surfaceless) into a PNG file: FILE.png
+// for one moment, FILE-1.png, FILE-2.png ... in the order of the --at options for several.
+// Unless told otherwise the session keeps playing (--levels) until the last moment, and
+// stops right after it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/sim_options.h"
+
+namespace crownrun {
+
+struct ShotOptions {
+    SimOptions sim;
+    std::vector<double> at;  // in the order given
+    int width = 540;
+    int height = 960;
+    std::string out = "shot.png";
+};
+
+struct ShotParseResult {
+    ShotOptions options;
+    std::string error;  // empty when the arguments were good
+};
+
+[[nodiscard]] ShotParseResult ParseShotOptions(const std::vector<std::string>& args);
+/// The file of the `index`-th moment (from 0) of `count`.
+[[nodiscard]] std::string ShotFileName(const std::string& out, std::size_t index, std::size_t count);
+[[nodiscard]] std::string ShotHelp();
+
+/// `crownrun shot` with its arguments; returns the exit status: 0 every picture written,
+/// 1 the session ended before a moment, 2 bad arguments, 3 content that does not load,
+/// 4 no GPU or EGL to draw with, 5 a picture that can't be written.
+int ShotCommand(const std::vector<std::string>& args);
+
+}  // namespace crownrun

@@ -1,0 +1,119 @@
+// The renderer's GPU side: its two shader programs, streaming vertex buffers and the
+// textures it samples. Only the renderer uses it. Everything a frame draws is built on
+// the CPU first (world-space vertices, quads), then handed over here in a few draws, so
+// a software rasteriser pays per pixel, not per object.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/math/math.h"
+#include "engine/render/gl.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+/// A lit vertex in world space.
+struct LitVertex {
+    float position[3];
+    float normal[3];
+    std::uint8_t color[4];
+};
+
+/// A textured, coloured vertex (UI, sky, shadows, particles).
+struct QuadVertex {
+    float position[3];
+    float uv[2];
+    std::uint8_t color[4];
+};
+
+/// What a run of quads samples.
+struct QuadTexture {
+    enum class Kind { White, Font, Blob, Sprite } kind = Kind::White;
+    const Texture* texture = nullptr;  // for Sprite
+
+    [[nodiscard]] bool operator==(const QuadTexture& o) const {
+        return kind == o.kind && texture == o.texture;
+    }
+};
+
+/// Quads to draw in order, as runs that share a texture.
+struct QuadList {
+    struct Run {
+        QuadTexture texture;
+        int first = 0;  // vertex index
+        int count = 0;  // vertices (6 a quad)
+    };
+    std::vector<QuadVertex> vertices;
+    std::vector<Run> runs;
+
+    void Clear() {
+        vertices.clear();
+        runs.clear();
+    }
+    /// Adds a quad with corners a, b, c, d (in turn) and their texture coordinates.
+    void Add(const QuadTexture& texture, const Vector3 corners[4], const Vector2 uvs[4], const Color& color);
+    /// The same with a colour for each corner (gradients).
+    void Add(const QuadTexture& texture, const Vector3 corners[4], const Vector2 uvs[4],
+             const Color colors[4]);
+    [[nodiscard]] int quadCount() const { return static_cast<int>(vertices.size() / 6); }
+};
+
+struct Lighting {
+    Vector3 towardsLight{0.0f, 1.0f, 0.0f};
+    Vector3 lightColor{0.55f};
+    Vector3 skyAmbient{0.5f};
+    Vector3 groundAmbient{0.3f};
+    Vector3 cameraPosition{0.0f};
+    Vector3 fogColor{1.0f};
+    float fogStart = 1e9f;
+    float fogEnd = 2e9f;
+};
+
+[[nodiscard]] std::uint8_t ColorByte(float channel);
+
+class Gpu {
+public:
+    Gpu() = default;
+    ~Gpu();
+    Gpu(const Gpu&) = delete;
+    Gpu& operator=(const Gpu&) = delete;
+
+    /// Compiles the programs and makes the built-in textures; false with `error` set.
+    bool Initialize(std::string& error);
+    /// Uploads the font atlas (size x size coverage bytes).
+    void SetFontAtlas(const std::vector<std::uint8_t>& coverage, int size);
+
+    enum class Depth { Off, Test, TestAndWrite };
+    void DrawLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
+                 const Matrix4& viewProjection, const Lighting& lighting, bool blend);
+    /// Draws quads blended over what is there (`opaque`: replacing it, as the sky does).
+    void DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, bool offsetTowardsViewer = false,
+                   bool opaque = false);
+
+    /// Drops the GPU copies of textures that are gone.
+    void PruneTextures();
+
+private:
+    GLuint TextureFor(const QuadTexture& texture);
+
+    GLuint _litProgram = 0, _quadProgram = 0;
+    GLuint _litArray = 0, _litVertices = 0, _litIndices = 0;
+    GLuint _quadArray = 0, _quadVertices = 0;
+    GLuint _white = 0, _blob = 0, _font = 0;
+    struct Uploaded {
+        Ref<Texture> texture;
+        GLuint id = 0;
+    };
+    std::map<std::uint64_t, Uploaded> _textures;  // by instance id, never reused
+
+    // Uniform places.
+    GLint _litViewProjection = -1, _litTowardsLight = -1, _litLightColor = -1, _litSkyAmbient = -1,
+          _litGroundAmbient = -1, _litCamera = -1, _litFogColor = -1, _litFog = -1;
+    GLint _quadMatrix = -1, _quadTexture = -1, _quadAlphaOnly = -1;
+};
+
+}  // namespace engine

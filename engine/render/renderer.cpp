@@ -1,0 +1,654 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/fx/particle_system.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/camera_shake.h"
+#include "engine/render/camera.h"
+#include "engine/render/figure_pose.h"
+#include "engine/render/font.h"
+#include "engine/render/gpu.h"
+#include "engine/render/house_ad_layout.h"
+#include "engine/render/mesh_library.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/screen.h"
+
+namespace engine {
+namespace {
+
+// The look of the world.
+constexpr Color kSkyTop{0.30f, 0.58f, 0.92f, 1.0f};
+constexpr Color kSkyHorizon{0.80f, 0.90f, 0.98f, 1.0f};
+constexpr float kFogStart = 90.0f;  // world units from the camera
+constexpr float kFogEnd = 320.0f;
+constexpr Color kShadowColor{0.0f, 0.0f, 0.0f, 0.35f};
+constexpr float kShadowRadius = 0.45f;      // of a figure's scale
+constexpr float kShadowReach = 30.0f;       // how far down the ground is looked for
+constexpr float kShadowLift = 0.02f;        // above the ground, against flicker
+constexpr float kParticleFadeShare = 0.3f;  // the last part of a particle's life fades out
+constexpr float kOpaqueAlpha = 0.999f;
+constexpr float kFigureHeight = 1.9f;
+constexpr float kFarFigurePixels = 110.0f;  // figures shorter than this on the screen are drawn coarser
+constexpr long long kRigPruneFrames = 600;  // how often the rigs of figures that are gone are forgotten
+
+// The house ads.
+constexpr Color kAdBackground{0.12f, 0.13f, 0.17f, 1.0f};
+constexpr Color kAdAccent{1.0f, 0.78f, 0.18f, 1.0f};
+constexpr Color kAdText{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color kInterstitialDim{0.0f, 0.0f, 0.0f, 0.82f};
+constexpr const char* kAdTitle = "Crown Run";
+constexpr const char* kAdLine = "House ad";
+
+struct Frustum {
+    std::array<Vector4, 6> planes;
+
+    explicit Frustum(const Matrix4& m) {
+        const glm::mat4 t = glm::transpose(m);
+        planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+        for (Vector4& p : planes) p /= glm::length(Vector3(p));
+    }
+    [[nodiscard]] bool Sees(const Vector3& center, float radius) const {
+        for (const Vector4& p : planes)
+            if (glm::dot(Vector3(p), center) + p.w < -radius) return false;
+        return true;
+    }
+};
+
+float MaxScale(const Matrix4& m) {
+    return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
+}
+
+// Appends the mesh's triangles from index `first` to `last` (vertices: all of them).
+void AppendMesh(std::vector<LitVertex>& vertices, std::vector<std::uint32_t>& indices, const Mesh& mesh,
+                const Matrix4& world, const std::uint8_t color[4], std::size_t first, std::size_t last) {
+    const glm::mat3 linear(world);
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+    const bool mirrored = glm::determinant(linear) < 0.0f;
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    for (const MeshVertex& v : mesh.vertices) {
+        const Vector3 p = Vector3(world * Vector4(v.position, 1.0f));
+        const Vector3 n = normalMatrix * v.normal;
+        vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {color[0], color[1], color[2], color[3]}});
+    }
+    last = std::min(last, mesh.indices.size());
+    for (std::size_t i = first; i + 2 < last; i += 3) {
+        std::uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+        if (mirrored) std::swap(b, c);
+        indices.insert(indices.end(), {base + a, base + b, base + c});
+    }
+}
+
+void AppendOpaque(std::vector<LitVertex>& vertices, std::vector<std::uint32_t>& indices, const Mesh& mesh,
+                  const Matrix4& world, const std::uint8_t color[4]) {
+    AppendMesh(vertices, indices, mesh, world, color, 0, mesh.opaqueIndexCount());
+}
+
+Matrix4 PoseMatrix(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    return glm::translate(Matrix4(1.0f), position) * glm::mat4_cast(rotation) *
+           glm::scale(Matrix4(1.0f), scale);
+}
+
+Vector3 Corner(const Matrix4& m, float x, float y) { return Vector3(m * Vector4(x, y, 0.0f, 1.0f)); }
+
+// A figure's bone frames in world space, where its shadow falls from, and its root.
+struct PlacedFigure {
+    std::array<Matrix4, kFigureBoneCount> frames;
+    Vector3 groundPoint{0.0f};
+    Transform* root = nullptr;
+};
+
+// The objects that carry a ragdolled figure's parts, and where each was when the figure
+// was first drawn (its rest, in the figure root's space): a part follows its carrier's
+// motion away from that rest. A bone without an object of its own goes with its
+// neighbour: a limb's two segments with each other, arms with the chest, legs with the
+// hips, the head with the chest, the chest with the hips.
+struct Rig {
+    Ref<Transform> root;
+    std::array<Ref<Transform>, kFigureBoneCount> carriers;
+    std::array<Matrix4, kFigureBoneCount> carrierRest;
+};
+
+Rig BuildRig(Transform& root, const Transform& body) {
+    using B = FigureBone;
+    std::array<Transform*, kFigureBoneCount> named{};
+    root.gameObject()->VisitDepthFirst(
+        [&](GameObject& o) {
+            if (&o == root.gameObject() || &o == body.gameObject()) return;
+            if (auto bone = FigureBoneForName(o.name()); bone && !named[static_cast<int>(*bone)])
+                named[static_cast<int>(*bone)] = o.transform();
+        },
+        /*includeInactive=*/false);
+    auto at = [&](B b) -> Transform*& { return named[static_cast<int>(b)]; };
+    std::array<Transform*, kFigureBoneCount> carrier{};
+    auto set = [&](B b, Transform* t) { carrier[static_cast<int>(b)] = t; };
+    auto get = [&](B b) { return carrier[static_cast<int>(b)]; };
+    set(B::Hips, at(B::Hips));
+    set(B::Spine, at(B::Spine) ? at(B::Spine) : get(B::Hips));
+    set(B::Head, at(B::Head) ? at(B::Head) : get(B::Spine));
+    const std::pair<B, B> arms[] = {{B::LeftUpperArm, B::LeftLowerArm}, {B::RightUpperArm, B::RightLowerArm}};
+    const std::pair<B, B> legs[] = {{B::LeftUpperLeg, B::LeftLowerLeg}, {B::RightUpperLeg, B::RightLowerLeg}};
+    for (auto [upper, lower] : arms) {
+        set(upper, at(upper) ? at(upper) : at(lower) ? at(lower) : get(B::Spine));
+        set(lower, at(lower) ? at(lower) : get(upper));
+    }
+    for (auto [upper, lower] : legs) {
+        set(upper, at(upper) ? at(upper) : at(lower) ? at(lower) : get(B::Hips));
+        set(lower, at(lower) ? at(lower) : get(upper));
+    }
+    Rig rig;
+    rig.root = &root;
+    const Matrix4 toRoot = root.worldToLocalMatrix();
+    for (int i = 0; i < kFigureBoneCount; ++i) {
+        rig.carriers[i] = carrier[i];
+        rig.carrierRest[i] = carrier[i] ? toRoot * carrier[i]->localToWorldMatrix() : Matrix4(1.0f);
+    }
+    return rig;
+}
+
+// The motion of the animator's state: by its name, or by the methods its clip calls.
+FigureMotion MotionOf(const Animator& animator) {
+    const std::string& state = animator.currentStateName();
+    std::vector<std::string_view> methods;
+    if (const AnimatorController* controller = animator.controller()) {
+        const int index = controller->FindState(state);
+        if (index >= 0)
+            for (const AnimationEvent& e : controller->states()[static_cast<std::size_t>(index)].events)
+                methods.push_back(e.method);
+    }
+    return MotionForState(state, methods);
+}
+
+const std::array<Matrix4, kFigureBoneCount>& RestFrames() {
+    static const std::array<Matrix4, kFigureBoneCount> frames = FigureJointFrames(RestFigurePose());
+    return frames;
+}
+
+// Sprite pixels (rows from the top) as texture coordinates for the image's uv corners.
+Vector2 SpriteUv(const Sprite* sprite, const Vector2& uv) {
+    const Texture* texture = sprite ? sprite->texture.get() : nullptr;
+    if (!texture || texture->width <= 0 || texture->height <= 0) return {uv.x, 1.0f - uv.y};
+    const auto w = static_cast<float>(texture->width), h = static_cast<float>(texture->height);
+    Vector4 r = sprite->rect;
+    if (r.z <= 0.0f || r.w <= 0.0f) r = {0.0f, 0.0f, w, h};
+    return {(r.x + uv.x * r.z) / w, (r.y + (1.0f - uv.y) * r.w) / h};
+}
+
+bool HasPixels(const Sprite* sprite) {
+    const Texture* t = sprite ? sprite->texture.get() : nullptr;
+    return t && t->width > 0 && t->height > 0 && !t->pixels.empty();
+}
+
+}  // namespace
+
+Viewport LetterboxViewport(int framebufferWidth, int framebufferHeight, const Vector2& reference) {
+    Viewport v{0, 0, std::max(framebufferWidth, 0), std::max(framebufferHeight, 0)};
+    if (framebufferWidth <= 0 || framebufferHeight <= 0 || reference.x <= 0.0f || reference.y <= 0.0f)
+        return v;
+    const double aspect = static_cast<double>(reference.x) / reference.y;
+    if (static_cast<double>(framebufferWidth) / framebufferHeight > aspect) {
+        v.width = std::max(1, static_cast<int>(std::lround(framebufferHeight * aspect)));
+        v.x = (framebufferWidth - v.width) / 2;
+    } else {
+        v.height = std::max(1, static_cast<int>(std::lround(framebufferWidth / aspect)));
+        v.y = (framebufferHeight - v.height) / 2;
+    }
+    return v;
+}
+
+bool FramebufferToScreen(const Viewport& viewport, int framebufferHeight, const Vector2& screenSize,
+                         const Vector2& pixel, Vector2& screenPoint) {
+    if (viewport.width <= 0 || viewport.height <= 0) return false;
+    const float fromLeft = pixel.x - static_cast<float>(viewport.x);
+    const float fromBottom = static_cast<float>(framebufferHeight) - pixel.y - static_cast<float>(viewport.y);
+    screenPoint = {fromLeft / static_cast<float>(viewport.width) * screenSize.x,
+                   fromBottom / static_cast<float>(viewport.height) * screenSize.y};
+    return fromLeft >= 0.0f && fromBottom >= 0.0f && fromLeft <= static_cast<float>(viewport.width) &&
+           fromBottom <= static_cast<float>(viewport.height);
+}
+
+struct Renderer::Impl {
+    Gpu gpu;
+    Font font;
+    bool ready = false;
+
+    // One frame's geometry, kept between frames so its storage is reused.
+    std::vector<LitVertex> opaqueVertices, clearVertices;
+    std::vector<std::uint32_t> opaqueIndices, clearIndices;
+    QuadList sky, shadows, effects, worldUi, screenUi;
+
+    std::vector<MeshRendererBase*> renderers;
+    std::vector<ParticleSystem*> particleSystems;
+    std::vector<CameraShaker*> shakers;
+
+    struct Piece {
+        const Mesh* mesh;
+        Matrix4 world;
+        std::size_t first, last;  // the indices drawn
+    };
+    struct SeeThrough {
+        float distance;
+        std::vector<Piece> pieces;
+        Color color;
+    };
+    std::vector<SeeThrough> seeThrough;
+
+    std::unordered_map<std::uint64_t, Rig> rigs;  // by the figure root's instance id
+    long long frames = 0;
+
+    Stats stats;
+
+    PlacedFigure PlaceFigure(const MeshRendererBase& renderer);
+
+    void Gather(const World& world);
+    void BuildSky(const Viewport& viewport);
+    void BuildWorld(const Matrix4& viewProjection, const Vector3& eye);
+    float pixelsPerUnitAtOne = 1.0f;  // screen pixels a unit spans one unit away, this frame
+    bool sawWorld = false;            // the last frame had a camera
+    Matrix4 lastViewProjection{1.0f};
+    void AddShadow(const Vector3& at, float radius, const Transform* figureRoot);
+    void BuildParticles(const Quaternion& view);
+    void BuildCanvas(Canvas& canvas, QuadList& out);
+    void AddImage(const Image& image, QuadList& out);
+    void AddLabel(const Label& label, QuadList& out);
+    void AddText(const std::string& text, float size, const Rect& rect, TextAlignment alignment,
+                 const Color& color, const Matrix4& m, QuadList& out);
+    void AddRect(const Rect& r, const Color& color, QuadList& out);
+    void BuildAds(const Vector2& screen, QuadList& out);
+};
+
+PlacedFigure Renderer::Impl::PlaceFigure(const MeshRendererBase& renderer) {
+    PlacedFigure out;
+    Transform* body = renderer.transform();
+    const Matrix4 world = body->localToWorldMatrix();
+    Animator* animator = renderer.gameObject()->GetComponentInParent<Animator>();
+    out.root = animator ? animator->transform() : body;
+    // The rig is taken the first time the figure is drawn, while its bones are at rest.
+    auto found = rigs.find(out.root->instanceId());
+    if (found == rigs.end()) found = rigs.emplace(out.root->instanceId(), BuildRig(*out.root, *body)).first;
+    const Rig& rig = found->second;
+
+    if (!animator || animator->enabled()) {
+        const FigurePose pose =
+            animator ? PoseFigure(MotionOf(*animator), animator->normalizedTime()) : RestFigurePose();
+        const auto frames = FigureJointFrames(pose);
+        for (int i = 0; i < kFigureBoneCount; ++i) out.frames[i] = world * frames[i];
+        out.groundPoint = body->position();
+        return out;
+    }
+    const Matrix4 bodyInRoot = out.root->worldToLocalMatrix() * world;
+    for (int i = 0; i < kFigureBoneCount; ++i) {
+        const Matrix4 rest = bodyInRoot * RestFrames()[i];
+        if (Transform* carrier = rig.carriers[i].get())
+            out.frames[i] = carrier->localToWorldMatrix() * glm::inverse(rig.carrierRest[i]) * rest;
+        else
+            out.frames[i] = out.root->localToWorldMatrix() * rest;
+    }
+    out.groundPoint = Vector3(out.frames[static_cast<int>(FigureBone::Hips)][3]);
+    return out;
+}
+
+void Renderer::Impl::Gather(const World& world) {
+    renderers.clear();
+    particleSystems.clear();
+    shakers.clear();
+    for (const auto& scene : world.scenes()) {
+        if (!scene->isLoaded()) continue;
+        for (const auto& root : scene->roots())
+            root->VisitDepthFirst(
+                [&](GameObject& o) {
+                    for (const auto& c : o.components()) {
+                        if (auto* r = dynamic_cast<MeshRendererBase*>(c.get())) {
+                            if (r->enabled()) renderers.push_back(r);
+                        } else if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) {
+                            if (p->particleCount() > 0) particleSystems.push_back(p);
+                        } else if (auto* s = dynamic_cast<CameraShaker*>(c.get())) {
+                            if (s->enabled()) shakers.push_back(s);
+                        }
+                    }
+                },
+                /*includeInactive=*/false);
+    }
+}
+
+void Renderer::Impl::BuildSky(const Viewport&) {
+    const Vector3 corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const Color colors[4] = {kSkyHorizon, kSkyHorizon, kSkyTop, kSkyTop};
+    sky.Add({}, corners, uvs, colors);
+}
+
+void Renderer::Impl::AddShadow(const Vector3& at, float radius, const Transform* figureRoot) {
+    float groundY = at.y;
+    RaycastHit hit;
+    const Vector3 from = at + Vector3(0.0f, radius, 0.0f);
+    if (Physics::Raycast(from, -kUp, hit, kShadowReach, Physics::kDefaultRaycastLayers,
+                         QueryTriggerInteraction::Ignore)) {
+        const Transform* t = hit.transform();
+        if (!(t && figureRoot && (t == figureRoot || t->IsChildOf(*figureRoot)))) groundY = hit.point.y;
+    }
+    const float height = std::max(0.0f, at.y - groundY);
+    Color color = kShadowColor;
+    color.a *= std::clamp(1.0f - height / (radius * 8.0f), 0.2f, 1.0f);
+    const float y = groundY + kShadowLift;
+    const Vector3 corners[4] = {{at.x - radius, y, at.z - radius},
+                                {at.x + radius, y, at.z - radius},
+                                {at.x + radius, y, at.z + radius},
+                                {at.x - radius, y, at.z + radius}};
+    const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    shadows.Add({QuadTexture::Kind::Blob, nullptr}, corners, uvs, color);
+}
+
+void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& eye) {
+    const Frustum frustum(viewProjection);
+    seeThrough.clear();
+    for (MeshRendererBase* r : renderers) {
+        const Color color = r->color();
+        if (color.a <= 0.0f) continue;
+        const bool opaque = color.a >= kOpaqueAlpha;
+        const std::uint8_t bytes[4] = {ColorByte(color.r), ColorByte(color.g), ColorByte(color.b),
+                                       ColorByte(color.a)};
+        if (r->mesh() == "figure") {
+            PlacedFigure placed = PlaceFigure(*r);
+            const Matrix4 body = r->transform()->localToWorldMatrix();
+            const float reach = 1.2f * kFigureScale * MaxScale(body);
+            const Vector3 centre = Vector3(placed.frames[static_cast<int>(FigureBone::Hips)][3]);
+            if (!frustum.Sees(centre, reach)) continue;
+            ++stats.figures;
+            ++stats.meshes;
+            const float distance = glm::distance(centre, eye);
+            const float pixelsTall =
+                kFigureHeight * MaxScale(body) * pixelsPerUnitAtOne / std::max(distance, 0.01f);
+            const FigureDetail detail =
+                pixelsTall < kFarFigurePixels ? FigureDetail::Far : FigureDetail::Near;
+            SeeThrough item{distance, {}, color};
+            for (const FigurePart& part : FigureParts(detail)) {
+                const Matrix4 m = placed.frames[static_cast<int>(part.bone)] * part.inBone;
+                if (opaque)
+                    AppendOpaque(opaqueVertices, opaqueIndices, *part.mesh, m, bytes);
+                else
+                    item.pieces.push_back({part.mesh, m, 0, part.mesh->indices.size()});
+            }
+            if (!opaque) seeThrough.push_back(std::move(item));
+            if (opaque)
+                AddShadow(placed.groundPoint, kShadowRadius * kFigureScale * MaxScale(body), placed.root);
+            continue;
+        }
+        const Mesh& mesh =
+            MeshLibrary::Get(r->mesh().empty() ? std::string_view("box") : std::string_view(r->mesh()));
+        const Matrix4 m = r->transform()->localToWorldMatrix();
+        const Vector3 centre = Vector3(m * Vector4(mesh.BoundsCenter(), 1.0f));
+        if (!frustum.Sees(centre, mesh.BoundingRadius() * MaxScale(m))) continue;
+        ++stats.meshes;
+        const float distance = glm::distance(centre, eye);
+        if (opaque) {
+            AppendOpaque(opaqueVertices, opaqueIndices, mesh, m, bytes);
+            if (mesh.opaqueIndexCount() < mesh.indices.size()) {
+                Color clear = color;
+                clear.a *= mesh.seeThroughOpacity;
+                seeThrough.push_back(
+                    {distance, {{&mesh, m, mesh.opaqueIndexCount(), mesh.indices.size()}}, clear});
+            }
+        } else {
+            Color clear = color;
+            SeeThrough item{distance, {{&mesh, m, 0, mesh.opaqueIndexCount()}}, clear};
+            seeThrough.push_back(item);
+            if (mesh.opaqueIndexCount() < mesh.indices.size()) {
+                clear.a *= mesh.seeThroughOpacity;
+                seeThrough.push_back(
+                    {distance, {{&mesh, m, mesh.opaqueIndexCount(), mesh.indices.size()}}, clear});
+            }
+        }
+    }
+    // See-through surfaces far to near, so nearer ones blend over farther ones.
+    std::stable_sort(seeThrough.begin(), seeThrough.end(),
+                     [](const SeeThrough& a, const SeeThrough& b) { return a.distance > b.distance; });
+    for (const SeeThrough& item : seeThrough) {
+        const std::uint8_t bytes[4] = {ColorByte(item.color.r), ColorByte(item.color.g),
+                                       ColorByte(item.color.b), ColorByte(item.color.a)};
+        for (const Piece& p : item.pieces)
+            AppendMesh(clearVertices, clearIndices, *p.mesh, p.world, bytes, p.first, p.last);
+    }
+    stats.triangles = static_cast<int>((opaqueIndices.size() + clearIndices.size()) / 3);
+}
+
+void Renderer::Impl::BuildParticles(const Quaternion& view) {
+    const Vector3 right = view * kRight, up = view * kUp;
+    const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (ParticleSystem* system : particleSystems)
+        for (const Particle& p : system->particles()) {
+            const float half = p.size * 0.5f;
+            if (half <= 0.0f) continue;
+            Color color = p.color;
+            const float left = p.lifetime > 0.0f ? 1.0f - p.age / p.lifetime : 0.0f;
+            color.a *= std::clamp(left / kParticleFadeShare, 0.0f, 1.0f);
+            const Vector3 corners[4] = {
+                p.position - right * half - up * half, p.position + right * half - up * half,
+                p.position + right * half + up * half, p.position - right * half + up * half};
+            effects.Add({}, corners, uvs, color);
+        }
+}
+
+void Renderer::Impl::AddRect(const Rect& r, const Color& color, QuadList& out) {
+    const Vector3 corners[4] = {
+        {r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMin(), r.yMax(), 0}};
+    const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    out.Add({}, corners, uvs, color);
+}
+
+void Renderer::Impl::AddImage(const Image& image, QuadList& out) {
+    const Color color = image.drawnColor();
+    if (color.a <= 0.0f) return;
+    const Image::Geometry g = image.DrawnGeometry();
+    if (g.rect.width <= 0.0f || g.rect.height <= 0.0f) return;
+    const Matrix4 m = image.rectTransform()->localToWorldMatrix();
+    const Rect& r = g.rect;
+    const Vector3 corners[4] = {Corner(m, r.xMin(), r.yMin()), Corner(m, r.xMax(), r.yMin()),
+                                Corner(m, r.xMax(), r.yMax()), Corner(m, r.xMin(), r.yMax())};
+    const Sprite* sprite = image.sprite();
+    const bool textured = HasPixels(sprite);
+    const Vector2 uvs[4] = {SpriteUv(sprite, {g.uv.x, g.uv.y}), SpriteUv(sprite, {g.uv.z, g.uv.y}),
+                            SpriteUv(sprite, {g.uv.z, g.uv.w}), SpriteUv(sprite, {g.uv.x, g.uv.w})};
+    out.Add(textured ? QuadTexture{QuadTexture::Kind::Sprite, sprite->texture.get()} : QuadTexture{}, corners,
+            uvs, color);
+}
+
+void Renderer::Impl::AddText(const std::string& text, float size, const Rect& rect, TextAlignment alignment,
+                             const Color& color, const Matrix4& m, QuadList& out) {
+    if (!font.loaded() || color.a <= 0.0f) return;
+    for (const GlyphQuad& q : font.Layout(text, size, rect, alignment, color)) {
+        const Rect& r = q.rect;
+        const Vector3 corners[4] = {Corner(m, r.xMin(), r.yMin()), Corner(m, r.xMax(), r.yMin()),
+                                    Corner(m, r.xMax() + q.slant, r.yMax()),
+                                    Corner(m, r.xMin() + q.slant, r.yMax())};
+        const Vector2 uvs[4] = {{q.uv.x, q.uv.w}, {q.uv.z, q.uv.w}, {q.uv.z, q.uv.y}, {q.uv.x, q.uv.y}};
+        out.Add({QuadTexture::Kind::Font, nullptr}, corners, uvs, q.color);
+    }
+}
+
+void Renderer::Impl::AddLabel(const Label& label, QuadList& out) {
+    if (label.text().empty()) return;
+    RectTransform* rt = label.rectTransform();
+    AddText(label.text(), label.fontSize(), rt->rect(), label.alignment(), label.drawnColor(),
+            rt->localToWorldMatrix(), out);
+}
+
+void Renderer::Impl::BuildCanvas(Canvas& canvas, QuadList& out) {
+    canvas.gameObject()->VisitDepthFirst(
+        [&](GameObject& o) {
+            for (const auto& c : o.components()) {
+                auto* graphic = dynamic_cast<Graphic*>(c.get());
+                if (!graphic || !graphic->IsDrawn()) continue;
+                if (auto* image = dynamic_cast<Image*>(graphic))
+                    AddImage(*image, out);
+                else if (auto* label = dynamic_cast<Label*>(graphic))
+                    AddLabel(*label, out);
+            }
+        },
+        /*includeInactive=*/false);
+}
+
+void Renderer::Impl::BuildAds(const Vector2& screen, QuadList& out) {
+    const Matrix4 identity(1.0f);
+    for (const HouseAd& ad : HouseAds::Live()) {
+        if (!ad.visible) continue;
+        if (ad.kind == AdKind::Banner) {
+            const Rect r = HouseAdLayout::Banner(ad, screen);
+            AddRect(r, kAdBackground, out);
+            const Rect badge{r.x + r.height * 0.15f, r.y + r.height * 0.25f, r.height * 0.8f,
+                             r.height * 0.5f};
+            AddRect(badge, kAdAccent, out);
+            AddText("AD", badge.height * 0.7f, badge, TextAlignment::Midline, kAdBackground, identity, out);
+            const Rect line{badge.xMax(), r.y, r.xMax() - badge.xMax(), r.height};
+            AddText(std::string(kAdTitle) + " \xE2\x80\x94 " + kAdLine, r.height * 0.36f, line,
+                    TextAlignment::Midline, kAdText, identity, out);
+        } else {
+            AddRect({0, 0, screen.x, screen.y}, kInterstitialDim, out);
+            const Rect card{screen.x * 0.1f, screen.y * 0.3f, screen.x * 0.8f, screen.y * 0.4f};
+            AddRect(card, kAdBackground, out);
+            AddText(kAdTitle, card.width * 0.12f, {card.x, card.center().y, card.width, card.height * 0.4f},
+                    TextAlignment::Midline, kAdAccent, identity, out);
+            AddText(kAdLine, card.width * 0.07f,
+                    {card.x, card.y + card.height * 0.1f, card.width, card.height * 0.4f},
+                    TextAlignment::Midline, kAdText, identity, out);
+            const Rect close = HouseAdLayout::InterstitialClose(screen);
+            AddRect(close, kAdBackground, out);
+            AddText("\xE2\x9C\x95", close.height * 0.7f, close, TextAlignment::Midline, kAdText, identity,
+                    out);
+        }
+    }
+}
+
+Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
+
+bool Renderer::WorldToScreenPoint(const Vector3& world, Vector2& screenPoint) const {
+    if (!_impl->sawWorld) return false;
+    const Vector4 clip = _impl->lastViewProjection * Vector4(world, 1.0f);
+    if (clip.w <= 0.0f) return false;
+    const Vector2 ndc = Vector2(clip) / clip.w;
+    screenPoint = (ndc * 0.5f + Vector2(0.5f)) * Screen::size();
+    return true;
+}
+Renderer::~Renderer() = default;
+
+bool Renderer::Initialize() {
+    std::string error;
+    if (!_impl->gpu.Initialize(error)) {
+        Log::Error("Renderer: " + error);
+        return false;
+    }
+    if (_impl->font.Load(kDefaultFontPath))
+        _impl->gpu.SetFontAtlas(_impl->font.atlas(), _impl->font.atlasSize());
+    _impl->ready = true;
+    return true;
+}
+
+void Renderer::Draw(const World& world, int width, int height) {
+    Impl& d = *_impl;
+    if (!d.ready || width <= 0 || height <= 0) return;
+    d.stats = {};
+    d.opaqueVertices.clear();
+    d.opaqueIndices.clear();
+    d.clearVertices.clear();
+    d.clearIndices.clear();
+    d.sky.Clear();
+    d.shadows.Clear();
+    d.effects.Clear();
+    d.worldUi.Clear();
+    d.screenUi.Clear();
+    d.gpu.PruneTextures();
+    if (++d.frames % kRigPruneFrames == 0)
+        for (auto it = d.rigs.begin(); it != d.rigs.end();)
+            it = it->second.root ? std::next(it) : d.rigs.erase(it);
+
+    const Vector2 screen = Screen::size();
+    const Viewport viewport = LetterboxViewport(width, height, screen);
+    d.Gather(world);
+    d.BuildSky(viewport);
+
+    Matrix4 viewProjection(1.0f);
+    Lighting lighting;
+    Camera* camera = Camera::main();
+    d.sawWorld = camera != nullptr;
+    if (camera) {
+        Transform* t = camera->transform();
+        Vector3 eye = t->position();
+        Quaternion turn = t->rotation();
+        CameraShaker* shaker = camera->GetComponent<CameraShaker>();
+        if (!shaker && !d.shakers.empty()) shaker = d.shakers.front();
+        if (shaker) {
+            eye += turn * shaker->positionOffset();
+            turn = turn * EulerToQuaternion(shaker->rotationOffset());
+        }
+        const Matrix4 view = glm::inverse(PoseMatrix(eye, turn, Vector3(1.0f)));
+        const float aspect =
+            static_cast<float>(viewport.width) / static_cast<float>(std::max(viewport.height, 1));
+        const float nearPlane = std::max(camera->nearClipPlane, 0.001f);
+        const float farPlane = std::max(camera->farClipPlane, nearPlane * 2.0f);
+        const Matrix4 projection = glm::perspectiveLH_NO(
+            glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), aspect, nearPlane, farPlane);
+        viewProjection = projection * view;
+        d.pixelsPerUnitAtOne = static_cast<float>(viewport.height) * 0.5f * projection[1][1];
+        d.lastViewProjection = viewProjection;
+        lighting.towardsLight = glm::normalize(Vector3(-0.35f, 0.85f, -0.4f));
+        lighting.cameraPosition = eye;
+        lighting.fogColor = {kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b};
+        lighting.fogStart = std::min(kFogStart, farPlane * 0.5f);
+        lighting.fogEnd = std::min(kFogEnd, farPlane);
+        d.BuildWorld(viewProjection, eye);
+        d.BuildParticles(turn);
+    }
+    for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) {
+        const bool inWorld = canvas->renderMode() == Canvas::RenderMode::WorldSpace;
+        if (inWorld && !camera) continue;
+        d.BuildCanvas(*canvas, inWorld ? d.worldUi : d.screenUi);
+    }
+    d.BuildAds(screen, d.screenUi);
+
+    // The bars first, then everything inside the picture.
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+
+    d.gpu.DrawQuads(d.sky, Matrix4(1.0f), Gpu::Depth::Off, false, /*opaque=*/true);
+    d.gpu.DrawLit(d.opaqueVertices, d.opaqueIndices, viewProjection, lighting, false);
+    d.gpu.DrawQuads(d.shadows, viewProjection, Gpu::Depth::Test, /*offsetTowardsViewer=*/true);
+    d.gpu.DrawLit(d.clearVertices, d.clearIndices, viewProjection, lighting, true);
+    d.gpu.DrawQuads(d.effects, viewProjection, Gpu::Depth::Test);
+    d.gpu.DrawQuads(d.worldUi, viewProjection, Gpu::Depth::Test);
+    const Matrix4 screenMatrix =
+        glm::ortho(0.0f, std::max(screen.x, 1.0f), 0.0f, std::max(screen.y, 1.0f), -1.0e4f, 1.0e4f);
+    d.gpu.DrawQuads(d.screenUi, screenMatrix, Gpu::Depth::Off);
+    glDisable(GL_SCISSOR_TEST);
+
+    d.stats.quads = d.sky.quadCount() + d.shadows.quadCount() + d.effects.quadCount() +
+                    d.worldUi.quadCount() + d.screenUi.quadCount();
+    _stats = d.stats;
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+// Renderer: draws a World's loaded scenes, on OpenGL ES 3.0 (WebGL 2 in the browser),
+// from the components' own state; no game code knows it exists. The app calls Draw after
+// the world's step, so headless runs never pay for it.
+//
+// What a frame shows, bottom to top: a sky gradient; the meshes of every live, enabled
+// MeshRenderer and SkinnedMeshRenderer (mesh_library.h), coloured by their drawn material
+// and lit by one directional light and a sky/ground ambient, fading into the horizon far
+// away; soft blob shadows under figures; see-through materials (alpha below 1); particles
+// as small coloured quads facing the camera; world-space canvases (count badges); the
+// screen-space canvases in their draw order (images with their sprites and fills,
+// labels, and through them sliders, buttons, the touch pad, the tap hint and the
+// transition overlay); the house ads on top (the banner, and the interstitial with its
+// close control).
+//
+// The view is Camera::main()'s transform with the scene's CameraShaker offsets added,
+// seen in perspective with its field of view and clip planes. Figures ("figure" meshes)
+// are posed from their animator's current state and normalised time, or from their bones
+// once their animator is switched off (figure_pose.h). The picture keeps the Screen's
+// proportions, letterboxed in the framebuffer with black bars; the screen-space UI maps
+// Screen pixels onto it.
+//
+// Never changes a component or a transform. GPU copies of textures are made on first use
+// and dropped once their texture is gone. Draw needs the context of the surface it
+// draws to current, and Initialize needs it too.
+#pragma once
+
+#include <memory>
+
+#include "engine/math/math.h"
+#include "engine/ui/rect.h"
+
+namespace engine {
+
+class World;
+
+/// The part of a framebuffer the picture fills (GL's convention: origin bottom left).
+struct Viewport {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+/// The largest rectangle of `reference`'s proportions centred in the framebuffer.
+[[nodiscard]] Viewport LetterboxViewport(int framebufferWidth, int framebufferHeight,
+                                         const Vector2& reference);
+/// A framebuffer pixel (origin top left, as windows report the pointer) as a Screen point
+/// (origin bottom left, in `screenSize` units); false when it falls on a bar.
+[[nodiscard]] bool FramebufferToScreen(const Viewport& viewport, int framebufferHeight,
+                                       const Vector2& screenSize, const Vector2& pixel, Vector2& screenPoint);
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Compiles the shaders and bakes the font; false (with an error logged) when the
+    /// context can't draw. Without the font the frame is drawn without labels.
+    bool Initialize();
+
+    /// Draws `world` into the bound framebuffer of `width` x `height` pixels.
+    void Draw(const World& world, int width, int height);
+
+    /// What the last frame held.
+    struct Stats {
+        int meshes = 0;  // mesh renderers drawn (after culling), figures included
+        int figures = 0;
+        int triangles = 0;  // lit triangles
+        int quads = 0;      // sky, shadows, particles and UI quads
+    };
+    [[nodiscard]] const Stats& stats() const { return _stats; }
+
+    /// Where a world point lands on the Screen (origin bottom left) as the last frame's
+    /// camera saw it; false when it lay behind the camera or there was no camera.
+    [[nodiscard]] bool WorldToScreenPoint(const Vector3& world, Vector2& screenPoint) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    Stats _stats;
+};
+
+}  // namespace engine

@@ -1,0 +1,145 @@
+// crownrun play: its options; under Xvfb the window opens and a scripted click on Start
+// sets the runner running; without a display it says so and plays headless.
+#include "app/play.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace crownrun;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PlayOptions, DefaultsAndEveryOption) {
+    PlayParseResult d = ParsePlayOptions({});
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.options.width, 540);
+    EXPECT_EQ(d.options.height, 960);
+    EXPECT_EQ(d.options.content, "content");
+    PlayParseResult r =
+        ParsePlayOptions({"--content", "c", "--size", "720x1280", "--fresh", "--script", "s.txt", "--seconds",
+                          "4.5", "--trace", "-", "--watch", "Player,King"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.content, "c");
+    EXPECT_EQ(r.options.width, 720);
+    EXPECT_EQ(r.options.height, 1280);
+    EXPECT_TRUE(r.options.fresh);
+    EXPECT_EQ(r.options.scriptFile, "s.txt");
+    EXPECT_DOUBLE_EQ(r.options.seconds, 4.5);
+    EXPECT_EQ(r.options.traceFile, "-");
+    EXPECT_EQ(r.options.watch, (std::vector<std::string>{"Player", "King"}));
+}
+
+TEST(PlayOptions, BadArgumentsGiveOneClearError) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--size"}, "--size needs a value"},
+        {{"--size", "540by960"}, "--size needs WIDTHxHEIGHT in pixels, each from 16 to 8192, not '540by960'"},
+        {{"--size", "540x0"}, "not '540x0'"},
+        {{"--size", "100000x960"}, "not '100000x960'"},
+        {{"--seconds", "0"}, "--seconds needs a number of seconds above 0, not '0'"},
+        {{"--prefs", "a.db", "--fresh"}, "--prefs and --fresh can't be used together"},
+        {{"--watch", ","}, "--watch needs object names"},
+        {{"--fullscreen"}, "unknown option '--fullscreen'"},
+    };
+    for (const Case& c : cases) {
+        PlayParseResult r = ParsePlayOptions(c.args);
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << "got: " << r.error;
+    }
+}
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+Outcome Shell(const std::string& command, const fs::path& outputFile) {
+    Outcome o;
+    const int status = std::system((command + " > " + outputFile.string() + " 2>&1").c_str());
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(outputFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    o.output = text.str();
+    return o;
+}
+
+class PlayWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::path(CROWNRUN_CONTENT_DIR) / "scenes" / "Main.json", ec))
+            GTEST_SKIP() << "the shipped content has no main scene yet";
+        folder = fs::temp_directory_path() / ("crownrun-play-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    std::string Play(const std::string& arguments) const {
+        return std::string(CROWNRUN_BINARY) + " play --content " + CROWNRUN_CONTENT_DIR + " --fresh " +
+               arguments;
+    }
+    fs::path folder;
+};
+
+TEST_F(PlayWindow, UnderXvfbAScriptedClickOnStartSetsTheRunnerRunning) {
+    if (Shell("command -v xvfb-run", folder / "which.txt").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (Debian's xvfb package)";
+    {
+        std::ofstream script(folder / "start.txt");
+        script << "# press Start once the level is shown\n1.5 click Start\n";
+    }
+    const fs::path trace = folder / "trace.jsonl";
+    const Outcome o =
+        Shell("xvfb-run -a " + Play("--script " + (folder / "start.txt").string() + " --seconds 5 --trace " +
+                                    trace.string() + " --watch Player"),
+              folder / "out.txt");
+    ASSERT_EQ(o.status, 0) << o.output;
+    EXPECT_NE(o.output.find("crownrun play: a 540x960 window"), std::string::npos) << o.output;
+    EXPECT_EQ(o.output.find("headless"), std::string::npos) << "played in the window, not headless";
+
+    double runSince = -1.0, zAtClick = 0.0, zAtEnd = 0.0, lastTime = 0.0;
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        const nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+        if (e.is_discarded() || e.value("object", "") != "Player") continue;
+        const double t = e.value("t", 0.0);
+        if (e.value("ev", "") == "anim" && e.value("state", "") == "Run" && runSince < 0.0) runSince = t;
+        if (e.value("ev", "") == "pos") {
+            if (t <= 1.5) zAtClick = e.value("z", 0.0);
+            zAtEnd = e.value("z", 0.0);
+            lastTime = t;
+        }
+    }
+    EXPECT_GE(runSince, 1.5) << "the runner waits for Start";
+    EXPECT_LT(runSince, 2.0) << "and runs once it is pressed";
+    EXPECT_NEAR(lastTime, 5.0, 0.05) << "the window closed after five seconds of game time";
+    EXPECT_GT(zAtEnd - zAtClick, 10.0) << "the runner ran down the track";
+}
+
+TEST_F(PlayWindow, WithoutADisplayItSaysSoAndPlaysHeadless) {
+    const Outcome o = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + Play("--seconds 2"), folder / "out.txt");
+    EXPECT_NE(
+        o.output.find("crownrun play: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); playing a run "
+                      "headless with the autopilot."),
+        std::string::npos)
+        << o.output;
+    EXPECT_EQ(o.status, 1) << "the headless run's own status: out of time after 2 s";
+}
+
+}  // namespace
