@@ -16,9 +16,9 @@ namespace crownrun {
 namespace {
 
 constexpr double kTapInterval = 1.0 / 7.0;  // about seven taps a second in the King fight
-constexpr double kPressRepeat = 1.5;       // a press that changed nothing is tried again
-constexpr double kPlanEvery = 0.2;         // game seconds between two looks ahead
-constexpr float kSteerTime = 0.08f;        // seconds to close a gap at full steer
+constexpr double kPressRepeat = 1.5;        // a press that changed nothing is tried again
+constexpr double kPlanEvery = 0.2;          // game seconds between two looks ahead
+constexpr float kSteerTime = 0.08f;         // seconds to close a gap at full steer
 // Where the King-fight taps land: the middle of the lower screen, clear of every button.
 constexpr float kTapX = 540.0f;
 constexpr float kTapY = 700.0f;
@@ -106,7 +106,6 @@ void Bot::Steer(Player& player) {
         s.colour = player._materialColor;
         s.forwardSpeed = player._forwardSpeed;
         s.horizontalSpeed = player._horizontalSpeed;
-        s.gameTime = gameTime;
         _planner.Plan(s);
         _plannedCount = player._healthCounts;
         _nextPlan = gameTime + kPlanEvery;

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "app/content_rules.h"
-
 #include "engine/anim/animator_controller.h"
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
@@ -47,16 +46,18 @@ std::vector<std::string> CheckContent(const std::string& contentDir) {
     engine::World world;
     engine::LogCapture quiet;  // problems are reported as lines, not log output
     std::vector<std::string> files;
-    for (auto it = fs::recursive_directory_iterator(contentDir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(contentDir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file(ec)) files.push_back(it->path().generic_string());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         std::string problem;
-        if (EndsWith(file, ".controller.json")) problem = engine::AnimatorController::CheckFile(file);
-        else if (EndsWith(file, ".sound.json")) problem = CheckSound(file, quiet);
+        if (EndsWith(file, ".controller.json"))
+            problem = engine::AnimatorController::CheckFile(file);
+        else if (EndsWith(file, ".sound.json"))
+            problem = CheckSound(file, quiet);
         else if (EndsWith(file, ".prefab.json") || EndsWith(file, ".asset.json") ||
-                 file.find("/scenes/") != std::string::npos && EndsWith(file, ".json"))
+                 (file.find("/scenes/") != std::string::npos && EndsWith(file, ".json")))
             problem = engine::CheckContentFile(file);
         if (!problem.empty()) problems.push_back(problem);
     }
@@ -72,9 +73,11 @@ int CheckCommand(const std::vector<std::string>& args) {
         if (args[i] == "--content" && i + 1 < args.size()) {
             content = args[++i];
         } else if (args[i] == "--help" || args[i] == "-h") {
-            std::printf("Usage: crownrun check [--content DIR]\n\nValidates every content file; prints one line per "
-                        "problem (file, object, field).\nExit status: 0 when the content is good, 3 when it is not, 2 "
-                        "for bad arguments.\n");
+            std::printf(
+                "Usage: crownrun check [--content DIR]\n\nValidates every content file; prints one line per "
+                "problem (file, object, field).\nExit status: 0 when the content is good, 3 when it is not, "
+                "2 "
+                "for bad arguments.\n");
             return 0;
         } else {
             std::fprintf(stderr, "crownrun check: unknown argument '%s' (try --help)\n", args[i].c_str());

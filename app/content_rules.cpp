@@ -66,13 +66,16 @@ class Report {
 public:
     explicit Report(std::vector<std::string>& lines) : _lines(lines) {}
 
-    void File(const std::string& file, const std::string& problem) { _lines.push_back(file + ": " + problem); }
+    void File(const std::string& file, const std::string& problem) {
+        _lines.push_back(file + ": " + problem);
+    }
     void Object(const std::string& file, const GameObject& o, const std::string& problem) {
         _lines.push_back(file + ": object '" + PathOf(o) + "': " + problem);
     }
     void Field(const std::string& file, const GameObject& o, const char* field, const char* type,
                const std::string& problem) {
-        _lines.push_back(file + ": object '" + PathOf(o) + "': field '" + field + "' of " + type + ": " + problem);
+        _lines.push_back(file + ": object '" + PathOf(o) + "': field '" + field + "' of " + type + ": " +
+                         problem);
     }
 
 private:
@@ -126,7 +129,8 @@ struct MainFacts {
 };
 
 // One boss kind: its count display, body, ragdoll and the attack state its kind names.
-void CheckBossTemplate(Report& report, const std::string& file, const GameObject& root, const KORVEN::GameController& gc) {
+void CheckBossTemplate(Report& report, const std::string& file, const GameObject& root,
+                       const KORVEN::GameController& gc) {
     auto* boss = root.GetComponent<Boss>();
     if (!boss) {
         report.Object(file, root, "a boss template needs a Boss component on its root");
@@ -135,14 +139,20 @@ void CheckBossTemplate(Report& report, const std::string& file, const GameObject
     const int kinds = static_cast<int>(gc._atackRange.size());
     if (boss->_bossIndex < 1 || boss->_bossIndex > kinds)
         report.Field(file, root, "_bossIndex", "Boss",
-                     "boss kind " + std::to_string(boss->_bossIndex) + " has no attack range: _atackRange of the game controller holds " +
+                     "boss kind " + std::to_string(boss->_bossIndex) +
+                         " has no attack range: _atackRange of the game controller holds " +
                          std::to_string(kinds) + " kinds (1 to " + std::to_string(kinds) + ")");
-    if (!boss->_hips) report.Field(file, root, "_hips", "Boss", "not set; a kicked boss is pushed by its hips");
-    if (!root.GetComponent<engine::Collider>()) report.Object(file, root, "a boss needs a collider on its root");
-    if (!root.GetComponent<engine::Rigidbody>()) report.Object(file, root, "a boss needs a Rigidbody on its root");
+    if (!boss->_hips)
+        report.Field(file, root, "_hips", "Boss", "not set; a kicked boss is pushed by its hips");
+    if (!root.GetComponent<engine::Collider>())
+        report.Object(file, root, "a boss needs a collider on its root");
+    if (!root.GetComponent<engine::Rigidbody>())
+        report.Object(file, root, "a boss needs a Rigidbody on its root");
     if (!root.GetComponent<Ragdoll>()) report.Object(file, root, "a boss needs a Ragdoll on its root");
-    if (!root.GetComponentInChildren<engine::Label>(true)) report.Object(file, root, "a boss needs a Label for its count");
-    if (!root.GetComponentInChildren<engine::Canvas>(true)) report.Object(file, root, "a boss needs a Canvas for its count");
+    if (!root.GetComponentInChildren<engine::Label>(true))
+        report.Object(file, root, "a boss needs a Label for its count");
+    if (!root.GetComponentInChildren<engine::Canvas>(true))
+        report.Object(file, root, "a boss needs a Canvas for its count");
     if (!root.GetComponentInChildren<engine::ParticleSystem>(true))
         report.Object(file, root, "a boss needs a ParticleSystem for its kick burst");
     auto* animator = root.GetComponent<engine::Animator>();
@@ -154,28 +164,35 @@ void CheckBossTemplate(Report& report, const std::string& file, const GameObject
     std::string stateName = engine::Format("Character {0}", boss->_bossIndex);
     int state = controller->FindState(stateName);
     if (state < 0) {
-        report.Field(file, root, "controller", "Animator", "the controller has no state '" + stateName + "' for boss kind " +
-                                                              std::to_string(boss->_bossIndex));
+        report.Field(file, root, "controller", "Animator",
+                     "the controller has no state '" + stateName + "' for boss kind " +
+                         std::to_string(boss->_bossIndex));
         return;
     }
     const auto& s = controller->states()[static_cast<std::size_t>(state)];
     bool melee = HasEvent(s, "CallPlayerDeath"), archer = HasEvent(s, "CallShootArrow");
     if (!melee && !archer)
         report.Field(file, root, "controller", "Animator",
-                     "state '" + stateName + "' calls neither CallPlayerDeath nor CallShootArrow: the boss could not strike");
+                     "state '" + stateName +
+                         "' calls neither CallPlayerDeath nor CallShootArrow: the boss could not strike");
     if (archer) {
         auto* arrow = root.GetComponentInChildren<Arrow>(true);
-        if (!arrow) report.Object(file, root, "state '" + stateName + "' shoots arrows but the boss has no Arrow below it");
+        if (!arrow)
+            report.Object(file, root,
+                          "state '" + stateName + "' shoots arrows but the boss has no Arrow below it");
         else if (!arrow->_spawnArrows)
-            report.Field(file, *arrow->gameObject(), "_spawnArrows", "Arrow", "not set; the falling arrows are copied from it");
+            report.Field(file, *arrow->gameObject(), "_spawnArrows", "Arrow",
+                         "not set; the falling arrows are copied from it");
     }
 }
 
-MainFacts CheckMain(Report& report, const std::string& contentDir, const std::string& file, const Roots& roots) {
+MainFacts CheckMain(Report& report, const std::string& contentDir, const std::string& file,
+                    const Roots& roots) {
     MainFacts facts;
     auto controllers = AllOf<KORVEN::GameController>(roots);
     if (controllers.size() != 1) {
-        report.File(file, "the main scene needs one KORVEN.GameController, found " + std::to_string(controllers.size()));
+        report.File(file, "the main scene needs one KORVEN.GameController, found " +
+                              std::to_string(controllers.size()));
         return facts;
     }
     KORVEN::GameController& gc = *controllers[0];
@@ -188,24 +205,35 @@ MainFacts CheckMain(Report& report, const std::string& contentDir, const std::st
         bool set;
     };
     const Needed needed[] = {
-        {"_levelText", static_cast<bool>(gc._levelText)},       {"_victoryPanel", static_cast<bool>(gc._victoryPanel)},
-        {"_gameOverPanel", static_cast<bool>(gc._gameOverPanel)}, {"_touchPad", static_cast<bool>(gc._touchPad)},
-        {"_retry", static_cast<bool>(gc._retry)},               {"_continue", static_cast<bool>(gc._continue)},
-        {"_positiveSound", static_cast<bool>(gc._positiveSound)}, {"_negativeSound", static_cast<bool>(gc._negativeSound)},
+        {"_levelText", static_cast<bool>(gc._levelText)},
+        {"_victoryPanel", static_cast<bool>(gc._victoryPanel)},
+        {"_gameOverPanel", static_cast<bool>(gc._gameOverPanel)},
+        {"_touchPad", static_cast<bool>(gc._touchPad)},
+        {"_retry", static_cast<bool>(gc._retry)},
+        {"_continue", static_cast<bool>(gc._continue)},
+        {"_positiveSound", static_cast<bool>(gc._positiveSound)},
+        {"_negativeSound", static_cast<bool>(gc._negativeSound)},
         {"_actionSceneSound", static_cast<bool>(gc._actionSceneSound)},
         {"_backGroundSound", static_cast<bool>(gc._backGroundSound)},
         {"_confettiBlastSound", static_cast<bool>(gc._confettiBlastSound)},
-        {"_fightingSound", static_cast<bool>(gc._fightingSound)}, {"_bossDeathSound", static_cast<bool>(gc._bossDeathSound)},
-        {"_win_LoseSound", static_cast<bool>(gc._win_LoseSound)}, {"_kickSound", static_cast<bool>(gc._kickSound)},
-        {"_LoseClip", static_cast<bool>(gc._LoseClip)},         {"_tap_Tap", static_cast<bool>(gc._tap_Tap)},
+        {"_fightingSound", static_cast<bool>(gc._fightingSound)},
+        {"_bossDeathSound", static_cast<bool>(gc._bossDeathSound)},
+        {"_win_LoseSound", static_cast<bool>(gc._win_LoseSound)},
+        {"_kickSound", static_cast<bool>(gc._kickSound)},
+        {"_LoseClip", static_cast<bool>(gc._LoseClip)},
+        {"_tap_Tap", static_cast<bool>(gc._tap_Tap)},
     };
     for (const auto& n : needed)
         if (!n.set) report.Field(file, go, n.field, type, "not set");
-    if (gc._fightingClips.empty()) report.Field(file, go, "_fightingClips", type, "empty; the King fight needs at least one clip");
+    if (gc._fightingClips.empty())
+        report.Field(file, go, "_fightingClips", type, "empty; the King fight needs at least one clip");
     for (std::size_t i = 0; i < gc._fightingClips.size(); ++i)
-        if (!gc._fightingClips[i]) report.Field(file, go, "_fightingClips", type, "item " + std::to_string(i) + " is not set");
-    if (gc._allBoss.empty()) report.Field(file, go, "_allBoss", type, "empty; boss groups draw their bosses from it");
-    if (gc._atackRange.empty()) report.Field(file, go, "_atackRange", type, "empty; every boss kind needs its attack range");
+        if (!gc._fightingClips[i])
+            report.Field(file, go, "_fightingClips", type, "item " + std::to_string(i) + " is not set");
+    if (gc._allBoss.empty())
+        report.Field(file, go, "_allBoss", type, "empty; boss groups draw their bosses from it");
+    if (gc._atackRange.empty())
+        report.Field(file, go, "_atackRange", type, "empty; every boss kind needs its attack range");
     auto prefabFiles = PrefabFiles(contentDir);
     for (std::size_t i = 0; i < gc._allBoss.size(); ++i) {
         const GameObject* boss = gc._allBoss[i].get();
@@ -219,32 +247,39 @@ MainFacts CheckMain(Report& report, const std::string& contentDir, const std::st
 
     auto levels = AllOf<KORVEN::LevelController>(roots);
     if (levels.size() != 1) {
-        report.File(file, "the main scene needs one KORVEN.LevelController, found " + std::to_string(levels.size()));
+        report.File(
+            file, "the main scene needs one KORVEN.LevelController, found " + std::to_string(levels.size()));
     } else {
         facts.totalLevels = levels[0]->_totalLevels;
         if (facts.totalLevels <= kRepeatLevelIndex)
             report.Field(file, *levels[0]->gameObject(), "_totalLevels", "KORVEN.LevelController",
-                         "must be more than " + std::to_string(kRepeatLevelIndex) + ", the level the cycle returns to");
+                         "must be more than " + std::to_string(kRepeatLevelIndex) +
+                             ", the level the cycle returns to");
     }
     auto managers = AllOf<KORVEN::LevelManager>(roots);
     if (managers.size() != 1) {
-        report.File(file, "the main scene needs one KORVEN.LevelManager, found " + std::to_string(managers.size()));
+        report.File(file,
+                    "the main scene needs one KORVEN.LevelManager, found " + std::to_string(managers.size()));
     } else if (engine::Animator* overlay = managers[0]->_transition.get()) {
         engine::AnimatorController* c = overlay->controller();
         if (!c || !c->HasTrigger(engine::StringToHash("Start")))
-            report.Field(file, *overlay->gameObject(), "controller", "Animator", "the transition overlay's controller needs a trigger \"Start\"");
+            report.Field(file, *overlay->gameObject(), "controller", "Animator",
+                         "the transition overlay's controller needs a trigger \"Start\"");
     } else {
         report.Field(file, *managers[0]->gameObject(), "_transition", "KORVEN.LevelManager", "not set");
     }
     for (KORVEN::Timer* timer : AllOf<KORVEN::Timer>(roots))
-        if (!timer->GetComponent<engine::Label>()) report.Object(file, *timer->gameObject(), "the level clock needs a Label on its own object");
+        if (!timer->GetComponent<engine::Label>())
+            report.Object(file, *timer->gameObject(), "the level clock needs a Label on its own object");
     for (const char* name : {kStartButton, kContinueButton, kRetryButton}) {
         GameObject* o = FindNamed(roots, name);
         if (!o || !o->GetComponent<engine::Button>())
-            report.File(file, std::string("the main scene needs a Button named \"") + name + "\" (players and the autopilot press it)");
+            report.File(file, std::string("the main scene needs a Button named \"") + name +
+                                  "\" (players and the autopilot press it)");
     }
     bool scaler = false, eventSystem = false;
-    for (engine::CanvasScaler* s : AllOf<engine::CanvasScaler>(roots)) scaler = scaler || s->GetComponent<engine::Canvas>();
+    for (engine::CanvasScaler* s : AllOf<engine::CanvasScaler>(roots))
+        scaler = scaler || s->GetComponent<engine::Canvas>();
     for (engine::EventSystem* e : AllOf<engine::EventSystem>(roots))
         eventSystem = eventSystem || e->GetComponent<engine::StandaloneInputModule>();
     if (!scaler) report.File(file, "the main scene needs a Canvas with a CanvasScaler");
@@ -259,23 +294,34 @@ void CheckLevel(Report& report, const std::string& file, const Roots& roots, con
     } else {
         Player& p = *players[0];
         const GameObject& go = *p.gameObject();
-        if (!p._hips) report.Field(file, go, "_hips", "Player", "not set; the ragdoll is pushed and followed by its hips");
-        if (p._forwardSpeed <= 0.0f) report.Field(file, go, "_forwardSpeed", "Player", "must be above 0, or the runner never arrives");
-        if (!go.GetComponent<engine::Rigidbody>()) report.Object(file, go, "the runner needs a Rigidbody on its own object");
-        if (!go.GetComponent<engine::Collider>()) report.Object(file, go, "the runner needs a collider on its own object");
-        if (!go.GetComponent<Ragdoll>()) report.Object(file, go, "the runner needs a Ragdoll on its own object");
-        if (!go.GetComponentInChildren<engine::Label>(true)) report.Object(file, go, "the runner needs a Label for its count");
-        if (!go.GetComponentInChildren<engine::Image>(true)) report.Object(file, go, "the runner needs an Image for its badge");
+        if (!p._hips)
+            report.Field(file, go, "_hips", "Player",
+                         "not set; the ragdoll is pushed and followed by its hips");
+        if (p._forwardSpeed <= 0.0f)
+            report.Field(file, go, "_forwardSpeed", "Player", "must be above 0, or the runner never arrives");
+        if (!go.GetComponent<engine::Rigidbody>())
+            report.Object(file, go, "the runner needs a Rigidbody on its own object");
+        if (!go.GetComponent<engine::Collider>())
+            report.Object(file, go, "the runner needs a collider on its own object");
+        if (!go.GetComponent<Ragdoll>())
+            report.Object(file, go, "the runner needs a Ragdoll on its own object");
+        if (!go.GetComponentInChildren<engine::Label>(true))
+            report.Object(file, go, "the runner needs a Label for its count");
+        if (!go.GetComponentInChildren<engine::Image>(true))
+            report.Object(file, go, "the runner needs an Image for its badge");
         auto* body = go.GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
-        if (!body || !body->sharedMaterial()) report.Object(file, go, "the runner needs a SkinnedMeshRenderer with a material: its colour");
+        if (!body || !body->sharedMaterial())
+            report.Object(file, go, "the runner needs a SkinnedMeshRenderer with a material: its colour");
         auto* animator = go.GetComponent<engine::Animator>();
         engine::AnimatorController* c = animator ? animator->controller() : nullptr;
         if (!c) {
-            report.Field(file, go, "controller", "Animator", "the runner needs an animator with a controller");
+            report.Field(file, go, "controller", "Animator",
+                         "the runner needs an animator with a controller");
         } else {
             for (const char* method : {"StartRayCasting", "DownForce", "CallOnCompleteAction"})
                 if (!ControllerHasEvent(*c, method))
-                    report.Field(file, go, "controller", "Animator", std::string("no clip event calls ") + method);
+                    report.Field(file, go, "controller", "Animator",
+                                 std::string("no clip event calls ") + method);
         }
     }
     bool camera = false;
@@ -283,50 +329,66 @@ void CheckLevel(Report& report, const std::string& file, const Roots& roots, con
         if (!cam->gameObject()->CompareTag("MainCamera")) continue;
         camera = true;
         auto* follow = cam->GetComponent<KORVEN::CameraFollowRotate>();
-        if (!follow) report.Object(file, *cam->gameObject(), "the main camera needs a KORVEN.CameraFollowRotate");
-        else if (!follow->_target) report.Field(file, *cam->gameObject(), "_target", "KORVEN.CameraFollowRotate", "not set");
+        if (!follow)
+            report.Object(file, *cam->gameObject(), "the main camera needs a KORVEN.CameraFollowRotate");
+        else if (!follow->_target)
+            report.Field(file, *cam->gameObject(), "_target", "KORVEN.CameraFollowRotate", "not set");
     }
     if (!camera) report.File(file, "a level needs a Camera tagged \"MainCamera\"");
-    if (AllOf<engine::CameraShaker>(roots).empty()) report.File(file, "a level needs a CameraShaker: hits shake the camera");
+    if (AllOf<engine::CameraShaker>(roots).empty())
+        report.File(file, "a level needs a CameraShaker: hits shake the camera");
     bool ground = false;
-    for (engine::Collider* c : AllOf<engine::Collider>(roots)) ground = ground || (!c->isTrigger() && c->gameObject()->CompareTag("Ground"));
-    if (!ground) report.File(file, "a level needs colliders tagged \"Ground\": the runner lands only on them");
+    for (engine::Collider* c : AllOf<engine::Collider>(roots))
+        ground = ground || (!c->isTrigger() && c->gameObject()->CompareTag("Ground"));
+    if (!ground)
+        report.File(file, "a level needs colliders tagged \"Ground\": the runner lands only on them");
 
     for (BossSet* set : AllOf<BossSet>(roots)) {
         const GameObject& go = *set->gameObject();
         const std::size_t points = set->_spawnPoints.size();
-        if (points == 0) report.Field(file, go, "_spawnPoints", "BossSet", "empty; an encounter needs a boss to fight");
+        if (points == 0)
+            report.Field(file, go, "_spawnPoints", "BossSet", "empty; an encounter needs a boss to fight");
         for (std::size_t i = 0; i < points; ++i)
-            if (!set->_spawnPoints[i]) report.Field(file, go, "_spawnPoints", "BossSet", "item " + std::to_string(i) + " is not set");
+            if (!set->_spawnPoints[i])
+                report.Field(file, go, "_spawnPoints", "BossSet",
+                             "item " + std::to_string(i) + " is not set");
         if (main.found && points > main.bossTemplates)
             report.Field(file, go, "_spawnPoints", "BossSet",
-                         std::to_string(points) + " spawn points but the game controller has " + std::to_string(main.bossTemplates) +
+                         std::to_string(points) + " spawn points but the game controller has " +
+                             std::to_string(main.bossTemplates) +
                              " boss templates; every spawn point needs a template of its own");
         if (set->_bossHealth.size() < points)
             report.Field(file, go, "_bossHealth", "BossSet",
-                         std::to_string(set->_bossHealth.size()) + " counts for " + std::to_string(points) + " spawn points");
+                         std::to_string(set->_bossHealth.size()) + " counts for " + std::to_string(points) +
+                             " spawn points");
         BossTrigger* trigger = go.GetComponentInChildren<BossTrigger>(true);
         if (!trigger) {
             report.Object(file, go, "a boss group needs a BossTrigger below it");
         } else {
             auto* volume = trigger->GetComponent<engine::Collider>();
             if (!volume || !volume->isTrigger())
-                report.Object(file, *trigger->gameObject(), "a BossTrigger needs a trigger collider on its object");
+                report.Object(file, *trigger->gameObject(),
+                              "a BossTrigger needs a trigger collider on its object");
             if (trigger->transform()->parent() != set->transform())
                 report.Object(file, *trigger->gameObject(), "a BossTrigger finds its BossSet on its parent");
         }
     }
     auto castles = AllOf<CastleTrigger>(roots);
-    if (castles.empty()) report.File(file, "a level needs a castle: a CastleTrigger and a King under one parent");
+    if (castles.empty())
+        report.File(file, "a level needs a castle: a CastleTrigger and a King under one parent");
     for (CastleTrigger* castle : castles) {
         engine::Transform* parent = castle->transform()->parent();
         King* king = parent ? parent->gameObject()->GetComponentInChildren<King>(true) : nullptr;
         if (!king || king->transform()->parent() != parent)
-            report.Object(file, *castle->gameObject(), "the castle trigger and the King must sit under one parent");
+            report.Object(file, *castle->gameObject(),
+                          "the castle trigger and the King must sit under one parent");
         else if (king->_healthCounts <= 0)
-            report.Field(file, *king->gameObject(), "_healthCounts", "King", "must be above 0, or the King is beaten before the fight");
+            report.Field(file, *king->gameObject(), "_healthCounts", "King",
+                         "must be above 0, or the King is beaten before the fight");
         auto* volume = castle->GetComponent<engine::Collider>();
-        if (!volume || !volume->isTrigger()) report.Object(file, *castle->gameObject(), "a CastleTrigger needs a trigger collider on its object");
+        if (!volume || !volume->isTrigger())
+            report.Object(file, *castle->gameObject(),
+                          "a CastleTrigger needs a trigger collider on its object");
     }
     for (King* king : AllOf<King>(roots)) {
         engine::Transform* parent = king->transform()->parent();
@@ -335,7 +397,8 @@ void CheckLevel(Report& report, const std::string& file, const Roots& roots, con
     }
     auto needsVolume = [&](engine::Component& obstacle, const char* type) {
         if (!obstacle.gameObject()->GetComponentInChildren<ObstacleCollision>(true))
-            report.Object(file, *obstacle.gameObject(), std::string("a ") + type + " needs an ObstacleCollision below it");
+            report.Object(file, *obstacle.gameObject(),
+                          std::string("a ") + type + " needs an ObstacleCollision below it");
     };
     for (::Barrel* b : AllOf<::Barrel>(roots)) needsVolume(*b, "Barrel");
     for (::Disc* d : AllOf<::Disc>(roots)) needsVolume(*d, "Disc");
@@ -345,11 +408,14 @@ void CheckLevel(Report& report, const std::string& file, const Roots& roots, con
             report.Object(file, *h->gameObject(), "a Hammer needs a CapsuleCollider on its swinging part");
     }
     for (ColorTrigger* gate : AllOf<ColorTrigger>(roots))
-        if (!gate->_material) report.Field(file, *gate->gameObject(), "_material", "ColorTrigger", "not set; it is the gate's colour");
+        if (!gate->_material)
+            report.Field(file, *gate->gameObject(), "_material", "ColorTrigger",
+                         "not set; it is the gate's colour");
     for (InActive* s : AllOf<InActive>(roots)) {
         auto* body = s->gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
         if (!body || !body->sharedMaterial())
-            report.Object(file, *s->gameObject(), "a standing character needs a SkinnedMeshRenderer with a material: its colour");
+            report.Object(file, *s->gameObject(),
+                          "a standing character needs a SkinnedMeshRenderer with a material: its colour");
     }
 }
 
@@ -357,7 +423,8 @@ void CheckConfetti(Report& report, const std::string& contentDir) {
     auto templates = engine::Resources::LoadAll<GameObject>(kConfettiFolder);
     std::string folder = contentDir + "/resources/" + kConfettiFolder;
     if (templates.size() != kConfettiKinds)
-        report.File(folder, "the confetti folder needs " + std::to_string(kConfettiKinds) + " templates, one per kind in order, found " +
+        report.File(folder, "the confetti folder needs " + std::to_string(kConfettiKinds) +
+                                " templates, one per kind in order, found " +
                                 std::to_string(templates.size()));
     for (GameObject* t : templates)
         if (!t->GetComponent<engine::ParticleSystem>())
@@ -384,7 +451,8 @@ std::vector<std::string> CheckContentRules(const std::string& contentDir) {
         std::string name = engine::Format("Level_{0:00}", level);
         std::string file = engine::SceneFilePath(name);
         if (!engine::SceneFileExists(name)) {
-            report.File(file, "missing: the level controller counts " + std::to_string(main.totalLevels) + " levels");
+            report.File(
+                file, "missing: the level controller counts " + std::to_string(main.totalLevels) + " levels");
             continue;
         }
         std::string error;

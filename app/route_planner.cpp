@@ -49,7 +49,9 @@ constexpr float kDead = -1e9f;
 // Sideways moves cost a little, so of two equal routes the straighter one wins.
 constexpr float kMoveCost = 0.001f;
 
-float LaneX(int lane) { return -RoutePlanner::kHalfWidth + RoutePlanner::kLaneStep * static_cast<float>(lane); }
+float LaneX(int lane) {
+    return -RoutePlanner::kHalfWidth + RoutePlanner::kLaneStep * static_cast<float>(lane);
+}
 
 struct Box {
     Vector3 min{std::numeric_limits<float>::max()};
@@ -80,12 +82,10 @@ engine::Color ColourOf(const engine::GameObject& object) {
 struct Outcome {
     float value = kDead;
     int colour = 0;
-    float x = 0.0f;      // where the runner stands after the row (a kick moves it)
+    float x = 0.0f;  // where the runner stands after the row (a kick moves it)
     float z = 0.0f;
-    float flight = 0.0f; // > 0: airborne for this many units from z
+    float flight = 0.0f;  // > 0: airborne for this many units from z
 };
-
-bool Worse(const Outcome& a, const Outcome& b) { return a.value < b.value; }
 
 }  // namespace
 
@@ -104,14 +104,15 @@ void RoutePlanner::Survey() {
         auto* trigger = s->GetComponent<engine::CapsuleCollider>();
         float radius = trigger ? trigger->radius() * MaxAbs(s->transform()->lossyScale()) : 0.4f;
         Vector3 p = s->transform()->position();
-        _pickups.push_back({engine::Ref<engine::GameObject>(s->gameObject()), p.x, p.z, radius + kRunnerRadius,
-                            ColourOf(*s->gameObject()), s->_damageORRepairAmount});
+        _pickups.push_back({engine::Ref<engine::GameObject>(s->gameObject()), p.x, p.z,
+                            radius + kRunnerRadius, ColourOf(*s->gameObject()), s->_damageORRepairAmount});
     }
     for (ColorTrigger* g : engine::FindObjectsOfType<ColorTrigger>()) {
         auto* box = g->GetComponent<engine::BoxCollider>();
         if (!box || !g->_material) continue;
         Box b = WorldBox(*box);
-        _gates.push_back({b.min.x - kRunnerRadius, b.max.x + kRunnerRadius, 0.5f * (b.min.z + b.max.z), g->_material->color});
+        _gates.push_back({b.min.x - kRunnerRadius, b.max.x + kRunnerRadius, 0.5f * (b.min.z + b.max.z),
+                          g->_material->color});
     }
     for (ObstacleCollision* o : engine::FindObjectsOfType<ObstacleCollision>()) {
         engine::GameObject* go = o->gameObject();
@@ -126,8 +127,8 @@ void RoutePlanner::Survey() {
             auto* sphere = go->GetComponent<engine::SphereCollider>();
             float radius = sphere ? sphere->radius() * MaxAbs(go->transform()->lossyScale()) : 1.0f;
             Vector3 p = go->transform()->position();
-            Blade b{engine::Ref<engine::Transform>(go->transform()), std::fabs(p.x), p.z, radius + kRunnerRadius,
-                    disc->_damageAmount};
+            Blade b{engine::Ref<engine::Transform>(go->transform()), std::fabs(p.x), p.z,
+                    radius + kRunnerRadius, disc->_damageAmount};
             b.lastX = p.x;
             b.direction = p.x > 0.0f ? -1.0f : 1.0f;  // the first slide goes to the mirrored end
             _blades.push_back(b);
@@ -157,7 +158,8 @@ void RoutePlanner::Survey() {
             }
             if (x0 > x1) continue;
             float reach = radius + kRunnerRadius;
-            _bands.push_back({x0 - kRunnerRadius, x1 + kRunnerRadius, pivot.z - reach, pivot.z + reach, hammer->_damageAmount});
+            _bands.push_back({x0 - kRunnerRadius, x1 + kRunnerRadius, pivot.z - reach, pivot.z + reach,
+                              hammer->_damageAmount});
         } else if (auto* box = go->GetComponent<engine::BoxCollider>()) {
             Box b = WorldBox(*box);
             if (b.max.y < 0.0f) continue;  // below the ground: only a fall reaches it (see the gaps)
@@ -255,7 +257,8 @@ void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vect
     };
     auto inRange = [&](float z) { return z > from + 0.05f && z <= to; };
     for (std::size_t i = 0; i < _pickups.size(); ++i)
-        if (_pickups[i].object && inRange(_pickups[i].z)) rowAt(_pickups[i].z).pickups.push_back(static_cast<int>(i));
+        if (_pickups[i].object && inRange(_pickups[i].z))
+            rowAt(_pickups[i].z).pickups.push_back(static_cast<int>(i));
     for (std::size_t i = 0; i < _gates.size(); ++i)
         if (inRange(_gates[i].z)) rowAt(_gates[i].z).gates.push_back(static_cast<int>(i));
     for (std::size_t i = 0; i < _ramps.size(); ++i)
@@ -264,7 +267,8 @@ void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vect
     // stretch it stands for, so nothing between two samples slips through.
     for (const Band& b : _bands)
         for (float z = b.z0; z < b.z1 + kRowSpacing; z += kRowSpacing)
-            if (inRange(std::min(z, b.z1))) rowAt(std::min(z, b.z1)).bands.push_back({b.x0, b.x1, static_cast<float>(b.damage)});
+            if (inRange(std::min(z, b.z1)))
+                rowAt(std::min(z, b.z1)).bands.push_back({b.x0, b.x1, static_cast<float>(b.damage)});
     auto chordNear = [](float radius, float dz) {
         float nearest = std::max(0.0f, std::fabs(dz) - 0.5f * kRowSpacing);
         return std::sqrt(std::max(0.0f, radius * radius - nearest * nearest));
@@ -285,11 +289,13 @@ void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vect
             // The blade moves while the runner passes: cover where it is a little before and after.
             float xa = PredictBladeX(b, std::max(0.0, t - 0.2)), xb = PredictBladeX(b, t + 0.2);
             float chord = chordNear(b.radius, std::min(dz, b.radius));
-            rowAt(z).bands.push_back({std::min(xa, xb) - chord, std::max(xa, xb) + chord, static_cast<float>(b.damage)});
+            rowAt(z).bands.push_back(
+                {std::min(xa, xb) - chord, std::max(xa, xb) + chord, static_cast<float>(b.damage)});
         }
     }
     for (std::size_t i = 0; i < _bossGroups.size(); ++i)
-        if (!_bossGroups[i].bosses.empty() && inRange(_bossGroups[i].z)) rowAt(_bossGroups[i].z).bossGroup = static_cast<int>(i);
+        if (!_bossGroups[i].bosses.empty() && inRange(_bossGroups[i].z))
+            rowAt(_bossGroups[i].z).bossGroup = static_cast<int>(i);
     if (_hasCastle && inRange(_castleZ)) rowAt(_castleZ).castle = true;
     // Where some lane has no ground below it, a runner on its feet falls.
     for (float z = std::ceil(from); z <= to; z += 1.0f) {
@@ -395,9 +401,12 @@ void RoutePlanner::Plan(const RunnerState& runner) {
             int t = touch(std::fabs(x - p.x), p.reach);
             bool match = colours[static_cast<std::size_t>(c)] == p.colour;
             if (t == 0 || (t < 0 && match)) continue;  // an unsure touch counts only when it hurts
-            if (match) v += static_cast<float>(p.amount);
-            else if (v <= 0.0f) return out;
-            else v -= static_cast<float>(p.amount);
+            if (match)
+                v += static_cast<float>(p.amount);
+            else if (v <= 0.0f)
+                return out;
+            else
+                v -= static_cast<float>(p.amount);
         }
         for (const auto& b : row.bands) {
             if (x < b[0] - kSure || x > b[1] + kSure) continue;
@@ -480,7 +489,8 @@ void RoutePlanner::Plan(const RunnerState& runner) {
     int last = end >= 0 ? from[static_cast<std::size_t>(end)] : death;
     for (int state = last; state >= 0; state = from[static_cast<std::size_t>(state)]) {
         std::size_t row = static_cast<std::size_t>(state) / stride;
-        int lane = static_cast<int>((static_cast<std::size_t>(state) % stride) / static_cast<std::size_t>(nColours));
+        int lane =
+            static_cast<int>((static_cast<std::size_t>(state) % stride) / static_cast<std::size_t>(nColours));
         _route.emplace_back(rows[row].z, LaneX(lane));
     }
     std::reverse(_route.begin(), _route.end());

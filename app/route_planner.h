@@ -30,7 +30,6 @@ struct RunnerState {
     engine::Color colour;
     float forwardSpeed = 0.0f;
     float horizontalSpeed = 0.0f;
-    double gameTime = 0.0;  // scaled seconds
 };
 
 class RoutePlanner {

@@ -52,8 +52,9 @@ std::string CurrentLevel(const Session& s) {
 }
 
 std::string ReportLine(const RunReport& r) {
-    return r.level + "  " + r.outcome + "  " + engine::Format("{0}", static_cast<float>(std::round(r.seconds * 10.0) / 10.0)) +
-           " s  count " + engine::FormatFloat(r.count);
+    return r.level + "  " + r.outcome + "  " +
+           engine::Format("{0}", static_cast<float>(std::round(r.seconds * 10.0) / 10.0)) + " s  count " +
+           engine::FormatFloat(r.count);
 }
 
 }  // namespace
@@ -68,13 +69,21 @@ void ApplyInputCommand(const InputCommand& c) {
             break;
         case Kind::Down: engine::Input::FeedPointerDown(c.x, c.y); break;
         case Kind::Drag: engine::Input::FeedPointerMove(c.x, c.y); break;
-        case Kind::Up: engine::Input::FeedPointerUp(engine::Input::pointerPosition().x, engine::Input::pointerPosition().y); break;
+        case Kind::Up:
+            engine::Input::FeedPointerUp(engine::Input::pointerPosition().x,
+                                         engine::Input::pointerPosition().y);
+            break;
         case Kind::Click:
-            if (!ClickObject(c.name.c_str())) engine::Log::Warning("input line " + std::to_string(c.line) + ": no active UI object named '" + c.name + "' to click");
+            if (!ClickObject(c.name.c_str()))
+                engine::Log::Warning("input line " + std::to_string(c.line) +
+                                     ": no active UI object named '" + c.name + "' to click");
             break;
         case Kind::Call:
-            if (engine::GameObject* o = engine::FindGameObject(c.name)) o->SendMessage(c.method);
-            else engine::Log::Warning("input line " + std::to_string(c.line) + ": no active object named '" + c.name + "'");
+            if (engine::GameObject* o = engine::FindGameObject(c.name))
+                o->SendMessage(c.method);
+            else
+                engine::Log::Warning("input line " + std::to_string(c.line) + ": no active object named '" +
+                                     c.name + "'");
             break;
     }
 }
@@ -107,7 +116,8 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     } else {
         std::string prefs = o.prefsPath.empty() ? engine::DefaultPrefsPath() : o.prefsPath;
         engine::PlayerPrefs::Install(engine::OpenSqlitePrefsStore(prefs));
-        engine::GameAnalytics::InstallQueue(engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
+        engine::GameAnalytics::InstallQueue(
+            engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
     }
     engine::InstallRecordingUrlOpener();
     engine::Random::InitState(o.seed);
@@ -127,7 +137,9 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     engine::World world;
     if (trace.isOpen()) {
         trace.Attach(world);
-        engine::Application::SetUrlOpener([&trace](const std::string& url) { trace.Emit("url", {{"url", url}}); });
+        engine::Application::SetUrlOpener([&trace](const std::string& url) {
+            trace.Emit("url", {{"url", url}});
+        });
     }
     Session s;
     KORVEN::GameController::SetResultObserver([&](bool win) {
@@ -169,19 +181,22 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
             Print(out, ReportLine(s.current));
             Session next;
             next.runStart = world.time().realtimeSinceStartup;
-            next.previous = engine::Ref<KORVEN::LevelController>(engine::FindObjectOfType<KORVEN::LevelController>());
+            next.previous =
+                engine::Ref<KORVEN::LevelController>(engine::FindObjectOfType<KORVEN::LevelController>());
             s = std::move(next);
             if (static_cast<int>(result.runs.size()) >= o.levels) break;
             continue;
         }
-        bool perRunOut = o.seconds <= 0.0 && world.time().realtimeSinceStartup - s.runStart > kDefaultRunLimit;
+        bool perRunOut =
+            o.seconds <= 0.0 && world.time().realtimeSinceStartup - s.runStart > kDefaultRunLimit;
         if (world.time().realtimeSinceStartup >= limit || perRunOut) {
             if (static_cast<int>(result.runs.size()) < o.levels) {
                 RunReport unfinished = s.current;
                 if (!s.decided) {
                     unfinished.outcome = "unfinished";
                     unfinished.seconds = world.time().realtimeSinceStartup - s.runStart;
-                    if (Player* p = engine::FindObjectOfType<Player>(true)) unfinished.count = p->_healthCounts;
+                    if (Player* p = engine::FindObjectOfType<Player>(true))
+                        unfinished.count = p->_healthCounts;
                 }
                 result.runs.push_back(unfinished);
                 Print(out, ReportLine(unfinished));

@@ -3,9 +3,6 @@
 // (counter "sim_seconds_per_second"), and a nine-run session peaks under 64 MiB of
 // resident memory (counter "peak_MiB", measured in a child process of its own so the
 // benchmark's other work does not count).
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +10,8 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/sim.h"
 
@@ -37,7 +36,8 @@ void BM_LevelWithAutopilot(benchmark::State& state) {
         crownrun::SimResult r = crownrun::RunSimulation(Autopilot(level, 1), nullptr);
         real += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         simulated += r.simulatedSeconds;
-        if (r.runs.empty() || r.runs[0].outcome != "won") state.SkipWithError("the autopilot did not win the level");
+        if (r.runs.empty() || r.runs[0].outcome != "won")
+            state.SkipWithError("the autopilot did not win the level");
     }
     state.counters["sim_seconds_per_second"] = real > 0.0 ? simulated / real : 0.0;
     state.counters["sim_seconds_per_run"] = simulated / static_cast<double>(state.iterations());

@@ -14,16 +14,19 @@ namespace engine {
 void Transform::SetLocalPosition(const Vector3& p) {
     _localPosition = p;
     ++_changeCount;
+    InvalidateWorldCaches();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
     _localRotation = glm::normalize(q);
     ++_changeCount;
+    InvalidateWorldCaches();
 }
 
 void Transform::SetLocalScale(const Vector3& s) {
     _localScale = s;
     ++_changeCount;
+    InvalidateWorldCaches();
 }
 
 Transform* Transform::parent() const {
@@ -32,9 +35,12 @@ Transform* Transform::parent() const {
 }
 
 Matrix4 Transform::localToWorldMatrix() const {
+    if (_worldCacheEpoch == s_worldEpoch) return _worldCache;
     Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
                     glm::scale(Matrix4(1.0f), _localScale);
-    if (Transform* p = parent()) return p->localToWorldMatrix() * local;
+    if (Transform* p = parent()) local = p->localToWorldMatrix() * local;
+    _worldCache = local;
+    _worldCacheEpoch = s_worldEpoch;
     return local;
 }
 
@@ -131,6 +137,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     Scene* oldScene = self->_scene;
     self->_parent = newParentObject;
+    InvalidateWorldCaches();
     if (newParentObject) {
         newParentObject->_children.push_back(std::move(owned));
         if (newParentObject->_scene != oldScene) self->SetSceneRecursive(newParentObject->_scene);
@@ -211,6 +218,7 @@ void Transform::OnCopied(const Component& source) {
     _localRotation = s._localRotation;
     _localScale = s._localScale;
     ++_changeCount;
+    InvalidateWorldCaches();
 }
 
 }  // namespace engine

@@ -66,6 +66,10 @@ public:
     /// Bumped on every change of this transform's own local values.
     [[nodiscard]] std::uint64_t changeCount() const { return _changeCount; }
 
+    /// Forgets every cached world matrix; called whenever any transform or parent link
+    /// changes, so a cached matrix is only reused while nothing has moved.
+    static void InvalidateWorldCaches() { ++s_worldEpoch; }
+
 protected:
     void OnCopied(const Component& source) override;
 
@@ -74,6 +78,11 @@ private:
     Quaternion _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 _localScale{1.0f};
     std::uint64_t _changeCount = 0;
+    // Reads of world values far outnumber writes within a pass (physics sync, badges
+    // turning to the camera), and each read walks the parent chain: keep the last matrix.
+    mutable Matrix4 _worldCache{1.0f};
+    mutable std::uint64_t _worldCacheEpoch = 0;
+    static inline std::uint64_t s_worldEpoch = 1;
 };
 
 }  // namespace engine

@@ -12,7 +12,9 @@ void Visibility::Hide() { gameObject()->SetActive(false); }
 void Visibility::Toggle() { gameObject()->SetActive(!gameObject()->activeSelf()); }
 
 void Visibility::Describe(TypeBuilder<Visibility>& t) {
-    t.Method("Show", &Visibility::Show).Method("Hide", &Visibility::Hide).Method("Toggle", &Visibility::Toggle);
+    t.Method("Show", &Visibility::Show)
+        .Method("Hide", &Visibility::Hide)
+        .Method("Toggle", &Visibility::Toggle);
 }
 
 }  // namespace engine

@@ -1,16 +1,14 @@
 // `crownrun check` on the shipped content, and on copies of it with one fault each: the
 // check fails and its line names the file, the object and the field.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "app/check.h"
 #include "engine/core/resources.h"
@@ -82,11 +80,12 @@ TEST_F(ContentCheck, ABrokenCopyFailsNamingFileObjectAndField) {
         {"no fighting clips",
          [](const std::string& dir) {
              Edit(dir + "/scenes/Main.json", [](json& d) {
-                 ComponentOf(ObjectNamed(d["objects"], "GameController"), "KORVEN.GameController")["fields"]["_fightingClips"] =
-                     json::array();
+                 ComponentOf(ObjectNamed(d["objects"], "GameController"),
+                             "KORVEN.GameController")["fields"]["_fightingClips"] = json::array();
              });
          },
-         "/scenes/Main.json: object 'GameController': field '_fightingClips' of KORVEN.GameController: empty"},
+         "/scenes/Main.json: object 'GameController': field '_fightingClips' of KORVEN.GameController: "
+         "empty"},
         {"too few boss counts",
          [](const std::string& dir) {
              Edit(dir + "/scenes/Level_03.json", [](json& d) {
@@ -97,27 +96,32 @@ TEST_F(ContentCheck, ABrokenCopyFailsNamingFileObjectAndField) {
                      }
              });
          },
-         "/scenes/Level_03.json: object 'Run/BossSet': field '_bossHealth' of BossSet: 2 counts for 3 spawn points"},
+         "/scenes/Level_03.json: object 'Run/BossSet': field '_bossHealth' of BossSet: 2 counts for 3 spawn "
+         "points"},
         {"more spawn points than boss templates",
          [](const std::string& dir) {
              Edit(dir + "/scenes/Main.json", [](json& d) {
-                 json& all = ComponentOf(ObjectNamed(d["objects"], "GameController"), "KORVEN.GameController")["fields"]["_allBoss"];
+                 json& all = ComponentOf(ObjectNamed(d["objects"], "GameController"),
+                                         "KORVEN.GameController")["fields"]["_allBoss"];
                  all = json::array({all[0], all[1]});
              });
          },
-         "/scenes/Level_01.json: object 'Run/BossSet': field '_spawnPoints' of BossSet: 3 spawn points but the game "
+         "/scenes/Level_01.json: object 'Run/BossSet': field '_spawnPoints' of BossSet: 3 spawn points but "
+         "the game "
          "controller has 2 boss templates"},
         {"a boss kind without attack range",
          [](const std::string& dir) {
              Edit(dir + "/resources/Bosses/Boss4.prefab.json",
                   [](json& d) { ComponentOf(d, "Boss")["fields"]["_bossIndex"] = 9; });
          },
-         "/resources/Bosses/Boss4.prefab.json: object 'Boss4': field '_bossIndex' of Boss: boss kind 9 has no attack range"},
+         "/resources/Bosses/Boss4.prefab.json: object 'Boss4': field '_bossIndex' of Boss: boss kind 9 has "
+         "no attack range"},
         {"an archer without its falling arrow",
          [](const std::string& dir) {
              Edit(dir + "/resources/Bosses/Boss3.prefab.json", [](json& d) {
                  for (json& child : d["children"])
-                     if (child["name"] == "Arrow") ComponentOf(child, "Arrow")["fields"]["_spawnArrows"] = nullptr;
+                     if (child["name"] == "Arrow")
+                         ComponentOf(child, "Arrow")["fields"]["_spawnArrows"] = nullptr;
              });
          },
          "/resources/Bosses/Boss3.prefab.json: object 'Boss3/Arrow': field '_spawnArrows' of Arrow: not set"},
@@ -128,19 +132,22 @@ TEST_F(ContentCheck, ABrokenCopyFailsNamingFileObjectAndField) {
                  d["children"][0] = json{{"name", "Gatehouse"}, {"children", json::array({trigger})}};
              });
          },
-         "/scenes/Level_01.json: object 'Run/Castle/Gatehouse/CastleTrigger': the castle trigger and the King must sit under one parent"},
-        {"a level scene missing",
-         [](const std::string& dir) { fs::remove(dir + "/scenes/Level_06.json"); },
+         "/scenes/Level_01.json: object 'Run/Castle/Gatehouse/CastleTrigger': the castle trigger and the "
+         "King must sit under one parent"},
+        {"a level scene missing", [](const std::string& dir) { fs::remove(dir + "/scenes/Level_06.json"); },
          "/scenes/Level_06.json: missing"},
         {"a confetti template missing",
-         [](const std::string& dir) { fs::remove(dir + "/resources/Confettis/2_ConfettiShowerRainbow.prefab.json"); },
+         [](const std::string& dir) {
+             fs::remove(dir + "/resources/Confettis/2_ConfettiShowerRainbow.prefab.json");
+         },
          "/resources/Confettis: the confetti folder needs 3 templates"},
         {"a field of the wrong type",
          [](const std::string& dir) {
              Edit(dir + "/resources/Figures/Player.prefab.json",
                   [](json& d) { ComponentOf(d, "Player")["fields"]["_forwardSpeed"] = "fast"; });
          },
-         "/resources/Figures/Player.prefab.json: object 'Player': field '_forwardSpeed' of Player: expected a number"},
+         "/resources/Figures/Player.prefab.json: object 'Player': field '_forwardSpeed' of Player: expected "
+         "a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

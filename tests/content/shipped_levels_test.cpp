@@ -1,17 +1,15 @@
 // The shipped content played headless, as `crownrun sim` plays it: the autopilot wins
 // every level, a runner that is never steered loses most of them, a session of nine
 // runs goes through the level cycle, and a seed replays the same game.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "app/sim.h"
 #include "engine/core/resources.h"
@@ -132,8 +130,37 @@ TEST_F(ShippedContent, NineRunsGoThroughTheLevelCycle) {
         if (line["ev"] == "text" && line["object"] == "LevelLabel") shown.push_back(line["text"]);
     }
     EXPECT_EQ(stored, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "2", "3", "4"}));
-    EXPECT_EQ(shown, (std::vector<std::string>{"LEVEL 1", "LEVEL 2", "LEVEL 3", "LEVEL 4", "LEVEL 5", "LEVEL 6",
-                                               "LEVEL 7", "LEVEL 8", "LEVEL 9"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"LEVEL 1", "LEVEL 2", "LEVEL 3", "LEVEL 4", "LEVEL 5",
+                                               "LEVEL 6", "LEVEL 7", "LEVEL 8", "LEVEL 9"}));
+}
+
+TEST_F(ShippedContent, TheAutopilotRetriesALevelItCannotWin) {
+    // A copy of the content whose first boss group nobody can beat.
+    fs::path copy = fs::path(File("content"));
+    fs::copy(CROWNRUN_CONTENT_DIR, copy, fs::copy_options::recursive);
+    std::string level = (copy / "scenes" / "Level_01.json").string();
+    nlohmann::json doc = nlohmann::json::parse(Slurp(level));
+    for (auto& object : doc["objects"])
+        if (object.value("name", "") == "Run")
+            for (auto& piece : object["children"])
+                if (piece["prefab"] == "Track/BossSet3")
+                    piece["overrides"][0]["fields"]["_bossHealth"] = {999, 999, 999};
+    std::ofstream(level) << doc.dump();
+
+    SimOptions o = Fresh();
+    o.content = copy.string();
+    o.bot = true;
+    o.levels = 2;
+    o.traceFile = File("retry.jsonl");
+    SimResult r = RunSimulation(o, nullptr);
+    ASSERT_EQ(r.runs.size(), 2u);
+    for (const auto& run : r.runs) {
+        EXPECT_EQ(run.level, "Level_01");
+        EXPECT_EQ(run.outcome, "lost");
+    }
+    // Retry reloads the same level: no level index or win count is ever stored.
+    for (const auto& line : Trace(o.traceFile))
+        if (line["ev"] == "prefs") ADD_FAILURE() << "stored " << line.dump();
 }
 
 TEST_F(ShippedContent, TheSameSeedReplaysTheSameGame) {
@@ -147,7 +174,8 @@ TEST_F(ShippedContent, TheSameSeedReplaysTheSameGame) {
         EXPECT_EQ(RunSimulation(o, nullptr).exitCode, 0);
         return Slurp(o.traceFile);
     };
-    std::string first = play(7, "first.jsonl"), second = play(7, "second.jsonl"), other = play(8, "other.jsonl");
+    std::string first = play(7, "first.jsonl"), second = play(7, "second.jsonl"),
+                other = play(8, "other.jsonl");
     ASSERT_NE(first.find("\"ev\":\"result\""), std::string::npos) << "the run reached its outcome";
     EXPECT_EQ(first, second);
     // The seed does reach the game: the boss groups draw other templates.

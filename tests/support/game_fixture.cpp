@@ -79,7 +79,11 @@ GameFixture::GameFixture(unsigned long long seed) {
     gc = KORVEN::GameController::Instance();
 }
 
-GameFixture::~GameFixture() { AudioSource::SetObserver(nullptr); }
+GameFixture::~GameFixture() {
+    AudioSource::SetObserver(nullptr);
+    // The builder points at this fixture; a later load of "Main" must not reach it.
+    SceneManager::ClearBuilders();
+}
 
 GameObject* GameFixture::Make(const std::string& name) { return GameObject::Create(name, *scene); }
 
