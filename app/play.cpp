@@ -1,5 +1,7 @@
 #include "app/play.h"
 
+#include "app/sim_options.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -240,14 +242,6 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
     return status;
 }
 
-bool ParseSeconds(const std::string& text, double& out) {
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(v > 0.0) || v > 1e9) return false;
-    out = v;
-    return true;
-}
-
 }  // namespace
 
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -302,22 +296,14 @@ PlayParseResult ParsePlayOptions(const std::vector<std::string>& args) {
             if (o.scriptFile.empty()) return r.error = "--script needs a file", r;
         } else if (a == "--seconds") {
             if (!value(v)) return r;
-            if (!ParseSeconds(v, o.seconds))
+            if (!ParseNumber(v, 0.0, 1e9, o.seconds) || o.seconds <= 0.0)
                 return r.error = "--seconds needs a number of seconds above 0, not '" + v + "'", r;
         } else if (a == "--trace") {
             if (!value(o.traceFile)) return r;
             if (o.traceFile.empty()) return r.error = "--trace needs a file or -", r;
         } else if (a == "--watch") {
             if (!value(v)) return r;
-            std::size_t begin = 0;
-            while (begin <= v.size()) {
-                std::size_t comma = v.find(',', begin);
-                std::string name =
-                    v.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
-                if (!name.empty()) o.watch.push_back(name);
-                if (comma == std::string::npos) break;
-                begin = comma + 1;
-            }
+            SplitNames(v, o.watch);
             if (o.watch.empty()) return r.error = "--watch needs object names separated by commas", r;
         } else {
             return r.error = "unknown option '" + a + "'", r;

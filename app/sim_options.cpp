@@ -6,9 +6,8 @@
 #include <sstream>
 
 namespace crownrun {
-namespace {
 
-bool ParseInt(const std::string& text, long long lo, long long hi, long long& out) {
+bool ParseWholeNumber(const std::string& text, long long lo, long long hi, long long& out) {
     if (text.empty()) return false;
     errno = 0;
     char* end = nullptr;
@@ -18,7 +17,7 @@ bool ParseInt(const std::string& text, long long lo, long long hi, long long& ou
     return true;
 }
 
-bool ParseDouble(const std::string& text, double lo, double hi, double& out) {
+bool ParseNumber(const std::string& text, double lo, double hi, double& out) {
     if (text.empty()) return false;
     errno = 0;
     char* end = nullptr;
@@ -28,7 +27,12 @@ bool ParseDouble(const std::string& text, double lo, double hi, double& out) {
     return true;
 }
 
-}  // namespace
+void SplitNames(const std::string& text, std::vector<std::string>& out) {
+    std::stringstream names(text);
+    std::string name;
+    while (std::getline(names, name, ','))
+        if (!name.empty()) out.push_back(name);
+}
 
 ParseResult ParseSimOptions(const std::vector<std::string>& args) {
     ParseResult r;
@@ -61,24 +65,24 @@ ParseResult ParseSimOptions(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             long long n;
             if (!value(v)) return r;
-            if (!ParseInt(v, 0, 0x7fffffffffffffffLL, n)) return r.error = "--seed needs a whole number of 0 or more, not '" + v + "'", r;
+            if (!ParseWholeNumber(v, 0, 0x7fffffffffffffffLL, n)) return r.error = "--seed needs a whole number of 0 or more, not '" + v + "'", r;
             o.seed = static_cast<unsigned long long>(n);
         } else if (a == "--fps") {
             if (!value(v)) return r;
-            if (!ParseDouble(v, 1.0, 10000.0, o.fps)) return r.error = "--fps needs a number from 1 to 10000, not '" + v + "'", r;
+            if (!ParseNumber(v, 1.0, 10000.0, o.fps)) return r.error = "--fps needs a number from 1 to 10000, not '" + v + "'", r;
         } else if (a == "--level") {
             long long n;
             if (!value(v)) return r;
-            if (!ParseInt(v, 1, 1000000, n)) return r.error = "--level needs a level number of 1 or more, not '" + v + "'", r;
+            if (!ParseWholeNumber(v, 1, 1000000, n)) return r.error = "--level needs a level number of 1 or more, not '" + v + "'", r;
             o.level = static_cast<int>(n);
         } else if (a == "--levels") {
             long long n;
             if (!value(v)) return r;
-            if (!ParseInt(v, 1, 100000, n)) return r.error = "--levels needs a count of 1 or more, not '" + v + "'", r;
+            if (!ParseWholeNumber(v, 1, 100000, n)) return r.error = "--levels needs a count of 1 or more, not '" + v + "'", r;
             o.levels = static_cast<int>(n);
         } else if (a == "--seconds") {
             if (!value(v)) return r;
-            if (!ParseDouble(v, 0.0, 1e9, o.seconds) || o.seconds <= 0.0)
+            if (!ParseNumber(v, 0.0, 1e9, o.seconds) || o.seconds <= 0.0)
                 return r.error = "--seconds needs a number of seconds above 0, not '" + v + "'", r;
         } else if (a == "--bot") {
             o.bot = true;
@@ -90,10 +94,7 @@ ParseResult ParseSimOptions(const std::vector<std::string>& args) {
             if (o.traceFile.empty()) return r.error = "--trace needs a file or -", r;
         } else if (a == "--watch") {
             if (!value(v)) return r;
-            std::stringstream names(v);
-            std::string name;
-            while (std::getline(names, name, ','))
-                if (!name.empty()) o.watch.push_back(name);
+            SplitNames(v, o.watch);
             if (o.watch.empty()) return r.error = "--watch needs object names separated by commas", r;
         } else {
             r.error = "unknown option '" + a + "'";

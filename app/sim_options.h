@@ -30,6 +30,13 @@ struct ParseResult {
     std::string error;  // empty when the arguments were good
 };
 
+/// A whole number within [lo, hi]; false when the text is not one.
+[[nodiscard]] bool ParseWholeNumber(const std::string& text, long long lo, long long hi, long long& out);
+/// A finite number within [lo, hi]; false when the text is not one.
+[[nodiscard]] bool ParseNumber(const std::string& text, double lo, double hi, double& out);
+/// The non-empty names of a comma-separated list, appended to `out`.
+void SplitNames(const std::string& text, std::vector<std::string>& out);
+
 /// Parses the arguments after the command name.
 [[nodiscard]] ParseResult ParseSimOptions(const std::vector<std::string>& args);
 
