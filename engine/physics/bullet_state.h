@@ -110,6 +110,7 @@ struct ColliderRecord {
     bool moving = false;      // kinematic in Bullet (always for triggers)
     std::uint64_t stamp = 0;  // own object: chain to the root; child of a body: up to the body
     std::uint64_t seen = 0;   // the stamp found at the start of this step
+    int idleSteps = 0;        // kinematic: steps in a row without a move
 };
 
 struct JointRecord;
@@ -130,6 +131,7 @@ struct BodyRecord {
     std::uint64_t stamp = 0;
     std::uint64_t seen = 0;
     int depth = 0;
+    int idleSteps = 0;  // kinematic: steps in a row without a move
     // Pending MovePosition / MoveRotation.
     bool hasMovePosition = false;
     bool hasMoveRotation = false;
@@ -248,6 +250,8 @@ struct WorldState {
     // Step (physics_world.cpp).
     void Step(float dt);
     void SyncTransformsToBullet();
+    void MoveOwnObject(ColliderRecord& c);
+    void RestKinematic(btRigidBody& object, bool moved, int& idleSteps, bool parked);
     void WriteBack();
 
     // Events (physics_events.cpp).

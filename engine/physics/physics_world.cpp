@@ -381,6 +381,7 @@ void WorldState::PlaceCollider(ColliderRecord& c) {
     }
     c.builtTrigger = trigger;
     c.dirty = false;
+    c.idleSteps = 0;
 
     if (!trigger && owner) {
         c.object.reset();
@@ -434,6 +435,7 @@ void WorldState::RebuildBody(BodyRecord& b) {
     Transform* t = rb.transform();
     TakeBodyOut(b);
     b.dirty = false;
+    b.idleSteps = 0;
 
     Vector3 origin = t->position();
     Quaternion turn = t->rotation();
@@ -689,6 +691,7 @@ void WorldState::SyncTransformsToBullet() {
     for (auto& bp : bodies) {
         BodyRecord& b = *bp;
         if (!b.inWorld) continue;
+        bool moved = b.seen != b.stamp || b.hasMovePosition || b.hasMoveRotation;
         if (b.seen != b.stamp) {
             b.stamp = b.seen;
             b.depth = Depth(b.rigidbody->transform());
@@ -713,24 +716,48 @@ void WorldState::SyncTransformsToBullet() {
             b.hasMovePosition = false;
             b.hasMoveRotation = false;
         }
+        if (!b.builtKinematic) continue;
+        bool parked = b.children.empty() &&
+                      std::none_of(b.joints.begin(), b.joints.end(), [](const JointRecord* j) { return j->constraint != nullptr; });
+        if (parked && moved) {
+            b.body->setWorldTransform(b.motion->target);
+            b.body->setInterpolationWorldTransform(b.motion->target);
+        }
+        RestKinematic(*b.body, moved, b.idleSteps, parked);
     }
     for (auto& cp : colliders) {
         ColliderRecord& c = *cp;
-        if (!c.inWorld || c.seen == c.stamp) continue;
-        c.stamp = c.seen;
-        if (!c.moving) {
-            // Static geometry that moves becomes kinematic, for good: Bullet then gives it
-            // the velocity of its motion, and bodies resting on it wake up.
-            world.removeRigidBody(c.object.get());
-            c.object->setCollisionFlags(
-                (c.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                btCollisionObject::CF_KINEMATIC_OBJECT);
-            c.object->forceActivationState(DISABLE_DEACTIVATION);
-            world.addRigidBody(c.object.get(), kStaticGroup, kStaticMask);
-            c.moving = true;
-        }
-        c.motion->target = ColliderPose(c);
+        if (!c.inWorld) continue;
+        bool moved = c.seen != c.stamp;
+        if (moved) MoveOwnObject(c);
+        if (c.moving) RestKinematic(*c.object, moved, c.idleSteps, false);
     }
+}
+
+// A kinematic object standing still sleeps, so that Bullet neither refreshes its bounds nor
+// derives its velocity every step; it falls asleep after one whole step without a move, in
+// which Bullet set its velocity to 0. A body without colliders or joints meets nothing, so
+// it sleeps even while it moves (its pose is kept current for when it wakes).
+void WorldState::RestKinematic(btRigidBody& object, bool moved, int& idleSteps, bool parked) {
+    idleSteps = moved ? 0 : std::min(idleSteps + 1, 2);
+    int state = parked || idleSteps >= 2 ? ISLAND_SLEEPING : DISABLE_DEACTIVATION;
+    if (object.getActivationState() != state) object.forceActivationState(state);
+}
+
+void WorldState::MoveOwnObject(ColliderRecord& c) {
+    c.stamp = c.seen;
+    if (!c.moving) {
+        // Static geometry that moves becomes kinematic, for good: Bullet then gives it
+        // the velocity of its motion, and bodies resting on it wake up.
+        world.removeRigidBody(c.object.get());
+        c.object->setCollisionFlags(
+            (c.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+            btCollisionObject::CF_KINEMATIC_OBJECT);
+        c.object->forceActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(c.object.get(), kStaticGroup, kStaticMask);
+        c.moving = true;
+    }
+    c.motion->target = ColliderPose(c);
 }
 
 void WorldState::WriteBack() {

@@ -155,14 +155,19 @@ TEST_F(Contacts, KinematicBodiesMeetNeitherStaticGeometryNorEachOther) {
     EXPECT_TRUE(logA->lines.empty());
 }
 
-TEST_F(Contacts, KinematicBodyPushesDynamicOne) {
+class KinematicPush : public Contacts, public ::testing::WithParamInterface<float> {};
+
+// Pushed at once, or after both have stood still long enough for the ball to fall asleep.
+TEST_P(KinematicPush, KinematicBodyPushesDynamicOne) {
     Ground();
     GameObject* pusher = Object("Pusher", Vector3(-2.0f, 0.5f, 0.0f));
     pusher->AddComponent<BoxCollider>();
     Rigidbody* pusherBody = Body(pusher->transform(), 1.0f, true);
     SphereCollider* ball = Sphere("Ball", Vector3(0.0f, 0.5f, 0.0f));
-    Body(ball);
+    Rigidbody* ballBody = Body(ball);
     EventLog* ballLog = Log(ball);
+    Seconds(GetParam());
+    if (GetParam() > 2.5f) ASSERT_TRUE(ballBody->IsSleeping());
     for (int i = 1; i <= 50; ++i) {
         pusherBody->MovePosition(Vector3(-2.0f + 0.05f * i, 0.5f, 0.0f));
         Steps(1);
@@ -170,6 +175,9 @@ TEST_F(Contacts, KinematicBodyPushesDynamicOne) {
     EXPECT_EQ(ballLog->Count("CollisionEnter Pusher"), 1);
     EXPECT_GT(ball->transform()->position().x, 0.9f) << "pushed ahead of the box";
 }
+
+INSTANTIATE_TEST_SUITE_P(Physics, KinematicPush, ::testing::Values(0.0f, 3.0f),
+                         [](const auto& info) { return info.param > 0.0f ? std::string("AfterStandingStill") : std::string("AtOnce"); });
 
 TEST_F(Contacts, BodiesLeaveSafelyWhileTouching) {
     BoxCollider* floor = Ground("Floor");
