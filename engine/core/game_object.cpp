@@ -54,7 +54,6 @@ GameObject* GameObject::Create(std::string name, Transform& parent) {
     std::unique_ptr<GameObject> object(new GameObject(std::move(name)));
     GameObject* raw = object.get();
     raw->_parent = parentObject;
-    Transform::InvalidateWorldCaches();
     raw->_scene = parentObject->_scene;
     parentObject->_children.push_back(std::move(object));
     raw->RefreshActivation();

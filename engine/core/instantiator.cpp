@@ -13,7 +13,6 @@ std::unique_ptr<GameObject> Instantiator::CopyStructure(const GameObject& origin
     copy->_layer = original._layer;
     copy->_activeSelf = original._activeSelf;
     copy->_parent = parentCopy;
-    Transform::InvalidateWorldCaches();
     _map[&original] = copy.get();
     for (const auto& c : original._components) {
         Component* target = nullptr;
@@ -78,7 +77,6 @@ GameObject* Instantiator::Attach(std::unique_ptr<GameObject> tree, Transform* pa
     if (parent) {
         GameObject* p = parent->gameObject();
         raw->_parent = p;
-        Transform::InvalidateWorldCaches();
         raw->SetSceneRecursive(p->_scene);
         p->_children.push_back(std::move(tree));
     } else {
@@ -87,10 +85,10 @@ GameObject* Instantiator::Attach(std::unique_ptr<GameObject> tree, Transform* pa
             return nullptr;
         }
         raw->_parent = nullptr;
-        Transform::InvalidateWorldCaches();
         raw->SetSceneRecursive(scene);
         scene->_roots.push_back(std::move(tree));
     }
+    raw->transform()->InvalidateWorld();
     // Flags were computed as a template; recompute them live so the lifecycle runs.
     raw->ResetActivationFlags();
     raw->RefreshActivation();

@@ -14,19 +14,19 @@ namespace engine {
 void Transform::SetLocalPosition(const Vector3& p) {
     _localPosition = p;
     ++_changeCount;
-    InvalidateWorldCaches();
+    InvalidateWorld();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
     _localRotation = glm::normalize(q);
     ++_changeCount;
-    InvalidateWorldCaches();
+    InvalidateWorld();
 }
 
 void Transform::SetLocalScale(const Vector3& s) {
     _localScale = s;
     ++_changeCount;
-    InvalidateWorldCaches();
+    InvalidateWorld();
 }
 
 Transform* Transform::parent() const {
@@ -34,14 +34,31 @@ Transform* Transform::parent() const {
     return p ? p->transform() : nullptr;
 }
 
-Matrix4 Transform::localToWorldMatrix() const {
-    if (_worldCacheEpoch == s_worldEpoch) return _worldCache;
+void Transform::InvalidateWorld() {
+    if (_worldStale) return;
+    _worldStale = true;
+    if (GameObject* self = gameObject())
+        for (const auto& child : self->_children) child->transform()->InvalidateWorld();
+}
+
+void Transform::RefreshWorld() const {
     Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
                     glm::scale(Matrix4(1.0f), _localScale);
-    if (Transform* p = parent()) local = p->localToWorldMatrix() * local;
-    _worldCache = local;
-    _worldCacheEpoch = s_worldEpoch;
-    return local;
+    if (Transform* p = parent()) {
+        _worldMatrix = p->localToWorldMatrix() * local;
+        _worldRotation = glm::normalize(p->rotation() * _localRotation);
+        _worldScale = p->lossyScale() * _localScale;
+    } else {
+        _worldMatrix = local;
+        _worldRotation = _localRotation;
+        _worldScale = _localScale;
+    }
+    _worldStale = false;
+}
+
+Matrix4 Transform::localToWorldMatrix() const {
+    if (_worldStale) RefreshWorld();
+    return _worldMatrix;
 }
 
 Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
@@ -52,13 +69,13 @@ Vector3 Transform::position() const {
 }
 
 Quaternion Transform::rotation() const {
-    if (Transform* p = parent()) return glm::normalize(p->rotation() * _localRotation);
-    return _localRotation;
+    if (_worldStale) RefreshWorld();
+    return _worldRotation;
 }
 
 Vector3 Transform::lossyScale() const {
-    if (Transform* p = parent()) return p->lossyScale() * _localScale;
-    return _localScale;
+    if (_worldStale) RefreshWorld();
+    return _worldScale;
 }
 
 void Transform::SetPosition(const Vector3& p) {
@@ -137,7 +154,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     Scene* oldScene = self->_scene;
     self->_parent = newParentObject;
-    InvalidateWorldCaches();
+    InvalidateWorld();
     if (newParentObject) {
         newParentObject->_children.push_back(std::move(owned));
         if (newParentObject->_scene != oldScene) self->SetSceneRecursive(newParentObject->_scene);
@@ -218,7 +235,7 @@ void Transform::OnCopied(const Component& source) {
     _localRotation = s._localRotation;
     _localScale = s._localScale;
     ++_changeCount;
-    InvalidateWorldCaches();
+    InvalidateWorld();
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 // Transform: position, rotation and scale of an object, local to its parent, and the
 // hierarchy itself (parent, ordered children). World values are derived from the
-// parent chain on each read, so they are never stale.
+// parent chain and cached until something on that chain changes.
 #pragma once
 
 #include "engine/core/component.h"
@@ -66,9 +66,9 @@ public:
     /// Bumped on every change of this transform's own local values.
     [[nodiscard]] std::uint64_t changeCount() const { return _changeCount; }
 
-    /// Forgets every cached world matrix; called whenever any transform or parent link
-    /// changes, so a cached matrix is only reused while nothing has moved.
-    static void InvalidateWorldCaches() { ++s_worldEpoch; }
+    /// Forgets the cached world values of this transform and everything below it; called
+    /// whenever its local values or its parent link change.
+    void InvalidateWorld();
 
 protected:
     void OnCopied(const Component& source) override;
@@ -78,11 +78,14 @@ private:
     Quaternion _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 _localScale{1.0f};
     std::uint64_t _changeCount = 0;
-    // Reads of world values far outnumber writes within a pass (physics sync, badges
-    // turning to the camera), and each read walks the parent chain: keep the last matrix.
-    mutable Matrix4 _worldCache{1.0f};
-    mutable std::uint64_t _worldCacheEpoch = 0;
-    static inline std::uint64_t s_worldEpoch = 1;
+    // Reads of world values far outnumber writes (physics sync, badges turning to the
+    // camera), and each read would walk the parent chain: keep the last world values.
+    // A transform whose cache is stale has stale caches all the way down.
+    void RefreshWorld() const;
+    mutable Matrix4 _worldMatrix{1.0f};
+    mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vector3 _worldScale{1.0f};
+    mutable bool _worldStale = true;
 };
 
 }  // namespace engine

@@ -1,0 +1,110 @@
+#include <functional>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+
+// The world matrix from the local values alone, walking the chain on every call.
+Matrix4 ChainMatrix(const Transform& t) {
+    Matrix4 local = glm::translate(Matrix4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                    glm::scale(Matrix4(1.0f), t.localScale());
+    return t.parent() ? ChainMatrix(*t.parent()) * local : local;
+}
+
+void ExpectWorldValuesCurrent(const Transform& t) {
+    Matrix4 m = ChainMatrix(t);
+    Vector3 position(m[3]);
+    EXPECT_NEAR(glm::distance(t.position(), position), 0.0f, 1e-4f) << t.gameObject()->name();
+    EXPECT_NEAR(glm::distance(t.forward(), glm::normalize(Vector3(m * Vector4(kForward, 0.0f)))), 0.0f, 1e-4f)
+        << t.gameObject()->name();
+    Vector3 scale(1.0f);
+    for (const Transform* up = &t; up; up = up->parent()) scale *= up->localScale();
+    EXPECT_NEAR(glm::distance(t.lossyScale(), scale), 0.0f, 1e-4f) << t.gameObject()->name();
+    EXPECT_NEAR(glm::distance(t.TransformPoint(Vector3(1.0f, 2.0f, 3.0f)), Vector3(m * Vector4(1, 2, 3, 1))), 0.0f,
+                1e-4f)
+        << t.gameObject()->name();
+}
+
+struct Change {
+    const char* name;
+    std::function<Transform*(Transform& root, Transform& middle, Transform& leaf, Scene& scene)> apply;
+};
+
+class WorldValues : public ::testing::TestWithParam<Change> {};
+
+// Every world value read before a change must not be served stale after it.
+TEST_P(WorldValues, FollowEveryChangeOnTheChain) {
+    World world;
+    Scene& scene = world.CreateScene("Transforms");
+    Transform& root = *GameObject::Create("Root", scene)->transform();
+    Transform& middle = *GameObject::Create("Middle", root)->transform();
+    Transform& leaf = *GameObject::Create("Leaf", middle)->transform();
+    root.SetLocalPosition(Vector3(1.0f, 0.0f, 2.0f));
+    middle.SetLocalPosition(Vector3(0.0f, 1.0f, 0.0f));
+    middle.SetLocalEulerAngles(Vector3(0.0f, 90.0f, 0.0f));
+    leaf.SetLocalPosition(Vector3(0.0f, 0.0f, 1.0f));
+    for (Transform* t : {&root, &middle, &leaf}) ExpectWorldValuesCurrent(*t);
+
+    Transform* extra = GetParam().apply(root, middle, leaf, scene);
+    for (Transform* t : {&root, &middle, &leaf}) ExpectWorldValuesCurrent(*t);
+    if (extra) ExpectWorldValuesCurrent(*extra);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transform, WorldValues,
+    ::testing::Values(
+        Change{"RootMoved",
+               [](Transform& root, Transform&, Transform&, Scene&) {
+                   root.SetPosition(Vector3(-4.0f, 3.0f, 0.5f));
+                   return nullptr;
+               }},
+        Change{"MiddleTurned",
+               [](Transform&, Transform& middle, Transform&, Scene&) {
+                   middle.Rotate(kRight, 30.0f);
+                   return nullptr;
+               }},
+        Change{"RootScaled",
+               [](Transform& root, Transform&, Transform&, Scene&) {
+                   root.SetLocalScale(Vector3(2.0f, 0.5f, 3.0f));
+                   return nullptr;
+               }},
+        Change{"LeafMovedToTheRootKeepingItsLocalValues",
+               [](Transform& root, Transform&, Transform& leaf, Scene&) {
+                   leaf.SetParent(&root, false);
+                   return nullptr;
+               }},
+        Change{"MiddleMovedOutOfTheHierarchyThenRootMoved",
+               [](Transform& root, Transform& middle, Transform&, Scene&) {
+                   middle.SetParent(nullptr, false);
+                   root.SetPosition(Vector3(9.0f, 9.0f, 9.0f));
+                   return nullptr;
+               }},
+        Change{"ChildCreatedUnderTheLeafThenRootTurned",
+               [](Transform& root, Transform&, Transform& leaf, Scene&) {
+                   Transform* child = GameObject::Create("Child", leaf)->transform();
+                   child->SetLocalPosition(Vector3(1.0f, 0.0f, 0.0f));
+                   ExpectWorldValuesCurrent(*child);
+                   root.Rotate(kUp, 45.0f);
+                   return child;
+               }},
+        Change{"CopyOfTheMiddlePlacedUnderTheLeaf",
+               [](Transform&, Transform& middle, Transform& leaf, Scene&) {
+                   GameObject* copy = Instantiate(*middle.gameObject(), &leaf);
+                   return copy->transform()->GetChild(0);
+               }},
+        Change{"CopyOfTheLeafAtTheRootThenMiddleMoved",
+               [](Transform&, Transform& middle, Transform& leaf, Scene&) {
+                   GameObject* copy = Instantiate(*leaf.gameObject());
+                   middle.SetLocalPosition(Vector3(5.0f, 0.0f, 0.0f));
+                   return copy->transform();
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
