@@ -42,12 +42,13 @@ OpenAlBackend::~OpenAlBackend() {
 OpenAlBackend::Buffer* OpenAlBackend::BufferFor(const AudioClip& clip) {
     for (auto& b : _buffers)
         if (b.clipId == clip.instanceId() && b.clip) return &b;
-    if (clip.samples.empty() || clip.sampleRate <= 0) return nullptr;
+    const std::vector<float>& samples = clip.Samples();
+    if (samples.empty() || clip.sampleRate <= 0) return nullptr;
     alGetError();
     ALuint id = 0;
     alGenBuffers(1, &id);
     if (alGetError() != AL_NO_ERROR) return nullptr;
-    auto pcm = ToPcm16(clip.samples);
+    auto pcm = ToPcm16(samples);
     alBufferData(id, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
                  clip.sampleRate);
     if (alGetError() != AL_NO_ERROR) {

@@ -158,15 +158,22 @@ std::string CheckSoundDescription(const SoundDescription& d) {
     return {};
 }
 
+namespace {
+// How many samples a (good) description makes.
+std::size_t FrameCount(const SoundDescription& d) {
+    float seconds = d.length;
+    if (seconds <= 0.0f)
+        for (const auto& v : d.voices) seconds = std::max(seconds, VoiceEnd(v));
+    return static_cast<std::size_t>(std::lround(seconds * static_cast<float>(d.sampleRate)));
+}
+}  // namespace
+
 std::unique_ptr<AudioClip> Synthesize(const SoundDescription& d) {
     auto clip = std::make_unique<AudioClip>();
     clip->SetType(TypeRegistry::Of<AudioClip>());
     if (!CheckSoundDescription(d).empty()) return clip;
     clip->sampleRate = d.sampleRate;
-    float seconds = d.length;
-    if (seconds <= 0.0f)
-        for (const auto& v : d.voices) seconds = std::max(seconds, VoiceEnd(v));
-    auto count = static_cast<std::size_t>(std::lround(seconds * static_cast<float>(d.sampleRate)));
+    std::size_t count = FrameCount(d);
     clip->samples.assign(count, 0.0f);
     const float rate = static_cast<float>(d.sampleRate);
     for (std::size_t vi = 0; vi < d.voices.size(); ++vi) {
@@ -235,7 +242,13 @@ std::unique_ptr<AudioClip> LoadSoundFile(const std::string& file) {
         Log::Error("Sound '" + file + "': " + problem);
         return nullptr;
     }
-    return Synthesize(description);
+    auto clip = std::make_unique<AudioClip>();
+    clip->SetType(TypeRegistry::Of<AudioClip>());
+    clip->sampleRate = description.sampleRate;
+    std::size_t frames = FrameCount(description);
+    clip->length = static_cast<float>(frames) / static_cast<float>(description.sampleRate);
+    clip->SetSampleMaker(frames, [description] { return std::move(Synthesize(description)->samples); });
+    return clip;
 }
 
 void SoundVoice::Describe(TypeBuilder<SoundVoice>& t) {

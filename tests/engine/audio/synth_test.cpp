@@ -2,6 +2,7 @@
 // the pitch, noise repeats for a seed, and a bad sound file loads nothing with one error.
 #include "engine/audio/synth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,10 @@ TEST(Synth, SoundFileLoadsAsAClipAndABadOneLogsOneErrorNamingIt) {
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(win->name(), "Win");
     EXPECT_NEAR(win->Length(), 0.3f, 1e-3f);
+    const std::vector<float>& samples = win->Samples();
+    EXPECT_EQ(samples.size(), 6615u) << "0.3 s at 22050 Hz";
+    EXPECT_GT(*std::max_element(samples.begin(), samples.end()), 0.1f) << "sounds";
+    EXPECT_NEAR(win->Length(), 0.3f, 1e-3f) << "the same length once made";
     struct BadCase {
         const char* path;
         const char* problem;
