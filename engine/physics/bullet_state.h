@@ -209,7 +209,16 @@ struct WorldState {
 
     PhysicsWorld& service;
 
-    btDefaultCollisionConfiguration configuration;
+    // Bullet's default pools hold 4,096 manifolds and algorithms and are laid out at
+    // start-up, which took longer than loading a level; a level meets far fewer pairs,
+    // and past the pools Bullet allocates as it goes.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration configuration{PoolSizes()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
