@@ -104,7 +104,10 @@ std::vector<Asset*> Resources::LoadAllAssets(std::string_view folder) {
         for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
              it.increment(ec)) {
             if (!it->is_regular_file(ec)) continue;
-            std::string rel = fs::relative(it->path(), base, ec).generic_string();
+            // The walk yields `dir` joined with what lies below it, so the path relative to
+            // the resources folder is what follows "<base>/"; resolving it through the file
+            // system took longer than loading the file.
+            std::string rel = it->path().generic_string().substr(base.size() + 1);
             for (auto& entry : s.loaders) {
                 const std::string& suffix = entry.first;
                 if (rel.size() > suffix.size() && rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0) {
