@@ -37,6 +37,7 @@ Transform* Transform::parent() const {
 void Transform::InvalidateWorld() {
     if (_worldStale) return;
     _worldStale = true;
+    ++_worldVersion;
     if (GameObject* self = gameObject())
         for (const auto& child : self->_children) child->transform()->InvalidateWorld();
 }

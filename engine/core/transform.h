@@ -65,6 +65,14 @@ public:
 
     /// Bumped on every change of this transform's own local values.
     [[nodiscard]] std::uint64_t changeCount() const { return _changeCount; }
+    /// A number that differs from every earlier one it returned once anything on the
+    /// chain from here to the root (local values or parent links) has changed since.
+    /// Costs nothing when nothing changed: reading it brings the cached world values up
+    /// to date, and the next change on the chain then bumps it.
+    [[nodiscard]] std::uint64_t worldStamp() const {
+        if (_worldStale) RefreshWorld();
+        return _worldVersion;
+    }
 
     /// Forgets the cached world values of this transform and everything below it; called
     /// whenever its local values or its parent link change.
@@ -86,6 +94,7 @@ private:
     mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vector3 _worldScale{1.0f};
     mutable bool _worldStale = true;
+    std::uint64_t _worldVersion = 0;  // bumped whenever the cache turns stale
 };
 
 }  // namespace engine

@@ -58,7 +58,8 @@ inline Vector3 FromBullet(const btVector3& v) { return Vector3(v.x(), v.y(), v.z
 inline Quaternion FromBullet(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
 
 /// Changes whenever a transform on the chain from `t` up to (not including) `stop`
-/// changes or the chain itself changes.
+/// changes or the chain itself changes (a place relative to a body; a place in the
+/// world is Transform::worldStamp).
 std::uint64_t ChainStamp(const Transform* t, const Transform* stop);
 /// Number of parents above `t`.
 int Depth(const Transform* t);
@@ -108,8 +109,8 @@ struct ColliderRecord {
     std::unique_ptr<btRigidBody> object;
     bool inWorld = false;
     bool moving = false;      // kinematic in Bullet (always for triggers)
-    std::uint64_t stamp = 0;  // own object: chain to the root; child of a body: up to the body
-    std::uint64_t seen = 0;   // the stamp found at the start of this step
+    std::uint64_t stamp = 0;  // own object: its world stamp; child of a body: chain up to the body
+    std::uint64_t seen = 0;   // the world stamp found at the start of this step
     int idleSteps = 0;        // kinematic: steps in a row without a move
 };
 

@@ -426,7 +426,7 @@ void WorldState::PlaceCollider(ColliderRecord& c) {
     world.addRigidBody(c.object.get(), trigger ? kTriggerGroup : kStaticGroup,
                        trigger ? kTriggerMask : kStaticMask);
     c.inWorld = true;
-    c.stamp = ChainStamp(t, nullptr);
+    c.stamp = t->worldStamp();
     c.seen = c.stamp;
 }
 
@@ -457,6 +457,7 @@ void WorldState::RebuildBody(BodyRecord& b) {
         weighted += parts.back().position * v;
         volume += v;
         c->stamp = ChainStamp(ct, t);
+        c->seen = ct->worldStamp();
     }
     // One collider (the usual case) is the body's shape itself, its frame the body's frame.
     // Several go into a compound centred on their volume-weighted centre. (A lone capsule
@@ -569,7 +570,7 @@ void WorldState::RebuildBody(BodyRecord& b) {
     int mask = b.children.empty() ? 0 : (kinematic ? kKinematicMask : kDynamicMask);
     world.addRigidBody(b.body.get(), group, mask);
     b.inWorld = true;
-    b.stamp = ChainStamp(t, nullptr);
+    b.stamp = t->worldStamp();
     b.seen = b.stamp;
     b.depth = Depth(t);
     for (JointRecord* j : b.joints) j->dirty = true;
@@ -666,9 +667,12 @@ void WorldState::SyncTransformsToBullet() {
         BodyRecord& b = *bp;
         if (!b.inWorld) continue;
         Transform* t = b.rigidbody->transform();
-        b.seen = ChainStamp(t, nullptr);
+        b.seen = t->worldStamp();
         for (ColliderRecord* c : b.children) {
             Transform* ct = c->collider->transform();
+            std::uint64_t world = ct->worldStamp();
+            if (world == c->seen) continue;
+            c->seen = world;
             if (ChainStamp(ct, t) != c->stamp ||
                 (b.seen != b.stamp && !(ScaleShape(c->collider->geometry(), ct->lossyScale()) == c->built))) {
                 c->dirty = true;
@@ -680,7 +684,7 @@ void WorldState::SyncTransformsToBullet() {
         ColliderRecord& c = *cp;
         if (!c.inWorld) continue;
         Transform* t = c.collider->transform();
-        c.seen = ChainStamp(t, nullptr);
+        c.seen = t->worldStamp();
         if (c.seen != c.stamp && !(ScaleShape(c.collider->geometry(), t->lossyScale()) == c.built)) {
             c.dirty = true;
             dirty = true;
@@ -777,7 +781,7 @@ void WorldState::WriteBack() {
         t->SetRotation(FromBullet(object.getRotation()));
         b->moved = false;
     }
-    for (BodyRecord* b : writeBack) b->stamp = ChainStamp(b->rigidbody->transform(), nullptr);
+    for (BodyRecord* b : writeBack) b->stamp = b->rigidbody->transform()->worldStamp();
 }
 
 }  // namespace physics_detail

@@ -186,7 +186,7 @@ void Rigidbody::SetPosition(const Vector3& position) {
     r->hasMovePosition = false;
     if (!r->builtKinematic) r->body->activate(true);
     _world->state().world.updateSingleAabb(r->body.get());
-    r->stamp = ChainStamp(transform(), nullptr);
+    r->stamp = transform()->worldStamp();
 }
 
 void Rigidbody::SetRotation(const Quaternion& rotation) {
@@ -200,7 +200,7 @@ void Rigidbody::SetRotation(const Quaternion& rotation) {
     r->hasMoveRotation = false;
     if (!r->builtKinematic) r->body->activate(true);
     _world->state().world.updateSingleAabb(r->body.get());
-    r->stamp = ChainStamp(transform(), nullptr);
+    r->stamp = transform()->worldStamp();
 }
 
 void Rigidbody::MovePosition(const Vector3& position) {

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -106,5 +107,49 @@ INSTANTIATE_TEST_SUITE_P(
                    return copy->transform();
                }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// What the physics sync relies on to skip what did not move.
+TEST(WorldStamp, ChangesWithEveryChangeOnTheChainAndOnlyThen) {
+    World world;
+    Scene& scene = world.CreateScene("Stamps");
+    Transform& root = *GameObject::Create("Root", scene)->transform();
+    Transform& middle = *GameObject::Create("Middle", root)->transform();
+    Transform& leaf = *GameObject::Create("Leaf", middle)->transform();
+    Transform& sibling = *GameObject::Create("Sibling", middle)->transform();
+    Transform& other = *GameObject::Create("Other", scene)->transform();
+
+    std::uint64_t stamp = leaf.worldStamp();
+    auto changed = [&] {
+        std::uint64_t now = leaf.worldStamp();
+        bool differs = now != stamp;
+        stamp = now;
+        return differs;
+    };
+    EXPECT_FALSE(changed()) << "nothing happened";
+    sibling.SetLocalPosition(Vector3(1.0f));
+    other.SetParent(&root);
+    (void)middle.position();
+    EXPECT_FALSE(changed()) << "a sibling, a newcomer above and a read are not changes of the chain";
+
+    middle.SetLocalPosition(Vector3(0.0f, 2.0f, 0.0f));
+    EXPECT_TRUE(changed());
+    root.Rotate(kUp, 10.0f);
+    (void)leaf.position();  // read by someone else between the change and the stamp
+    EXPECT_TRUE(changed());
+    root.SetLocalScale(Vector3(2.0f));
+    root.SetLocalScale(Vector3(3.0f));  // twice before the stamp is read
+    EXPECT_TRUE(changed());
+    middle.SetParent(&other);
+    EXPECT_TRUE(changed()) << "a new chain";
+    other.SetLocalPosition(Vector3(5.0f));
+    EXPECT_TRUE(changed()) << "the new parent moved";
+    root.SetLocalPosition(Vector3(7.0f));
+    EXPECT_TRUE(changed()) << "the new parent's parent moved";
+    EXPECT_FALSE(changed());
+}
 
 }  // namespace
