@@ -94,14 +94,26 @@ Scene& World::PersistentScene() {
 void World::RegisterBehaviour(Behaviour* b) {
     b->_slot = static_cast<int>(_behaviours.size());
     _behaviours.push_back(b);
+    _behaviourCallbacks.push_back(b->_callbacks);
 }
 
 void World::UnregisterBehaviour(Behaviour* b) {
     if (b->_slot >= 0 && b->_slot < static_cast<int>(_behaviours.size()) && _behaviours[b->_slot] == b) {
         _behaviours[b->_slot] = nullptr;
+        _behaviourCallbacks[b->_slot] = 0;
         _behavioursDirty = true;
     }
     b->_slot = -1;
+}
+
+template <unsigned Callback, void (Behaviour::*Call)()>
+inline void World::RunCallback(std::size_t slot) {
+    if (!(_behaviourCallbacks[slot] & Callback)) return;
+    Behaviour* b = _behaviours[slot];
+    if (!b->_started || !b->_enabled || !b->_gameObject->_activeInHierarchy) return;
+    (b->*Call)();
+    // The base callbacks clear their bit the first time they run.
+    if (slot < _behaviours.size() && _behaviours[slot] == b) _behaviourCallbacks[slot] = b->_callbacks;
 }
 
 void World::CompactBehaviours() {
@@ -110,10 +122,12 @@ void World::CompactBehaviours() {
     for (std::size_t i = 0; i < _behaviours.size(); ++i) {
         if (Behaviour* b = _behaviours[i]) {
             b->_slot = static_cast<int>(out);
+            _behaviourCallbacks[out] = _behaviourCallbacks[i];
             _behaviours[out++] = b;
         }
     }
     _behaviours.resize(out);
+    _behaviourCallbacks.resize(out);
     _behavioursDirty = false;
 }
 
@@ -165,13 +179,8 @@ void World::Step(float realDeltaSeconds) {
         _time.fixedTime += _time.fixedDeltaTime;
         _time.inFixedStep = true;
         float fixedStep = _time.fixedDeltaTime;
-        for (std::size_t i = 0; i < _behaviours.size(); ++i) {
-            Behaviour* b = _behaviours[i];
-            if (!b || !(b->_callbacks & Behaviour::kFixedUpdate) || !b->_started || !b->_enabled ||
-                !b->_gameObject->_activeInHierarchy)
-                continue;
-            b->FixedUpdate();
-        }
+        for (std::size_t i = 0; i < _behaviours.size(); ++i)
+            RunCallback<Behaviour::kFixedUpdate, &Behaviour::FixedUpdate>(i);
         RunServices(ServicePhase::Physics, fixedStep);
         _time.inFixedStep = false;
     }
@@ -181,13 +190,8 @@ void World::Step(float realDeltaSeconds) {
     // 4. Start
     RunPendingStarts();
     // 5. Update
-    for (std::size_t i = 0; i < _behaviours.size(); ++i) {
-        Behaviour* b = _behaviours[i];
-        if (!b || !(b->_callbacks & Behaviour::kUpdate) || !b->_started || !b->_enabled ||
-            !b->_gameObject->_activeInHierarchy)
-            continue;
-        b->Update();
-    }
+    for (std::size_t i = 0; i < _behaviours.size(); ++i)
+        RunCallback<Behaviour::kUpdate, &Behaviour::Update>(i);
     // 6. coroutines, timed calls, delayed destruction
     RunCoroutines();
     RunTimedCalls();
@@ -205,13 +209,8 @@ void World::Step(float realDeltaSeconds) {
     RunServices(ServicePhase::Tweens, _time.deltaTime);
     RunServices(ServicePhase::Animators, _time.deltaTime);
     // 8. LateUpdate
-    for (std::size_t i = 0; i < _behaviours.size(); ++i) {
-        Behaviour* b = _behaviours[i];
-        if (!b || !(b->_callbacks & Behaviour::kLateUpdate) || !b->_started || !b->_enabled ||
-            !b->_gameObject->_activeInHierarchy)
-            continue;
-        b->LateUpdate();
-    }
+    for (std::size_t i = 0; i < _behaviours.size(); ++i)
+        RunCallback<Behaviour::kLateUpdate, &Behaviour::LateUpdate>(i);
     // 9. render
     RunServices(ServicePhase::Render, _time.unscaledDeltaTime);
     // 10. destruction

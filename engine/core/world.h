@@ -135,6 +135,8 @@ private:
     void DestroyRequested();
     void DestroyObjectNow(Object* object);
     void CompactBehaviours();
+    template <unsigned Callback, void (Behaviour::*Call)()>
+    void RunCallback(std::size_t slot);
     void ResumeCoroutine(RunningCoroutine& c);
 
     TimeState _time;
@@ -144,6 +146,9 @@ private:
     Scene* _persistentScene = nullptr;
     int _nextSceneHandle = 1;
     std::vector<Behaviour*> _behaviours;
+    // The callbacks each slot may still have, beside the pointers: the frame loops skip
+    // the many behaviours without an Update without touching them.
+    std::vector<unsigned> _behaviourCallbacks;
     bool _behavioursDirty = false;
     std::vector<Ref<Behaviour>> _pendingStarts;
     std::vector<RunningCoroutine> _coroutines;
