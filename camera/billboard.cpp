@@ -15,7 +15,12 @@ void Billboard::LateUpdate() {
     engine::Transform* camera = cam.get();
     if (!camera) return;
     engine::Transform* self = transform();
-    self->LookAt(self->position() + camera->forward(), engine::kUp);
+    engine::Vector3 forward = camera->forward();
+    if (_faced && forward == _facedForward && self->rotation() == _facedRotation) return;
+    self->LookAt(self->position() + forward, engine::kUp);
+    _faced = true;
+    _facedForward = forward;
+    _facedRotation = self->rotation();
 }
 
 void Billboard::Describe(engine::TypeBuilder<Billboard>&) {}

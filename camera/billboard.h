@@ -15,6 +15,13 @@ public:
 protected:
     void Awake() override;
     void LateUpdate() override;
+
+private:
+    // What the last turn saw: while the camera looks the same way and nothing turned this
+    // canvas since, it already faces the right way.
+    bool _faced = false;
+    engine::Vector3 _facedForward{0.0f};
+    engine::Quaternion _facedRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace KORVEN

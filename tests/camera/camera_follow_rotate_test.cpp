@@ -122,11 +122,23 @@ TEST_F(CameraTest, GameOverFollowsTheHipsAndLookAtModeUsesItsOwnOffset) {
 
 TEST_F(CameraTest, BillboardFacesTheWayTheCameraLooks) {
     cam->transform()->SetEulerAngles({20, 45, 0});
+    GameObject* carrier = f.Make("Carrier");
     GameObject* badge = f.Make("Badge");
+    badge->transform()->SetParent(carrier->transform());
     badge->AddComponent<KORVEN::Billboard>();
+    auto facesTheCamera = [&] {
+        return glm::dot(badge->transform()->forward(), cam->transform()->forward()) > 1.0f - 1e-4f;
+    };
     f.Frame();
-    Vector3 a = badge->transform()->forward(), b = cam->transform()->forward();
-    EXPECT_NEAR(glm::dot(a, b), 1.0f, 1e-4);
+    EXPECT_TRUE(facesTheCamera());
+    f.Frame();
+    EXPECT_TRUE(facesTheCamera()) << "nothing changed";
+    cam->transform()->SetEulerAngles({10, -30, 0});
+    f.Frame();
+    EXPECT_TRUE(facesTheCamera()) << "after the camera turned";
+    carrier->transform()->Rotate(kUp, 70.0f);
+    f.Frame();
+    EXPECT_TRUE(facesTheCamera()) << "after what carries it turned";
 }
 
 }  // namespace
