@@ -154,6 +154,15 @@ struct JointRecord {
     btTransform frameInB = btTransform::getIdentity();  // ... in B's, or in the world without B
 };
 
+/// A kinematic body without colliders or working joints meets nothing: physics leaves
+/// it asleep and does not follow its transform (its pose is read from the transform).
+inline bool Parked(const BodyRecord& b) {
+    if (!b.builtKinematic || !b.children.empty()) return false;
+    for (const JointRecord* j : b.joints)
+        if (j->constraint) return false;
+    return true;
+}
+
 /// Two colliders by instance id, the older first.
 struct PairKey {
     std::uint64_t first = 0;
@@ -261,6 +270,8 @@ struct WorldState {
     void Step(float dt);
     void SyncTransformsToBullet();
     void MoveOwnObject(ColliderRecord& c);
+    void MoveParked(BodyRecord& b);
+    void PlaceKinematic(BodyRecord& b);
     void RestKinematic(btRigidBody& object, bool moved, int& idleSteps, bool parked);
     void WriteBack();
 

@@ -622,6 +622,9 @@ void WorldState::RebuildJoint(JointRecord& j) {
     btScalar twistSpan = btRadians(std::min((high - low) * 0.5f, kLargestJointLimit));
     btScalar swing1 = btRadians(std::clamp(joint._swing1Limit, 0.0f, kLargestJointLimit));
     btScalar swing2 = btRadians(std::clamp(joint._swing2Limit, 0.0f, kLargestJointLimit));
+    // A parked partner's Bullet pose was not kept up: it is no longer parked from here on.
+    if (Parked(*a)) PlaceKinematic(*a);
+    if (b && Parked(*b)) PlaceKinematic(*b);
     btTransform frameA = a->centerOfMass.inverse() * j.frameInA * twistMiddle;
     btTransform frameB = b ? b->centerOfMass.inverse() * j.frameInB : j.frameInB;
     if (b)
@@ -665,7 +668,7 @@ void WorldState::SyncTransformsToBullet() {
     // rebuilds the shape, which takes its pose from the transform.
     for (auto& bp : bodies) {
         BodyRecord& b = *bp;
-        if (!b.inWorld) continue;
+        if (!b.inWorld || Parked(b)) continue;
         Transform* t = b.rigidbody->transform();
         b.seen = t->worldStamp();
         for (ColliderRecord* c : b.children) {
@@ -695,6 +698,11 @@ void WorldState::SyncTransformsToBullet() {
     for (auto& bp : bodies) {
         BodyRecord& b = *bp;
         if (!b.inWorld) continue;
+        if (Parked(b)) {
+            if (b.hasMovePosition || b.hasMoveRotation) MoveParked(b);
+            RestKinematic(*b.body, false, b.idleSteps, true);
+            continue;
+        }
         bool moved = b.seen != b.stamp || b.hasMovePosition || b.hasMoveRotation;
         if (b.seen != b.stamp) {
             b.stamp = b.seen;
@@ -720,14 +728,7 @@ void WorldState::SyncTransformsToBullet() {
             b.hasMovePosition = false;
             b.hasMoveRotation = false;
         }
-        if (!b.builtKinematic) continue;
-        bool parked = b.children.empty() &&
-                      std::none_of(b.joints.begin(), b.joints.end(), [](const JointRecord* j) { return j->constraint != nullptr; });
-        if (parked && moved) {
-            b.body->setWorldTransform(b.motion->target);
-            b.body->setInterpolationWorldTransform(b.motion->target);
-        }
-        RestKinematic(*b.body, moved, b.idleSteps, parked);
+        if (b.builtKinematic) RestKinematic(*b.body, moved, b.idleSteps, false);
     }
     for (auto& cp : colliders) {
         ColliderRecord& c = *cp;
@@ -740,12 +741,31 @@ void WorldState::SyncTransformsToBullet() {
 
 // A kinematic object standing still sleeps, so that Bullet neither refreshes its bounds nor
 // derives its velocity every step; it falls asleep after one whole step without a move, in
-// which Bullet set its velocity to 0. A body without colliders or joints meets nothing, so
-// it sleeps even while it moves (its pose is kept current for when it wakes).
+// which Bullet set its velocity to 0. A parked body sleeps even while it moves.
 void WorldState::RestKinematic(btRigidBody& object, bool moved, int& idleSteps, bool parked) {
     idleSteps = moved ? 0 : std::min(idleSteps + 1, 2);
     int state = parked || idleSteps >= 2 ? ISLAND_SLEEPING : DISABLE_DEACTIVATION;
     if (object.getActivationState() != state) object.forceActivationState(state);
+}
+
+// A parked body has nothing to push on its way, so a move puts it there at once.
+void WorldState::MoveParked(BodyRecord& b) {
+    Transform* t = b.rigidbody->transform();
+    if (b.hasMovePosition) t->SetPosition(b.movePosition);
+    if (b.hasMoveRotation) t->SetRotation(b.moveRotation);
+    b.hasMovePosition = false;
+    b.hasMoveRotation = false;
+}
+
+// Bullet's pose of a kinematic body made current from its transform, as when it is built.
+void WorldState::PlaceKinematic(BodyRecord& b) {
+    btTransform pose = BodyPoseFromTransform(b);
+    b.motion->target = pose;
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    b.stamp = b.rigidbody->transform()->worldStamp();
+    b.seen = b.stamp;
+    b.depth = Depth(b.rigidbody->transform());
 }
 
 void WorldState::MoveOwnObject(ColliderRecord& c) {

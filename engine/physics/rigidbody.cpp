@@ -160,7 +160,7 @@ void Rigidbody::SetAngularVelocity(const Vector3& velocity) {
 }
 
 Vector3 Rigidbody::position() const {
-    if (BodyRecord* r = Built()) {
+    if (BodyRecord* r = Built(); r && !Parked(*r)) {
         const btTransform& pose = r->builtKinematic ? r->motion->target : r->body->getWorldTransform();
         return FromBullet((pose * r->centerOfMass.inverse()).getOrigin());
     }
@@ -168,7 +168,7 @@ Vector3 Rigidbody::position() const {
 }
 
 Quaternion Rigidbody::rotation() const {
-    if (BodyRecord* r = Built()) {
+    if (BodyRecord* r = Built(); r && !Parked(*r)) {
         const btTransform& pose = r->builtKinematic ? r->motion->target : r->body->getWorldTransform();
         return FromBullet(pose.getRotation());
     }
