@@ -43,8 +43,13 @@ void Transform::InvalidateWorld() {
 }
 
 void Transform::RefreshWorld() const {
-    Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                    glm::scale(Matrix4(1.0f), _localScale);
+    // Translation times rotation times scale, written out: the columns of the rotation
+    // scaled, and the position.
+    Matrix4 local = glm::mat4_cast(_localRotation);
+    local[0] *= _localScale.x;
+    local[1] *= _localScale.y;
+    local[2] *= _localScale.z;
+    local[3] = Vector4(_localPosition, 1.0f);
     if (Transform* p = parent()) {
         _worldMatrix = p->localToWorldMatrix() * local;
         _worldRotation = glm::normalize(p->rotation() * _localRotation);
