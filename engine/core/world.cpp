@@ -95,6 +95,10 @@ void World::RegisterBehaviour(Behaviour* b) {
     b->_slot = static_cast<int>(_behaviours.size());
     _behaviours.push_back(b);
     _behaviourCallbacks.push_back(b->_callbacks);
+    std::size_t slot = _behaviours.size() - 1;
+    if (b->_callbacks & Behaviour::kFixedUpdate) _fixedUpdateSlots.push_back(slot);
+    if (b->_callbacks & Behaviour::kUpdate) _updateSlots.push_back(slot);
+    if (b->_callbacks & Behaviour::kLateUpdate) _lateUpdateSlots.push_back(slot);
 }
 
 void World::UnregisterBehaviour(Behaviour* b) {
@@ -107,17 +111,40 @@ void World::UnregisterBehaviour(Behaviour* b) {
 }
 
 template <unsigned Callback, void (Behaviour::*Call)()>
-inline void World::RunCallback(std::size_t slot) {
-    if (!(_behaviourCallbacks[slot] & Callback)) return;
-    Behaviour* b = _behaviours[slot];
-    if (!b->_started || !b->_enabled || !b->_gameObject->_activeInHierarchy) return;
-    (b->*Call)();
-    // The base callbacks clear their bit the first time they run.
-    if (slot < _behaviours.size() && _behaviours[slot] == b) _behaviourCallbacks[slot] = b->_callbacks;
+void World::RunCallbacks(const std::vector<std::size_t>& slots) {
+    // By index: behaviours made during the loop join the list (and wait for their Start).
+    for (std::size_t n = 0; n < slots.size(); ++n) {
+        std::size_t slot = slots[n];
+        if (!(_behaviourCallbacks[slot] & Callback)) continue;
+        Behaviour* b = _behaviours[slot];
+        if (!b->_started || !b->_enabled || !b->_gameObject->_activeInHierarchy) continue;
+        (b->*Call)();
+        // The base callbacks clear their bit the first time they run.
+        if (_behaviours[slot] == b && !(b->_callbacks & Callback)) {
+            _behaviourCallbacks[slot] = b->_callbacks;
+            _callbackSlotsStale = true;
+        }
+    }
+}
+
+void World::RebuildCallbackSlots() {
+    _fixedUpdateSlots.clear();
+    _updateSlots.clear();
+    _lateUpdateSlots.clear();
+    for (std::size_t slot = 0; slot < _behaviours.size(); ++slot) {
+        unsigned callbacks = _behaviourCallbacks[slot];
+        if (callbacks & Behaviour::kFixedUpdate) _fixedUpdateSlots.push_back(slot);
+        if (callbacks & Behaviour::kUpdate) _updateSlots.push_back(slot);
+        if (callbacks & Behaviour::kLateUpdate) _lateUpdateSlots.push_back(slot);
+    }
+    _callbackSlotsStale = false;
 }
 
 void World::CompactBehaviours() {
-    if (!_behavioursDirty) return;
+    if (!_behavioursDirty) {
+        if (_callbackSlotsStale) RebuildCallbackSlots();
+        return;
+    }
     std::size_t out = 0;
     for (std::size_t i = 0; i < _behaviours.size(); ++i) {
         if (Behaviour* b = _behaviours[i]) {
@@ -129,6 +156,7 @@ void World::CompactBehaviours() {
     _behaviours.resize(out);
     _behaviourCallbacks.resize(out);
     _behavioursDirty = false;
+    RebuildCallbackSlots();
 }
 
 void World::ScheduleStart(Behaviour* b) {
@@ -179,8 +207,7 @@ void World::Step(float realDeltaSeconds) {
         _time.fixedTime += _time.fixedDeltaTime;
         _time.inFixedStep = true;
         float fixedStep = _time.fixedDeltaTime;
-        for (std::size_t i = 0; i < _behaviours.size(); ++i)
-            RunCallback<Behaviour::kFixedUpdate, &Behaviour::FixedUpdate>(i);
+        RunCallbacks<Behaviour::kFixedUpdate, &Behaviour::FixedUpdate>(_fixedUpdateSlots);
         RunServices(ServicePhase::Physics, fixedStep);
         _time.inFixedStep = false;
     }
@@ -190,8 +217,7 @@ void World::Step(float realDeltaSeconds) {
     // 4. Start
     RunPendingStarts();
     // 5. Update
-    for (std::size_t i = 0; i < _behaviours.size(); ++i)
-        RunCallback<Behaviour::kUpdate, &Behaviour::Update>(i);
+    RunCallbacks<Behaviour::kUpdate, &Behaviour::Update>(_updateSlots);
     // 6. coroutines, timed calls, delayed destruction
     RunCoroutines();
     RunTimedCalls();
@@ -209,8 +235,7 @@ void World::Step(float realDeltaSeconds) {
     RunServices(ServicePhase::Tweens, _time.deltaTime);
     RunServices(ServicePhase::Animators, _time.deltaTime);
     // 8. LateUpdate
-    for (std::size_t i = 0; i < _behaviours.size(); ++i)
-        RunCallback<Behaviour::kLateUpdate, &Behaviour::LateUpdate>(i);
+    RunCallbacks<Behaviour::kLateUpdate, &Behaviour::LateUpdate>(_lateUpdateSlots);
     // 9. render
     RunServices(ServicePhase::Render, _time.unscaledDeltaTime);
     // 10. destruction

@@ -136,7 +136,7 @@ private:
     void DestroyObjectNow(Object* object);
     void CompactBehaviours();
     template <unsigned Callback, void (Behaviour::*Call)()>
-    void RunCallback(std::size_t slot);
+    void RunCallbacks(const std::vector<std::size_t>& slots);
     void ResumeCoroutine(RunningCoroutine& c);
 
     TimeState _time;
@@ -146,9 +146,13 @@ private:
     Scene* _persistentScene = nullptr;
     int _nextSceneHandle = 1;
     std::vector<Behaviour*> _behaviours;
-    // The callbacks each slot may still have, beside the pointers: the frame loops skip
-    // the many behaviours without an Update without touching them.
+    // The callbacks each slot may still have, beside the pointers, and per callback the
+    // slots that may have it, in order: the frame loops pass over the many behaviours
+    // without an Update without touching them.
     std::vector<unsigned> _behaviourCallbacks;
+    std::vector<std::size_t> _fixedUpdateSlots, _updateSlots, _lateUpdateSlots;
+    bool _callbackSlotsStale = false;
+    void RebuildCallbackSlots();
     bool _behavioursDirty = false;
     std::vector<Ref<Behaviour>> _pendingStarts;
     std::vector<RunningCoroutine> _coroutines;
