@@ -17,7 +17,14 @@ void Billboard::LateUpdate() {
     engine::Transform* self = transform();
     engine::Vector3 forward = camera->forward();
     if (_faced && forward == _facedForward && self->rotation() == _facedRotation) return;
-    self->LookAt(self->position() + forward, engine::kUp);
+    // Every badge faces the same way: turn the camera's look into a rotation once.
+    static engine::Vector3 s_forward{0.0f};
+    static engine::Quaternion s_facing{1.0f, 0.0f, 0.0f, 0.0f};
+    if (forward != s_forward) {
+        s_forward = forward;
+        s_facing = engine::LookRotation(forward, engine::kUp);
+    }
+    if (glm::length(forward) >= 1e-6f) self->SetRotation(s_facing);
     _faced = true;
     _facedForward = forward;
     _facedRotation = self->rotation();

@@ -94,6 +94,7 @@ struct WorldState;
 
 struct ColliderRecord {
     Collider* collider = nullptr;
+    Transform* transform = nullptr;  // the collider's, kept for the step's many looks
     WorldState* owner = nullptr;
     std::size_t slot = 0;
     bool dirty = true;
@@ -118,6 +119,7 @@ struct JointRecord;
 
 struct BodyRecord {
     Rigidbody* rigidbody = nullptr;
+    Transform* transform = nullptr;  // the body's
     std::size_t slot = 0;
     bool dirty = true;
     std::vector<ColliderRecord*> children;      // compound order

@@ -669,10 +669,10 @@ void WorldState::SyncTransformsToBullet() {
     for (auto& bp : bodies) {
         BodyRecord& b = *bp;
         if (!b.inWorld || Parked(b)) continue;
-        Transform* t = b.rigidbody->transform();
+        Transform* t = b.transform;
         b.seen = t->worldStamp();
         for (ColliderRecord* c : b.children) {
-            Transform* ct = c->collider->transform();
+            Transform* ct = c->transform;
             std::uint64_t world = ct->worldStamp();
             if (world == c->seen) continue;
             c->seen = world;
@@ -686,7 +686,7 @@ void WorldState::SyncTransformsToBullet() {
     for (auto& cp : colliders) {
         ColliderRecord& c = *cp;
         if (!c.inWorld) continue;
-        Transform* t = c.collider->transform();
+        Transform* t = c.transform;
         c.seen = t->worldStamp();
         if (c.seen != c.stamp && !(ScaleShape(c.collider->geometry(), t->lossyScale()) == c.built)) {
             c.dirty = true;
@@ -706,7 +706,7 @@ void WorldState::SyncTransformsToBullet() {
         bool moved = b.seen != b.stamp || b.hasMovePosition || b.hasMoveRotation;
         if (b.seen != b.stamp) {
             b.stamp = b.seen;
-            b.depth = Depth(b.rigidbody->transform());
+            b.depth = Depth(b.transform);
             btTransform pose = BodyPoseFromTransform(b);
             if (b.builtKinematic)
                 b.motion->target = pose;
@@ -856,6 +856,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     if (rb._record) return;
     auto record = std::make_unique<BodyRecord>();
     record->rigidbody = &rb;
+    record->transform = rb.transform();
     record->slot = _state->bodies.size();
     rb._record = record.get();
     rb._world = this;
@@ -906,6 +907,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     if (collider._record) return;
     auto record = std::make_unique<ColliderRecord>();
     record->collider = &collider;
+    record->transform = collider.transform();
     record->owner = _state.get();
     record->slot = _state->colliders.size();
     collider._record = record.get();
