@@ -129,7 +129,8 @@ struct BodyRecord {
     std::unique_ptr<TargetMotionState> motion;
     std::unique_ptr<btRigidBody> body;
     btTransform centerOfMass = btTransform::getIdentity();  // body frame in the object's rigid frame
-    bool inWorld = false;
+    bool inWorld = false;   // built and live
+    bool inBullet = false;  // in Bullet's world (a body built parked stays out until a joint needs it)
     bool builtKinematic = false;
     std::uint64_t stamp = 0;
     std::uint64_t seen = 0;
@@ -273,6 +274,7 @@ struct WorldState {
     void SyncTransformsToBullet();
     void MoveOwnObject(ColliderRecord& c);
     void MoveParked(BodyRecord& b);
+    void AddToBullet(BodyRecord& b);
     void PlaceKinematic(BodyRecord& b);
     void RestKinematic(btRigidBody& object, bool moved, int& idleSteps, bool parked);
     void WriteBack();

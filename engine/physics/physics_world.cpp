@@ -255,7 +255,7 @@ WorldState::~WorldState() {
         if (j->joint) j->joint->_record = nullptr;
     }
     for (auto& b : bodies) {
-        if (b->inWorld) world.removeRigidBody(b->body.get());
+        if (b->inBullet) world.removeRigidBody(b->body.get());
         if (b->rigidbody) b->rigidbody->_record = nullptr;
     }
     for (auto& c : colliders) {
@@ -303,10 +303,9 @@ void WorldState::DropJointConstraint(JointRecord& j) {
 
 void WorldState::TakeBodyOut(BodyRecord& b) {
     for (JointRecord* j : b.joints) DropJointConstraint(*j);
-    if (b.inWorld) {
-        world.removeRigidBody(b.body.get());
-        b.inWorld = false;
-    }
+    if (b.inBullet) world.removeRigidBody(b.body.get());
+    b.inBullet = false;
+    b.inWorld = false;
     b.dirty = true;
     dirty = true;
 }
@@ -566,9 +565,9 @@ void WorldState::RebuildBody(BodyRecord& b) {
     b.body->setSpinningFriction(kRollingFriction);
     b.builtKinematic = kinematic;
 
-    int group = kinematic ? kKinematicGroup : kDynamicGroup;
-    int mask = b.children.empty() ? 0 : (kinematic ? kKinematicMask : kDynamicMask);
-    world.addRigidBody(b.body.get(), group, mask);
+    // A kinematic body without colliders meets nothing; Bullet would still visit it in
+    // every pass of every step, so it stays out until a joint needs it.
+    if (!(kinematic && b.children.empty())) AddToBullet(b);
     b.inWorld = true;
     b.stamp = t->worldStamp();
     b.seen = b.stamp;
@@ -623,8 +622,11 @@ void WorldState::RebuildJoint(JointRecord& j) {
     btScalar swing1 = btRadians(std::clamp(joint._swing1Limit, 0.0f, kLargestJointLimit));
     btScalar swing2 = btRadians(std::clamp(joint._swing2Limit, 0.0f, kLargestJointLimit));
     // A parked partner's Bullet pose was not kept up: it is no longer parked from here on.
-    if (Parked(*a)) PlaceKinematic(*a);
-    if (b && Parked(*b)) PlaceKinematic(*b);
+    for (BodyRecord* partner : {a, b}) {
+        if (!partner || !Parked(*partner)) continue;
+        PlaceKinematic(*partner);
+        if (!partner->inBullet) AddToBullet(*partner);
+    }
     btTransform frameA = a->centerOfMass.inverse() * j.frameInA * twistMiddle;
     btTransform frameB = b ? b->centerOfMass.inverse() * j.frameInB : j.frameInB;
     if (b)
@@ -700,7 +702,7 @@ void WorldState::SyncTransformsToBullet() {
         if (!b.inWorld) continue;
         if (Parked(b)) {
             if (b.hasMovePosition || b.hasMoveRotation) MoveParked(b);
-            RestKinematic(*b.body, false, b.idleSteps, true);
+            if (b.inBullet) RestKinematic(*b.body, false, b.idleSteps, true);
             continue;
         }
         bool moved = b.seen != b.stamp || b.hasMovePosition || b.hasMoveRotation;
@@ -746,6 +748,13 @@ void WorldState::RestKinematic(btRigidBody& object, bool moved, int& idleSteps, 
     idleSteps = moved ? 0 : std::min(idleSteps + 1, 2);
     int state = parked || idleSteps >= 2 ? ISLAND_SLEEPING : DISABLE_DEACTIVATION;
     if (object.getActivationState() != state) object.forceActivationState(state);
+}
+
+void WorldState::AddToBullet(BodyRecord& b) {
+    int group = b.builtKinematic ? kKinematicGroup : kDynamicGroup;
+    int mask = b.children.empty() ? 0 : (b.builtKinematic ? kKinematicMask : kDynamicMask);
+    world.addRigidBody(b.body.get(), group, mask);
+    b.inBullet = true;
 }
 
 // A parked body has nothing to push on its way, so a move puts it there at once.

@@ -185,7 +185,7 @@ void Rigidbody::SetPosition(const Vector3& position) {
     r->motion->target = pose;
     r->hasMovePosition = false;
     if (!r->builtKinematic) r->body->activate(true);
-    _world->state().world.updateSingleAabb(r->body.get());
+    if (r->inBullet) _world->state().world.updateSingleAabb(r->body.get());
     r->stamp = transform()->worldStamp();
 }
 
@@ -199,7 +199,7 @@ void Rigidbody::SetRotation(const Quaternion& rotation) {
     r->motion->target = pose;
     r->hasMoveRotation = false;
     if (!r->builtKinematic) r->body->activate(true);
-    _world->state().world.updateSingleAabb(r->body.get());
+    if (r->inBullet) _world->state().world.updateSingleAabb(r->body.get());
     r->stamp = transform()->worldStamp();
 }
 

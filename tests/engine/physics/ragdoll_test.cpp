@@ -96,6 +96,22 @@ TEST_F(Ragdoll, ThreeBonesMadeDynamicFallAndRestOnTheGroundStillJoined) {
     EXPECT_GT(std::hypot(spread.x, spread.z), 0.8f) << "the figure lies stretched out, not in a heap";
 }
 
+// The bones without live colliders are left out of the physics step while they follow the
+// figure; one made dynamic later must hang from where its neighbours are now.
+TEST_F(Ragdoll, BoneMadeDynamicAfterARunHangsFromItsNeighboursWhereTheyAre) {
+    Seconds(0.5f);
+    for (int i = 1; i <= 25; ++i) {
+        rootBody->MovePosition(Vector3(0.0f, 0.0f, 0.1f * i));
+        Steps(1);
+    }
+    colliders[1]->SetEnabled(true);
+    bones[1]->SetIsKinematic(false);
+    Seconds(0.5f);
+    Vector3 spine = bones[1]->transform()->position();
+    EXPECT_NEAR(spine.z, 2.5f, 0.05f) << "held at the hips the figure carried along";
+    EXPECT_NEAR(spine.y, 1.5f, 0.1f);
+}
+
 TEST_F(Ragdoll, DestroyingTheFigureMidFallLeavesNothingBehind) {
     MakeRagdoll();
     Seconds(0.3f);
