@@ -7,8 +7,10 @@
 //     compound of its solid colliders (child i is children[i]) centred on their centre;
 //   - a solid collider with no body above it is a static btRigidBody of its own, made
 //     kinematic (moved through its motion state) the first time its transform moves;
-//   - a trigger collider is always an object of its own: kinematic, no contact response,
-//     never asleep, following its transform, filtered so that it meets only bodies.
+//   - a trigger collider is always an object of its own, with no contact response,
+//     filtered so that it meets only bodies; like static geometry it starts static and
+//     turns kinematic the first time it moves.
+// A kinematic object sleeps while it stands still (see RestKinematic).
 // Every shape's user pointer is its ColliderRecord; every object's user pointer is its
 // record, with the user index telling which kind.
 #pragma once
@@ -109,7 +111,7 @@ struct ColliderRecord {
     std::unique_ptr<TargetMotionState> motion;
     std::unique_ptr<btRigidBody> object;
     bool inWorld = false;
-    bool moving = false;      // kinematic in Bullet (always for triggers)
+    bool moving = false;      // kinematic in Bullet (once it has moved)
     std::uint64_t stamp = 0;  // own object: its world stamp; child of a body: chain up to the body
     std::uint64_t seen = 0;   // the world stamp found at the start of this step
     int idleSteps = 0;        // kinematic: steps in a row without a move

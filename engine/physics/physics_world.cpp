@@ -412,10 +412,8 @@ void WorldState::PlaceCollider(ColliderRecord& c) {
     int flags = c.object->getCollisionFlags() &
                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (trigger) {
-        c.moving = true;
-        flags |= btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    } else if (c.moving) {
+    if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (c.moving) {
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     } else {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
@@ -780,14 +778,15 @@ void WorldState::PlaceKinematic(BodyRecord& b) {
 void WorldState::MoveOwnObject(ColliderRecord& c) {
     c.stamp = c.seen;
     if (!c.moving) {
-        // Static geometry that moves becomes kinematic, for good: Bullet then gives it
-        // the velocity of its motion, and bodies resting on it wake up.
+        // Static geometry (or a trigger) that moves becomes kinematic, for good: Bullet
+        // then gives it the velocity of its motion, and bodies resting on it wake up.
         world.removeRigidBody(c.object.get());
         c.object->setCollisionFlags(
             (c.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
             btCollisionObject::CF_KINEMATIC_OBJECT);
         c.object->forceActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(c.object.get(), kStaticGroup, kStaticMask);
+        world.addRigidBody(c.object.get(), c.builtTrigger ? kTriggerGroup : kStaticGroup,
+                           c.builtTrigger ? kTriggerMask : kStaticMask);
         c.moving = true;
     }
     c.motion->target = ColliderPose(c);
