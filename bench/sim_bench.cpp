@@ -3,6 +3,7 @@
 // (counter "sim_seconds_per_second"), and a nine-run session peaks under 64 MiB of
 // resident memory (counter "peak_MiB", measured in a child process of its own so the
 // benchmark's other work does not count).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -27,19 +28,24 @@ crownrun::SimOptions Autopilot(int level, int levels) {
     return o;
 }
 
-// One whole run of a level per iteration.
+// One whole run of a level per iteration (loading the main scene and the level included).
+// On a shared machine other work slows some iterations a lot; "best_sim_seconds_per_second"
+// is the rate of the fastest one, what the code can do when left alone.
 void BM_LevelWithAutopilot(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    double simulated = 0.0, real = 0.0;
+    double simulated = 0.0, real = 0.0, best = 0.0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         crownrun::SimResult r = crownrun::RunSimulation(Autopilot(level, 1), nullptr);
-        real += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        real += seconds;
         simulated += r.simulatedSeconds;
+        if (seconds > 0.0) best = std::max(best, r.simulatedSeconds / seconds);
         if (r.runs.empty() || r.runs[0].outcome != "won")
             state.SkipWithError("the autopilot did not win the level");
     }
     state.counters["sim_seconds_per_second"] = real > 0.0 ? simulated / real : 0.0;
+    state.counters["best_sim_seconds_per_second"] = best;
     state.counters["sim_seconds_per_run"] = simulated / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LevelWithAutopilot)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
