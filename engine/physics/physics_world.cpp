@@ -559,8 +559,11 @@ void WorldState::RebuildBody(BodyRecord& b) {
     float dt = Time::fixedDeltaTime();
     b.body->setDamping(DampingFor(rb._drag, dt), DampingFor(rb._angularDrag, dt));
     b.body->setSleepingThresholds(kSleepingLinearSpeed, kSleepingAngularSpeed);
-    b.body->setRollingFriction(kRollingFriction);
-    b.body->setSpinningFriction(kRollingFriction);
+    // A body that cannot turn has nothing for rolling friction to act on; leaving it out
+    // spares the solver its rows at every contact.
+    btScalar rolling = b.body->getAngularFactor().isZero() ? 0.0f : kRollingFriction;
+    b.body->setRollingFriction(rolling);
+    b.body->setSpinningFriction(rolling);
     b.builtKinematic = kinematic;
 
     // A kinematic body without colliders meets nothing; Bullet would still visit it in
