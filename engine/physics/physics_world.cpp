@@ -686,15 +686,21 @@ void WorldState::SyncTransformsToBullet() {
             }
         }
     }
+    // Objects of their own follow their transform here; one whose scale changed is rebuilt
+    // by the flush instead, which places it where its transform is.
     for (auto& cp : colliders) {
         ColliderRecord& c = *cp;
         if (!c.inWorld) continue;
         Transform* t = c.transform;
         c.seen = t->worldStamp();
-        if (c.seen != c.stamp && !(ScaleShape(c.collider->geometry(), t->lossyScale()) == c.built)) {
+        bool moved = c.seen != c.stamp;
+        if (moved && !(ScaleShape(c.collider->geometry(), t->lossyScale()) == c.built)) {
             c.dirty = true;
             dirty = true;
+            continue;
         }
+        if (moved) MoveOwnObject(c);
+        if (c.moving) RestKinematic(*c.object, moved, c.idleSteps, false);
     }
     Flush();
 
@@ -732,13 +738,6 @@ void WorldState::SyncTransformsToBullet() {
             b.hasMoveRotation = false;
         }
         if (b.builtKinematic) RestKinematic(*b.body, moved, b.idleSteps, false);
-    }
-    for (auto& cp : colliders) {
-        ColliderRecord& c = *cp;
-        if (!c.inWorld) continue;
-        bool moved = c.seen != c.stamp;
-        if (moved) MoveOwnObject(c);
-        if (c.moving) RestKinematic(*c.object, moved, c.idleSteps, false);
     }
 }
 
