@@ -11,6 +11,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene_format.h"
 #include "engine/core/world.h"
+#include "engine/render/texture.h"
 #include "foundation/register_types.h"
 
 namespace crownrun {
@@ -20,6 +21,11 @@ namespace fs = std::filesystem;
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string PngProblem(const std::string& file) {
+    std::string wrong = engine::CheckPngFile(file);
+    return wrong.empty() ? std::string() : file + ": " + wrong;
 }
 
 // The synth logs its one error instead of returning it.
@@ -56,6 +62,8 @@ std::vector<std::string> CheckContent(const std::string& contentDir) {
             problem = engine::AnimatorController::CheckFile(file);
         else if (EndsWith(file, ".sound.json"))
             problem = CheckSound(file, quiet);
+        else if (EndsWith(file, ".png"))
+            problem = PngProblem(file);
         else if (EndsWith(file, ".prefab.json") || EndsWith(file, ".asset.json") ||
                  (file.find("/scenes/") != std::string::npos && EndsWith(file, ".json")))
             problem = engine::CheckContentFile(file);

@@ -282,15 +282,15 @@ GLuint Gpu::TextureFor(const QuadTexture& t) {
         case QuadTexture::Kind::Sprite: break;
     }
     const Texture* texture = t.texture;
-    if (!texture || texture->width <= 0 || texture->height <= 0 ||
-        texture->pixels.size() <
-            static_cast<std::size_t>(texture->width) * static_cast<std::size_t>(texture->height) * 4)
-        return _white;
+    if (!texture || texture->width <= 0 || texture->height <= 0) return _white;
     auto it = _textures.find(texture->instanceId());
     if (it != _textures.end()) return it->second.id;
+    const std::vector<std::uint8_t>& pixels = texture->Pixels();
+    if (pixels.size() < static_cast<std::size_t>(texture->width) * static_cast<std::size_t>(texture->height) * 4)
+        return _white;
     Uploaded u;
     u.texture = const_cast<Texture*>(texture);
-    u.id = MakeTexture(GL_RGBA, texture->width, texture->height, texture->pixels.data(), true);
+    u.id = MakeTexture(GL_RGBA, texture->width, texture->height, pixels.data(), true);
     _textures.emplace(texture->instanceId(), u);
     return u.id;
 }

@@ -194,7 +194,7 @@ Vector2 SpriteUv(const Sprite* sprite, const Vector2& uv) {
 
 bool HasPixels(const Sprite* sprite) {
     const Texture* t = sprite ? sprite->texture.get() : nullptr;
-    return t && t->width > 0 && t->height > 0 && !t->pixels.empty();
+    return t && t->width > 0 && t->height > 0 && t->HasPixels();
 }
 
 }  // namespace

@@ -60,10 +60,48 @@ Vector2 Sprite::size() const {
     return Vector2{0.0f};
 }
 
+const std::vector<std::uint8_t>& Texture::Pixels() const {
+    if (_decode) {
+        // Textures live in the asset store, never as const objects: filling the cache is safe.
+        auto& self = const_cast<Texture&>(*this);
+        self.pixels = _decode();
+        self._decode = nullptr;
+    }
+    return pixels;
+}
+
+void Texture::SetPixelDecoder(std::function<std::vector<std::uint8_t>()> decode) {
+    pixels.clear();
+    _decode = std::move(decode);
+}
+
+namespace {
+
+// The file's RGBA8 pixels, or nothing with `problem` set.
+std::vector<std::uint8_t> DecodePng(const std::string& file, int width, int height, std::string& problem) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, kRgbaChannels);
+    if (!data) {
+        const char* reason = stbi_failure_reason();
+        problem = "can't be decoded (" + std::string(reason ? reason : "unknown reason") + ")";
+        return {};
+    }
+    std::vector<std::uint8_t> pixels;
+    if (w == width && h == height) {
+        std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * kRgbaChannels;
+        pixels.assign(data, data + bytes);
+    } else {
+        problem = "changed its size since it was loaded";
+    }
+    stbi_image_free(data);
+    return pixels;
+}
+
+}  // namespace
+
 std::unique_ptr<Texture> LoadPngTexture(const std::string& file) {
     int width = 0, height = 0, channels = 0;
-    stbi_uc* data = stbi_load(file.c_str(), &width, &height, &channels, kRgbaChannels);
-    if (!data) {
+    if (!stbi_info(file.c_str(), &width, &height, &channels)) {
         const char* reason = stbi_failure_reason();
         Log::Error("Texture '" + file + "' can't be decoded (" +
                    std::string(reason ? reason : "unknown reason") + ")");
@@ -72,11 +110,25 @@ std::unique_ptr<Texture> LoadPngTexture(const std::string& file) {
     auto texture = std::make_unique<Texture>();
     texture->width = width;
     texture->height = height;
-    std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kRgbaChannels;
-    texture->pixels.assign(data, data + bytes);
-    stbi_image_free(data);
+    texture->SetPixelDecoder([file, width, height] {
+        std::string problem;
+        std::vector<std::uint8_t> pixels = DecodePng(file, width, height, problem);
+        if (!problem.empty()) Log::Error("Texture '" + file + "' " + problem);
+        return pixels;
+    });
     texture->SetType(TypeRegistry::Of<Texture>());
     return texture;
+}
+
+std::string CheckPngFile(const std::string& file) {
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info(file.c_str(), &width, &height, &channels)) {
+        const char* reason = stbi_failure_reason();
+        return "can't be decoded (" + std::string(reason ? reason : "unknown reason") + ")";
+    }
+    std::string problem;
+    (void)DecodePng(file, width, height, problem);
+    return problem;
 }
 
 void RegisterTextureTypes() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,15 @@ TEST_F(ContentCheck, ABrokenCopyFailsNamingFileObjectAndField) {
              fs::remove(dir + "/resources/Confettis/2_ConfettiShowerRainbow.prefab.json");
          },
          "/resources/Confettis: the confetti folder needs 3 templates"},
+        {"a picture cut short",
+         [](const std::string& dir) {
+             std::string file = dir + "/resources/Textures/Crown.png";
+             std::ifstream in(file, std::ios::binary);
+             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             in.close();
+             std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+         },
+         "/resources/Textures/Crown.png: can't be decoded"},
         {"a field of the wrong type",
          [](const std::string& dir) {
              Edit(dir + "/resources/Figures/Player.prefab.json",

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,11 +62,12 @@ TEST_F(RenderAssetsTest, PngTextureKnowsItsPixelSizeAndPixelsFromTheTop) {
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width, 24);
     EXPECT_EQ(texture->height, 10);
-    ASSERT_EQ(texture->pixels.size(), 24u * 10u * 4u);
+    const std::vector<std::uint8_t>& pixels = texture->Pixels();
+    ASSERT_EQ(pixels.size(), 24u * 10u * 4u);
     std::size_t at = (3u * 24u + 5u) * 4u;  // x 5, y 3
-    EXPECT_EQ(texture->pixels[at + 0], 5);
-    EXPECT_EQ(texture->pixels[at + 1], 3);
-    EXPECT_EQ(texture->pixels[at + 2], 7);
+    EXPECT_EQ(pixels[at + 0], 5);
+    EXPECT_EQ(pixels[at + 1], 3);
+    EXPECT_EQ(pixels[at + 2], 7);
     EXPECT_EQ(texture->type(), TypeRegistry::Find("Texture"));
 }
 
@@ -114,6 +116,29 @@ TEST_F(RenderAssetsTest, UnreadableFilesLoadNothingWithOneErrorNamingThem) {
         EXPECT_EQ(capture.Count(LogLevel::Error), 1) << c.path;
         EXPECT_TRUE(capture.Contains(LogLevel::Error, c.file)) << c.path;
     }
+}
+
+// The size is read at load; the pixels only when first asked for, so a file whose body is
+// damaged loads, and says so (once) when its pixels are wanted, and the content check finds it.
+TEST_F(RenderAssetsTest, PngWithADamagedBodyFailsWhenItsPixelsAreWanted) {
+    WritePng("UI/whole.png", 40, 30);
+    std::string good = (folder / "resources" / "UI" / "whole.png").string();
+    std::ifstream in(good, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Write("UI/cut.png", bytes.substr(0, bytes.size() / 2));
+    EXPECT_EQ(CheckPngFile(good), "");
+    EXPECT_NE(CheckPngFile((folder / "resources" / "UI" / "cut.png").string()), "");
+
+    LogCapture capture;
+    auto* texture = Resources::Load<Texture>("UI/cut");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 40);
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0) << "nothing decoded yet";
+    EXPECT_TRUE(texture->Pixels().empty());
+    EXPECT_TRUE(texture->Pixels().empty());
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "cut.png"));
+    EXPECT_FALSE(texture->HasPixels());
 }
 
 }  // namespace
