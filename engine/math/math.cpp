@@ -25,7 +25,18 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
 }
 
 Quaternion EulerToQuaternion(const Vector3& degrees) {
-    return AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) * AngleAxis(degrees.z, kForward);
+    // The turn about y, then x, then z (Ry * Rx * Rz), multiplied out: the half angles'
+    // sines and cosines are all it takes.
+    const float hx = degrees.x * kDegreesToRadians * 0.5f;
+    const float hy = degrees.y * kDegreesToRadians * 0.5f;
+    const float hz = degrees.z * kDegreesToRadians * 0.5f;
+    const float sx = std::sin(hx), cx = std::cos(hx);
+    const float sy = std::sin(hy), cy = std::cos(hy);
+    const float sz = std::sin(hz), cz = std::cos(hz);
+    return Quaternion(cx * cy * cz + sx * sy * sz,   // w
+                      cy * sx * cz + cx * sy * sz,   // x
+                      cx * sy * cz - cy * sx * sz,   // y
+                      cx * cy * sz - sx * sy * cz);  // z
 }
 
 Vector3 QuaternionToEuler(const Quaternion& qIn) {

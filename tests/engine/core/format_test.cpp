@@ -62,6 +62,17 @@ TEST(Math, EulerRoundTripAndConventions) {
     EXPECT_NEAR(QuaternionToEuler(look).y, 90, 1e-3);
 }
 
+// Euler angles turn about z, then x, then y (as the quaternion product y * x * z).
+TEST(Math, EulerAnglesTurnAboutZThenXThenY) {
+    for (Vector3 degrees : {Vector3(30, 45, 60), Vector3(-85, 10, 170), Vector3(0, -85, 0), Vector3(90, 0, -90),
+                            Vector3(720.5f, -33, 12), Vector3(0, 0, 0)}) {
+        Quaternion expected = AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) * AngleAxis(degrees.z, kForward);
+        Quaternion q = EulerToQuaternion(degrees);
+        EXPECT_NEAR(std::fabs(glm::dot(q, expected)), 1.0f, 1e-6f) << degrees.x << " " << degrees.y << " " << degrees.z;
+        EXPECT_NEAR(glm::length(q), 1.0f, 1e-6f);
+    }
+}
+
 TEST(Math, ColorEqualityTolerance) {
     EXPECT_TRUE((Color{1, 0, 0, 1} == Color{1.000001f, 0, 0, 1}));
     EXPECT_FALSE((Color{1, 0, 0, 1} == Color{1.001f, 0, 0, 1}));
