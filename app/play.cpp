@@ -264,8 +264,11 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 PlayParseResult ParsePlayOptions(const std::vector<std::string>& args) {
     PlayParseResult r;
     PlayOptions& o = r.options;
-    bool sawPrefs = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (ParseSessionOption(args, i, o, r.error)) {
+            if (!r.error.empty()) return r;
+            continue;
+        }
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size()) {
@@ -276,40 +279,19 @@ PlayParseResult ParsePlayOptions(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--content") {
-            if (!value(o.content)) return r;
-        } else if (a == "--size") {
+        if (a == "--size") {
             if (!value(v)) return r;
             if (!ParseSize(v, o.width, o.height))
                 return r.error = "--size needs WIDTHxHEIGHT in pixels, each from 16 to 8192, not '" + v + "'",
                        r;
-        } else if (a == "--prefs") {
-            if (!value(o.prefsPath)) return r;
-            if (o.prefsPath.empty()) return r.error = "--prefs needs a path", r;
-            sawPrefs = true;
-        } else if (a == "--fresh") {
-            o.fresh = true;
         } else if (a == "--script") {
             if (!value(o.scriptFile)) return r;
             if (o.scriptFile.empty()) return r.error = "--script needs a file", r;
-        } else if (a == "--seconds") {
-            if (!value(v)) return r;
-            if (!ParseNumber(v, 0.0, 1e9, o.seconds) || o.seconds <= 0.0)
-                return r.error = "--seconds needs a number of seconds above 0, not '" + v + "'", r;
-        } else if (a == "--trace") {
-            if (!value(o.traceFile)) return r;
-            if (o.traceFile.empty()) return r.error = "--trace needs a file or -", r;
-        } else if (a == "--watch") {
-            if (!value(v)) return r;
-            SplitNames(v, o.watch);
-            if (o.watch.empty()) return r.error = "--watch needs object names separated by commas", r;
         } else {
             return r.error = "unknown option '" + a + "'", r;
         }
     }
-    if (sawPrefs && o.fresh) r.error = "--prefs and --fresh can't be used together";
+    r.error = SessionOptionsConflict(o);
     return r;
 }
 

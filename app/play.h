@@ -17,19 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_options.h"
+
 namespace crownrun {
 
-struct PlayOptions {
-    std::string content = "content";
+struct PlayOptions : SessionOptions {  // `seconds` 0: until the window closes
     int width = 540;
     int height = 960;
-    std::string prefsPath;  // empty: the user's store
-    bool fresh = false;
     std::string scriptFile;
-    double seconds = 0.0;  // 0: until the window closes
-    std::string traceFile;
-    std::vector<std::string> watch;
-    bool help = false;
 };
 
 struct PlayParseResult {

@@ -34,11 +34,55 @@ void SplitNames(const std::string& text, std::vector<std::string>& out) {
         if (!name.empty()) out.push_back(name);
 }
 
+bool ParseSessionOption(const std::vector<std::string>& args, std::size_t& i, SessionOptions& o,
+                        std::string& error) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+        if (i + 1 >= args.size()) {
+            error = a + " needs a value";
+            return false;
+        }
+        out = args[++i];
+        return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+        o.help = true;
+    } else if (a == "--content") {
+        value(o.content);
+    } else if (a == "--prefs") {
+        if (value(o.prefsPath) && o.prefsPath.empty()) error = "--prefs needs a path";
+    } else if (a == "--fresh") {
+        o.fresh = true;
+    } else if (a == "--seconds") {
+        if (value(v) && (!ParseNumber(v, 0.0, 1e9, o.seconds) || o.seconds <= 0.0))
+            error = "--seconds needs a number of seconds above 0, not '" + v + "'";
+    } else if (a == "--trace") {
+        if (value(o.traceFile) && o.traceFile.empty()) error = "--trace needs a file or -";
+    } else if (a == "--watch") {
+        if (value(v)) {
+            SplitNames(v, o.watch);
+            if (o.watch.empty()) error = "--watch needs object names separated by commas";
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string SessionOptionsConflict(const SessionOptions& o) {
+    if (!o.prefsPath.empty() && o.fresh) return "--prefs and --fresh can't be used together";
+    return {};
+}
+
 ParseResult ParseSimOptions(const std::vector<std::string>& args) {
     ParseResult r;
     SimOptions& o = r.options;
-    bool sawPrefs = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (ParseSessionOption(args, i, o, r.error)) {
+            if (!r.error.empty()) return r;
+            continue;
+        }
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size()) {
@@ -49,19 +93,9 @@ ParseResult ParseSimOptions(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--content") {
-            if (!value(o.content)) return r;
-        } else if (a == "--scene") {
+        if (a == "--scene") {
             if (!value(o.scene)) return r;
             if (o.scene.empty()) return r.error = "--scene needs a scene name", r;
-        } else if (a == "--prefs") {
-            if (!value(o.prefsPath)) return r;
-            if (o.prefsPath.empty()) return r.error = "--prefs needs a path", r;
-            sawPrefs = true;
-        } else if (a == "--fresh") {
-            o.fresh = true;
         } else if (a == "--seed") {
             long long n;
             if (!value(v)) return r;
@@ -80,29 +114,18 @@ ParseResult ParseSimOptions(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             if (!ParseWholeNumber(v, 1, 100000, n)) return r.error = "--levels needs a count of 1 or more, not '" + v + "'", r;
             o.levels = static_cast<int>(n);
-        } else if (a == "--seconds") {
-            if (!value(v)) return r;
-            if (!ParseNumber(v, 0.0, 1e9, o.seconds) || o.seconds <= 0.0)
-                return r.error = "--seconds needs a number of seconds above 0, not '" + v + "'", r;
         } else if (a == "--bot") {
             o.bot = true;
         } else if (a == "--input") {
             if (!value(o.inputFile)) return r;
             if (o.inputFile.empty()) return r.error = "--input needs a file", r;
-        } else if (a == "--trace") {
-            if (!value(o.traceFile)) return r;
-            if (o.traceFile.empty()) return r.error = "--trace needs a file or -", r;
-        } else if (a == "--watch") {
-            if (!value(v)) return r;
-            SplitNames(v, o.watch);
-            if (o.watch.empty()) return r.error = "--watch needs object names separated by commas", r;
         } else {
             r.error = "unknown option '" + a + "'";
             return r;
         }
     }
-    if (sawPrefs && o.fresh) r.error = "--prefs and --fresh can't be used together";
-    else if (o.bot && !o.inputFile.empty()) r.error = "--bot and --input can't be used together";
+    r.error = SessionOptionsConflict(o);
+    if (r.error.empty() && o.bot && !o.inputFile.empty()) r.error = "--bot and --input can't be used together";
     return r;
 }
 

@@ -8,21 +8,25 @@
 
 namespace crownrun {
 
-struct SimOptions {
+/// What every command that plays a session reads the same way (sim and play).
+struct SessionOptions {
     std::string content = "content";
-    std::string scene = "Main";
     std::string prefsPath;  // empty: the user's store
     bool fresh = false;
-    unsigned long long seed = 1;
-    double fps = 60.0;
-    int level = 0;          // 0: leave "LevelIndex" as stored
-    int levels = 1;
-    double seconds = 0.0;   // 0: until the runs are done, at most 600 s a run
-    bool bot = false;
-    std::string inputFile;
+    double seconds = 0.0;   // 0: no limit of game time (each command says what ends it)
     std::string traceFile;  // "-" for standard output
     std::vector<std::string> watch;
     bool help = false;
+};
+
+struct SimOptions : SessionOptions {
+    std::string scene = "Main";
+    unsigned long long seed = 1;
+    double fps = 60.0;
+    int level = 0;          // 0: leave "LevelIndex" as stored
+    int levels = 1;         // a session of `seconds` 0 ends when they are done, at most 600 s a run
+    bool bot = false;
+    std::string inputFile;
 };
 
 struct ParseResult {
@@ -36,6 +40,13 @@ struct ParseResult {
 [[nodiscard]] bool ParseNumber(const std::string& text, double lo, double hi, double& out);
 /// The non-empty names of a comma-separated list, appended to `out`.
 void SplitNames(const std::string& text, std::vector<std::string>& out);
+
+/// Reads the session option at args[i] (moving i past its value): true when it was one,
+/// with `error` set when its value is bad; false when args[i] is no session option.
+bool ParseSessionOption(const std::vector<std::string>& args, std::size_t& i, SessionOptions& o,
+                        std::string& error);
+/// What the session options say against each other ("" when nothing).
+[[nodiscard]] std::string SessionOptionsConflict(const SessionOptions& o);
 
 /// Parses the arguments after the command name.
 [[nodiscard]] ParseResult ParseSimOptions(const std::vector<std::string>& args);
