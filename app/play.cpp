@@ -270,14 +270,7 @@ PlayParseResult ParsePlayOptions(const std::vector<std::string>& args) {
             continue;
         }
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                r.error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
+        auto value = [&](std::string& out) { return TakeValue(args, i, out, r.error); };
         std::string v;
         if (a == "--size") {
             if (!value(v)) return r;

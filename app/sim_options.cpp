@@ -34,17 +34,19 @@ void SplitNames(const std::string& text, std::vector<std::string>& out) {
         if (!name.empty()) out.push_back(name);
 }
 
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string& out, std::string& error) {
+    if (i + 1 >= args.size()) {
+        error = args[i] + " needs a value";
+        return false;
+    }
+    out = args[++i];
+    return true;
+}
+
 bool ParseSessionOption(const std::vector<std::string>& args, std::size_t& i, SessionOptions& o,
                         std::string& error) {
     const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-        if (i + 1 >= args.size()) {
-            error = a + " needs a value";
-            return false;
-        }
-        out = args[++i];
-        return true;
-    };
+    auto value = [&](std::string& out) { return TakeValue(args, i, out, error); };
     std::string v;
     if (a == "--help" || a == "-h") {
         o.help = true;
@@ -84,14 +86,7 @@ ParseResult ParseSimOptions(const std::vector<std::string>& args) {
             continue;
         }
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                r.error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
+        auto value = [&](std::string& out) { return TakeValue(args, i, out, r.error); };
         std::string v;
         if (a == "--scene") {
             if (!value(o.scene)) return r;

@@ -41,6 +41,9 @@ struct ParseResult {
 /// The non-empty names of a comma-separated list, appended to `out`.
 void SplitNames(const std::string& text, std::vector<std::string>& out);
 
+/// The value after the option at args[i] (moving i to it); false, with `error` set, when
+/// the arguments end first.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string& out, std::string& error);
 /// Reads the session option at args[i] (moving i past its value): true when it was one,
 /// with `error` set when its value is bad; false when args[i] is no session option.
 bool ParseSessionOption(const std::vector<std::string>& args, std::size_t& i, SessionOptions& o,
