@@ -83,9 +83,10 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
 
 void Canvas::RefreshAll() {
     Prune();
-    auto list = LiveCanvases();  // a refresh never changes liveness, but stay safe
-    for (const auto& c : list)
-        if (c) c->RefreshLayout();
+    // By index: a refresh never changes liveness, but a list that grew stays safe to walk.
+    auto& list = LiveCanvases();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (Canvas* c = list[i].get()) c->RefreshLayout();
 }
 
 void Canvas::OnBecameLive() {

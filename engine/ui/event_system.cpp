@@ -149,7 +149,11 @@ EventSystem* EventSystem::current() {
     list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<EventSystem>& e) { return !e; }), list.end());
     for (const auto& e : list) {
         if (!e->isActiveAndEnabled()) continue;
-        auto* module = e->GetComponent<StandaloneInputModule>();
+        StandaloneInputModule* module = e->_module.get();
+        if (!module) {
+            module = e->GetComponent<StandaloneInputModule>();
+            e->_module = Ref<StandaloneInputModule>(module);
+        }
         if (module && module->enabled()) return e.get();
     }
     return nullptr;

@@ -31,6 +31,8 @@ struct RaycastResult {
     Canvas* canvas = nullptr;
 };
 
+class StandaloneInputModule;
+
 class EventSystem : public Behaviour {
 public:
     /// The event system that drives the UI: the first live and enabled one with an
@@ -44,6 +46,11 @@ public:
 protected:
     void OnBecameLive() override;
     void OnStoppedLive() override;
+
+private:
+    // The first module found on this object, kept so that `current()` (asked every frame)
+    // need not search the object's components again.
+    Ref<StandaloneInputModule> _module;
 };
 
 /// Marks the event system that reads the pointer and the keyboard.

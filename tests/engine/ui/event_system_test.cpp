@@ -146,6 +146,22 @@ TEST_F(Clicks, PressAreaHearsDownAndUpEvenWhenReleasedElsewhere) {
     EXPECT_EQ(clicked, Names{});
 }
 
+// The module that makes an event system current can be switched off, removed and added back.
+TEST_F(Clicks, TheEventSystemIsCurrentOnlyWithAnEnabledModuleOnItsObject) {
+    ui.Frame();
+    EXPECT_EQ(EventSystem::current(), ui.eventSystem->GetComponent<EventSystem>());
+    auto* module = ui.eventSystem->GetComponent<StandaloneInputModule>();
+    module->SetEnabled(false);
+    EXPECT_EQ(EventSystem::current(), nullptr);
+    EXPECT_EQ(TapEach({onlyA}), Names{}) << "no UI input without the module";
+    module->SetEnabled(true);
+    EXPECT_EQ(TapEach({onlyA}), Names{"A"});
+    DestroyImmediate(module);
+    EXPECT_EQ(EventSystem::current(), nullptr);
+    ui.eventSystem->AddComponent<StandaloneInputModule>();
+    EXPECT_EQ(TapEach({onlyB}), Names{"B"}) << "a new module serves again";
+}
+
 TEST(EventSystemMissing, NoEventSystemMeansNoUiInputAndOneWarning) {
     UiScene ui(540, 960, false);
     RectTransform* rt = ui.Element("Button", nullptr, {400, 200});
