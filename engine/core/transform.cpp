@@ -11,19 +11,25 @@
 
 namespace engine {
 
+// Writing the value a transform already has changes nothing: its world caches, and those
+// below it, stay good.
 void Transform::SetLocalPosition(const Vector3& p) {
+    if (p == _localPosition) return;
     _localPosition = p;
     ++_changeCount;
     InvalidateWorld();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(q);
+    Quaternion n = glm::normalize(q);
+    if (n == _localRotation) return;
+    _localRotation = n;
     ++_changeCount;
     InvalidateWorld();
 }
 
 void Transform::SetLocalScale(const Vector3& s) {
+    if (s == _localScale) return;
     _localScale = s;
     ++_changeCount;
     InvalidateWorld();

@@ -134,6 +134,9 @@ TEST(WorldStamp, ChangesWithEveryChangeOnTheChainAndOnlyThen) {
     other.SetParent(&root);
     (void)middle.position();
     EXPECT_FALSE(changed()) << "a sibling, a newcomer above and a read are not changes of the chain";
+    middle.SetLocalPosition(middle.localPosition());
+    root.SetLocalRotation(root.localRotation());
+    EXPECT_FALSE(changed()) << "writing the values a transform has changes nothing";
 
     middle.SetLocalPosition(Vector3(0.0f, 2.0f, 0.0f));
     EXPECT_TRUE(changed());
