@@ -759,7 +759,7 @@ void WorldState::AddToBullet(BodyRecord& b) {
 
 // A parked body has nothing to push on its way, so a move puts it there at once.
 void WorldState::MoveParked(BodyRecord& b) {
-    Transform* t = b.rigidbody->transform();
+    Transform* t = b.transform;
     if (b.hasMovePosition) t->SetPosition(b.movePosition);
     if (b.hasMoveRotation) t->SetRotation(b.moveRotation);
     b.hasMovePosition = false;
@@ -772,9 +772,9 @@ void WorldState::PlaceKinematic(BodyRecord& b) {
     b.motion->target = pose;
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
-    b.stamp = b.rigidbody->transform()->worldStamp();
+    b.stamp = b.transform->worldStamp();
     b.seen = b.stamp;
-    b.depth = Depth(b.rigidbody->transform());
+    b.depth = Depth(b.transform);
 }
 
 void WorldState::MoveOwnObject(ColliderRecord& c) {
