@@ -112,12 +112,11 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     // Stored settings and the analytics queue: the user's, a given file, or memory.
     if (o.fresh) {
         engine::PlayerPrefs::Install(engine::CreateMemoryPrefsStore());
-        engine::GameAnalytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
+        engine::Analytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
     } else {
         std::string prefs = o.prefsPath.empty() ? engine::DefaultPrefsPath() : o.prefsPath;
         engine::PlayerPrefs::Install(engine::OpenSqlitePrefsStore(prefs));
-        engine::GameAnalytics::InstallQueue(
-            engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
+        engine::Analytics::InstallQueue(engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
     }
     engine::InstallRecordingUrlOpener();
     engine::Random::InitState(o.seed);
