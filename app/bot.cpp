@@ -5,6 +5,7 @@
 
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/platform/ads.h"
 #include "engine/platform/input.h"
 #include "engine/platform/touch_pad.h"
 #include "engine/ui/rect_transform.h"
@@ -22,6 +23,14 @@ constexpr float kSteerTime = 0.08f;         // seconds to close a gap at full st
 // Where the King-fight taps land: the middle of the lower screen, clear of every button.
 constexpr float kTapX = 540.0f;
 constexpr float kTapY = 700.0f;
+constexpr double kAdWatchSeconds = 2.0;     // a full-screen ad is looked at this long, then closed
+constexpr double kResultLookSeconds = 3.0;  // the outcome's panel is looked at before a press
+
+bool InterstitialShowing() {
+    for (const engine::HouseAd& ad : engine::HouseAds::Live())
+        if (ad.kind == engine::AdKind::Interstitial && ad.visible) return true;
+    return false;
+}
 
 engine::RectTransform* UiRect(const char* name) {
     engine::GameObject* object = engine::FindGameObject(name);
@@ -47,12 +56,21 @@ void Bot::Frame(double now) {
     // until a reload destroys them, since a search walks every object.
     if (!_gc) _gc = engine::Ref<KORVEN::GameController>(engine::FindObjectOfType<KORVEN::GameController>());
     if (!_player) _player = engine::Ref<Player>(engine::FindObjectOfType<Player>(true));
+    // A full-screen ad takes every press: only its close mark does anything.
+    if (InterstitialShowing()) {
+        if (_adSeenAt < 0.0) _adSeenAt = now;
+        if (now - _adSeenAt >= kAdWatchSeconds) engine::HouseAds::CloseInterstitials();
+        return;
+    }
+    _adSeenAt = -1.0;
     KORVEN::GameController* gc = _gc.get();
     Player* player = _player.get();
     if (!gc || !player) return;
 
     if (gc->_isGameOver) {
         SetSteer(0.0f);
+        if (_decidedAt < 0.0) _decidedAt = now;
+        if (now - _decidedAt < kResultLookSeconds) return;
         if (_endPressedAt < 0.0 || now - _endPressedAt > kPressRepeat) {
             const char* button = gc->_isPlayerWin ? "Continue" : "Retry";
             if (ClickObject(button)) _endPressedAt = now;
@@ -60,6 +78,7 @@ void Bot::Frame(double now) {
         return;
     }
     _endPressedAt = -1.0;
+    _decidedAt = -1.0;
 
     if (_surveyed.get() != player) {
         _planner.Survey();

@@ -1,6 +1,7 @@
 // The autopilot of headless runs: presses Start, steers the runner along the route its
 // planner picks (route_planner.h), taps about seven times a second in the King fight and
-// presses Continue or Retry once the run is decided. It acts only through the player's
+// presses Continue or Retry three seconds after the run is decided; a full-screen ad is closed with its
+// close mark after two seconds. It acts only through the player's
 // controls (pointer presses and the touch pad's axis); it reads the scene but never
 // changes the game's state, and it never creates a singleton by asking for one.
 #pragma once
@@ -30,7 +31,9 @@ private:
     double _nextTap = 0.0;
     double _startPressedAt = -1.0;
     double _endPressedAt = -1.0;
-    double _nextPlan = 0.0;  // game time
+    double _adSeenAt = -1.0;
+    double _decidedAt = -1.0;  // when the run's outcome was first seen
+    double _nextPlan = 0.0;    // game time
     float _plannedCount = 0.0f;
     float _targetX = 0.0f;
     bool _wasStopped = false;

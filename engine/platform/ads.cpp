@@ -3,6 +3,7 @@
 #include <algorithm>
 
 // component.h before world.h: game_object.h needs Component complete under clang.
+#include "engine/audio/audio_listener.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -36,8 +37,16 @@ using detail::AdSlot;
 // A load counted down to within this of zero is done (frame steps don't add up exactly).
 constexpr float kTimeTolerance = 1e-5f;
 
+// The game held while a full-screen ad shows, and what it had before.
+struct GameHold {
+    World* world = nullptr;
+    float timeScale = 1.0f;
+    bool audioPaused = false;
+};
+
 struct AdsState {
     std::vector<std::shared_ptr<AdSlot>> slots;
+    GameHold hold;
     std::uint64_t nextId = 1;
     bool initialized = false;
     std::vector<std::function<void(InitializationStatus)>> pendingInitializations;
@@ -91,9 +100,58 @@ void DestroySlot(AdSlot& slot) {
     Emit(slot, "destroy");
 }
 
+bool InterstitialShowing() {
+    for (const auto& s : State().slots)
+        if (s->kind == AdKind::Interstitial && s->showing) return true;
+    return false;
+}
+
+void HoldGame() {
+    GameHold& hold = State().hold;
+    World* world = World::Current();
+    if (hold.world || !world) return;
+    hold = GameHold{world, Time::timeScale(), AudioListener::pause()};
+    Time::SetTimeScale(0.0f);
+    AudioListener::SetPause(true);
+}
+
+void ReleaseGame(World& world) {
+    GameHold& hold = State().hold;
+    if (hold.world != &world) return;
+    const GameHold before = hold;
+    hold = GameHold{};
+    Time::SetTimeScale(before.timeScale);
+    AudioListener::SetPause(before.audioPaused);
+}
+
 class AdsService final : public WorldService {
 public:
-    void Run(float) override { HouseAds::Advance(Time::unscaledDeltaTime()); }
+    explicit AdsService(World& world) : _world(world) {}
+    // The audio pause is the process's: a world that ends under an ad gives it back.
+    ~AdsService() override {
+        GameHold& hold = State().hold;
+        if (hold.world != &_world) return;
+        AudioListener::SetPause(hold.audioPaused);
+        hold = GameHold{};
+    }
+    void Run(float) override {
+        HouseAds::Advance(Time::unscaledDeltaTime());
+        if (!InterstitialShowing()) {
+            ReleaseGame(_world);
+            return;
+        }
+        GameHold& hold = State().hold;
+        if (!hold.world) {
+            HoldGame();
+        } else if (hold.world == &_world && Time::timeScale() != 0.0f) {
+            // Something set the time scale during the ad: that is the one to come back to.
+            hold.timeScale = Time::timeScale();
+            Time::SetTimeScale(0.0f);
+        }
+    }
+
+private:
+    World& _world;
 };
 
 }  // namespace
@@ -154,6 +212,7 @@ void InterstitialAd::Show() {
     _slot->loaded = false;
     _slot->showing = true;
     Emit(*_slot, "show");
+    HoldGame();
 }
 
 bool InterstitialAd::isShowing() const { return Usable(_slot) && _slot->showing; }
@@ -206,6 +265,8 @@ void HouseAds::Reset() {
     AdsState& state = State();
     for (auto& s : state.slots) s->destroyed = true;
     state.slots.clear();
+    if (state.hold.world) AudioListener::SetPause(state.hold.audioPaused);
+    state.hold = GameHold{};
     state.pendingInitializations.clear();
     state.initialized = false;
 }
@@ -214,7 +275,7 @@ void HouseAds::SetObserver(Observer observer) { State().observer = std::move(obs
 
 void RegisterAdsService() {
     World::RegisterServiceFactory(
-        [](World& world) { world.AddService(ServicePhase::Input, std::make_unique<AdsService>()); });
+        [](World& world) { world.AddService(ServicePhase::Input, std::make_unique<AdsService>(world)); });
 }
 
 }  // namespace engine
