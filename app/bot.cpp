@@ -25,6 +25,13 @@ constexpr float kTapX = 540.0f;
 constexpr float kTapY = 700.0f;
 constexpr double kAdWatchSeconds = 2.0;     // a full-screen ad is looked at this long, then closed
 constexpr double kResultLookSeconds = 3.0;  // the outcome's panel is looked at before a press
+// A person's mistakes at skill 0.5 (scaled by twice the missing skill).
+constexpr double kReactionMin = 0.15, kReactionMax = 0.25;  // seconds
+constexpr double kAimErrorMin = 0.6, kAimErrorMax = 1.0;    // track units
+constexpr double kJerksPerSecond = 0.1;
+constexpr double kJerkSeconds = 0.15;
+// A change of the route's target smaller than this is the same target drifting.
+constexpr float kNewTargetStep = 0.25f;
 
 bool InterstitialShowing() {
     for (const engine::HouseAd& ad : engine::HouseAds::Live())
@@ -41,6 +48,44 @@ engine::RectTransform* UiRect(const char* name) {
 void SetSteer(float value) { engine::TouchPad::SetAxisOverride(KORVEN::Axis::HORIZONTAL, value); }
 
 }  // namespace
+
+Bot::Bot(BotSkill skill)
+    : _mistakes(std::clamp(2.0 * (1.0 - skill.skill), 0.0, 2.0)),
+      _random(skill.seed ^ 0x9e3779b97f4a7c15ULL) {}
+
+double Bot::Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(_random); }
+
+float Bot::Aim(float routeX, double now) {
+    if (_mistakes <= 0.0) return routeX;
+    if (std::fabs(routeX - _routeX) > kNewTargetStep || _reactAt < 0.0) {
+        // A new target: seen late, and aimed at a little beside.
+        const double reach = _mistakes * Uniform(kAimErrorMin, kAimErrorMax);
+        const double error = Uniform(-reach, reach);
+        _pendingX = std::clamp(routeX + static_cast<float>(error), -RoutePlanner::kHalfWidth,
+                               RoutePlanner::kHalfWidth);
+        _reactAt = now + _mistakes * Uniform(kReactionMin, kReactionMax);
+    } else {
+        // The same target drifting: the aim drifts along with it.
+        const float drift = routeX - _routeX;
+        _pendingX += drift;
+        if (now >= _reactAt) _aimedX += drift;
+    }
+    _routeX = routeX;
+    if (now >= _reactAt) _aimedX = _pendingX;
+    return _aimedX;
+}
+
+float Bot::Jerk(float steer, double now) {
+    if (_mistakes <= 0.0) return steer;
+    if (_nextJerk < 0.0)
+        _nextJerk = now + std::exponential_distribution<double>(kJerksPerSecond * _mistakes)(_random);
+    if (now >= _nextJerk) {
+        _jerkUntil = now + kJerkSeconds;
+        _nextJerk = now + std::exponential_distribution<double>(kJerksPerSecond * _mistakes)(_random);
+    }
+    if (now >= _jerkUntil) return steer;
+    return steer > 0.0f ? -1.0f : 1.0f;
+}
 
 bool ClickObject(const char* name) {
     engine::RectTransform* rect = UiRect(name);
@@ -107,10 +152,10 @@ void Bot::Frame(double now) {
         }
         return;
     }
-    Steer(*player);
+    Steer(*player, now);
 }
 
-void Bot::Steer(Player& player) {
+void Bot::Steer(Player& player, double now) {
     if (player._isPlayerStoped) {
         SetSteer(0.0f);
         _wasStopped = true;
@@ -130,9 +175,9 @@ void Bot::Steer(Player& player) {
         _nextPlan = gameTime + kPlanEvery;
         _wasStopped = false;
     }
-    float target = _planner.TargetX(p.z, p.x);
+    float target = Aim(_planner.TargetX(p.z, p.x), now);
     float speed = std::max(0.1f, player._horizontalSpeed);
-    SetSteer(std::clamp((target - p.x) / (speed * kSteerTime), -1.0f, 1.0f));
+    SetSteer(Jerk(std::clamp((target - p.x) / (speed * kSteerTime), -1.0f, 1.0f), now));
 }
 
 }  // namespace crownrun

@@ -6,6 +6,8 @@
 // changes the game's state, and it never creates a singleton by asking for one.
 #pragma once
 
+#include <random>
+
 #include "app/route_planner.h"
 #include "engine/core/object.h"
 
@@ -16,13 +18,41 @@ class GameController;
 
 namespace crownrun {
 
+/// How well the autopilot plays. At skill 1 it follows its route exactly; below it makes
+/// a person's mistakes, drawn from its own generator seeded here (the game's random draws
+/// stay untouched): it reacts late to each new target of the route, aims beside it, and
+/// now and then jerks the wrong way. Their size grows as the skill falls: at 0.5 a
+/// reaction takes 0.15-0.25 s, the aim lands anywhere within 0.6-1.0 units of the
+/// target and a jerk (0.15 s of full steer the wrong way) comes about once every ten
+/// seconds; at 0 all of it doubles.
+struct BotSkill {
+    double skill = 1.0;
+    unsigned long long seed = 1;
+};
+
 class Bot {
 public:
+    explicit Bot(BotSkill skill = {});
+
     /// Called once a frame before the world steps.
     void Frame(double simulatedSeconds);
 
 private:
-    void Steer(Player& player);
+    void Steer(Player& player, double now);
+    // The x the runner heads for with this skill's mistakes, from the route's own.
+    float Aim(float routeX, double now);
+    // Full steer against `steer` while a jerk lasts; `steer` otherwise.
+    float Jerk(float steer, double now);
+    double Uniform(double lo, double hi);
+
+    double _mistakes = 0.0;  // 0: none; 1 at skill 0.5
+    std::mt19937_64 _random;
+    float _routeX = 0.0f;    // the route's target last seen
+    float _aimedX = 0.0f;    // what the runner heads for
+    float _pendingX = 0.0f;  // a new target not reacted to yet
+    double _reactAt = -1.0;  // when it will be
+    double _nextJerk = -1.0;
+    double _jerkUntil = -1.0;
 
     engine::Ref<KORVEN::GameController> _gc;
     engine::Ref<Player> _player;

@@ -155,7 +155,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     auto load = engine::SceneManager::LoadScene(o.scene);
     const double dt = 1.0 / o.fps;
     const double limit = o.seconds > 0.0 ? o.seconds : kDefaultRunLimit * o.levels;
-    Bot bot;
+    Bot bot(BotSkill{o.botSkill, o.seed});
     std::size_t nextCommand = 0;
     bool loadChecked = false;
     while (true) {

@@ -124,9 +124,12 @@ void ReleaseGame(World& world) {
     AudioListener::SetPause(before.audioPaused);
 }
 
+// Counts the ads' time at the input phase and holds the game under a full-screen ad. The
+// hold is laid again after Update (at the tweens phase), since the game's own code may
+// raise the time scale every frame: the next frame then starts with none.
 class AdsService final : public WorldService {
 public:
-    explicit AdsService(World& world) : _world(world) {}
+    AdsService(World& world, bool advancesAds) : _world(world), _advancesAds(advancesAds) {}
     // The audio pause is the process's: a world that ends under an ad gives it back.
     ~AdsService() override {
         GameHold& hold = State().hold;
@@ -135,23 +138,21 @@ public:
         hold = GameHold{};
     }
     void Run(float) override {
-        HouseAds::Advance(Time::unscaledDeltaTime());
+        if (_advancesAds) HouseAds::Advance(Time::unscaledDeltaTime());
         if (!InterstitialShowing()) {
             ReleaseGame(_world);
             return;
         }
-        GameHold& hold = State().hold;
-        if (!hold.world) {
+        const GameHold& hold = State().hold;
+        if (!hold.world)
             HoldGame();
-        } else if (hold.world == &_world && Time::timeScale() != 0.0f) {
-            // Something set the time scale during the ad: that is the one to come back to.
-            hold.timeScale = Time::timeScale();
+        else if (hold.world == &_world)
             Time::SetTimeScale(0.0f);
-        }
     }
 
 private:
     World& _world;
+    bool _advancesAds;
 };
 
 }  // namespace
@@ -274,8 +275,10 @@ void HouseAds::Reset() {
 void HouseAds::SetObserver(Observer observer) { State().observer = std::move(observer); }
 
 void RegisterAdsService() {
-    World::RegisterServiceFactory(
-        [](World& world) { world.AddService(ServicePhase::Input, std::make_unique<AdsService>(world)); });
+    World::RegisterServiceFactory([](World& world) {
+        world.AddService(ServicePhase::Input, std::make_unique<AdsService>(world, true));
+        world.AddService(ServicePhase::Tweens, std::make_unique<AdsService>(world, false));
+    });
 }
 
 }  // namespace engine

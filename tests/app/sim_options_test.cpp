@@ -27,6 +27,11 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_TRUE(r.options.bot);
     EXPECT_EQ(r.options.traceFile, "-");
     EXPECT_EQ(r.options.watch, (std::vector<std::string>{"Player", "King"}));
+    EXPECT_EQ(r.options.botSkill, 1.0) << "the plain autopilot makes no mistakes";
+    auto skilled = ParseSimOptions({"--bot-skill", "0.25"});
+    ASSERT_EQ(skilled.error, "");
+    EXPECT_TRUE(skilled.options.bot) << "a skill is the autopilot's";
+    EXPECT_EQ(skilled.options.botSkill, 0.25);
 }
 
 TEST(SimOptions, BadArgumentsGiveOneClearError) {
@@ -44,6 +49,9 @@ TEST(SimOptions, BadArgumentsGiveOneClearError) {
         {{"--seconds", "-3"}, "--seconds"},
         {{"--prefs", "p", "--fresh"}, "can't be used together"},
         {{"--bot", "--input", "f"}, "can't be used together"},
+        {{"--bot-skill", "1.5"}, "--bot-skill needs a number from 0 to 1"},
+        {{"--bot-skill", "-0.1"}, "--bot-skill"},
+        {{"--bot-skill", "0.5", "--input", "f"}, "can't be used together"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
     };
     for (const auto& c : cases) {
