@@ -33,12 +33,6 @@ constexpr double kJerkSeconds = 0.15;
 // A change of the route's target smaller than this is the same target drifting.
 constexpr float kNewTargetStep = 0.25f;
 
-bool InterstitialShowing() {
-    for (const engine::HouseAd& ad : engine::HouseAds::Live())
-        if (ad.kind == engine::AdKind::Interstitial && ad.visible) return true;
-    return false;
-}
-
 engine::RectTransform* UiRect(const char* name) {
     engine::GameObject* object = engine::FindGameObject(name);
     if (!object || !object->activeInHierarchy()) return nullptr;
@@ -102,7 +96,7 @@ void Bot::Frame(double now) {
     if (!_gc) _gc = engine::Ref<KORVEN::GameController>(engine::FindObjectOfType<KORVEN::GameController>());
     if (!_player) _player = engine::Ref<Player>(engine::FindObjectOfType<Player>(true));
     // A full-screen ad takes every press: only its close mark does anything.
-    if (InterstitialShowing()) {
+    if (engine::HouseAds::InterstitialShowing()) {
         if (_adSeenAt < 0.0) _adSeenAt = now;
         if (now - _adSeenAt >= kAdWatchSeconds) engine::HouseAds::CloseInterstitials();
         return;

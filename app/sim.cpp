@@ -13,6 +13,7 @@
 #include "engine/core/random.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
+#include "engine/platform/ads.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/input.h"
 #include "engine/platform/touch_pad.h"
@@ -61,6 +62,13 @@ std::string ReportLine(const RunReport& r) {
 
 void ApplyInputCommand(const InputCommand& c) {
     using Kind = InputCommand::Kind;
+    // A full-screen ad takes every press: only its close mark does anything.
+    const bool press = c.kind == Kind::Tap || c.kind == Kind::Down || c.kind == Kind::Click;
+    if (press && engine::HouseAds::InterstitialShowing()) {
+        engine::Log::Warning("input line " + std::to_string(c.line) +
+                             ": the full-screen ad takes the press (close it with close-ad)");
+        return;
+    }
     switch (c.kind) {
         case Kind::Axis: engine::TouchPad::SetAxisOverride(c.name, c.value); break;
         case Kind::Tap:
@@ -77,6 +85,12 @@ void ApplyInputCommand(const InputCommand& c) {
             if (!ClickObject(c.name.c_str()))
                 engine::Log::Warning("input line " + std::to_string(c.line) +
                                      ": no active UI object named '" + c.name + "' to click");
+            break;
+        case Kind::CloseAd:
+            if (engine::HouseAds::InterstitialShowing())
+                engine::HouseAds::CloseInterstitials();
+            else
+                engine::Log::Warning("input line " + std::to_string(c.line) + ": no full-screen ad to close");
             break;
         case Kind::Call:
             if (engine::GameObject* o = engine::FindGameObject(c.name))

@@ -149,7 +149,7 @@ std::string SimHelp() {
            "                     1 none, 0.5 a typical player, 0 the clumsiest\n"
            "  --input FILE       a timeline of input, one command a line (see docs/sim.md):\n"
            "                       T axis NAME VALUE | T tap [X Y] | T down X Y | T drag X Y |\n"
-           "                       T up | T click NAME | T call NAME METHOD\n"
+           "                       T up | T click NAME | T call NAME METHOD | T close-ad\n"
            "  --trace FILE       write every observable event as JSON lines (- for stdout)\n"
            "  --watch A[,B]      add the positions of these objects to the trace every frame\n"
            "  --help             show this help\n"

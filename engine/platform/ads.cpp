@@ -231,6 +231,8 @@ std::vector<HouseAd> HouseAds::Live() {
     return out;
 }
 
+bool HouseAds::InterstitialShowing() { return ::engine::InterstitialShowing(); }
+
 void HouseAds::CloseInterstitials() {
     auto slots = State().slots;
     for (const auto& s : slots)

@@ -113,6 +113,8 @@ public:
     [[nodiscard]] static std::vector<HouseAd> Live();
     /// The player closed the full-screen ad (the UI's close control).
     static void CloseInterstitials();
+    /// True while an interstitial covers the screen.
+    [[nodiscard]] static bool InterstitialShowing();
     /// Counts load times down and runs due callbacks (the ads service calls it).
     static void Advance(float realSeconds);
     /// Forgets every ad and the initialisation (tests).

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/input_script.h"
+#include "app/sim.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/ads.h"
 #include "app/sim_options.h"
 
 using namespace crownrun;
@@ -98,4 +102,32 @@ TEST(InputScript, ABadLineIsNamed) {
         EXPECT_NE(s.error.find(mention), std::string::npos) << s.error;
         EXPECT_TRUE(s.commands.empty());
     }
+}
+
+TEST(InputScript, AFullScreenAdTakesThePressesUntilCloseAd) {
+    auto s = ParseInputScript("1 tap\n2 click Continue\n3 close-ad\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[2].kind, InputCommand::Kind::CloseAd);
+    EXPECT_NE(ParseInputScript("1 close-ad now\n").error.find("line 1: expected: T close-ad"), std::string::npos);
+
+    engine::HouseAds::Reset();
+    engine::World world;
+    world.CreateScene("Main");
+    engine::InterstitialAd ad("unit");
+    ad.LoadAd(engine::AdRequest::Builder().Build());
+    for (int i = 0; i < 40; ++i) world.Step(1.0f / 60.0f);
+    ad.Show();
+    ASSERT_TRUE(engine::HouseAds::InterstitialShowing());
+    engine::LogCapture log;
+    ApplyInputCommand(s.commands[0]);
+    ApplyInputCommand(s.commands[1]);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 2);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "line 2: the full-screen ad takes the press"));
+    ApplyInputCommand(s.commands[2]);
+    EXPECT_FALSE(engine::HouseAds::InterstitialShowing());
+    ApplyInputCommand(s.commands[2]);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "line 3: no full-screen ad to close"));
+    world.Step(1.0f / 60.0f);
+    engine::HouseAds::Reset();
 }
