@@ -277,3 +277,44 @@ TEST_F(ShippedRewards, TheSettingsButtonsShowWhatTheirPressesChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShippedRewards, TheWalletAndAnUnlockedItemOutlastTheSession) {
+    SimOptions o;
+    o.content = CROWNRUN_CONTENT_DIR;
+    o.prefsPath = File("prefs.sqlite");
+    o.bot = true;
+    o.levels = 3;
+    SimResult first = RunSimulation(o, nullptr);
+    ASSERT_EQ(first.runs.size(), 3u);
+
+    // The next session: the counter shows what was earned and the runner wears the
+    // crown, not yet the cape.
+    o.levels = 1;
+    o.traceFile = File("second.jsonl");
+    std::string shown;
+    bool wearsCrown = false, wearsCape = false;
+    RunSimulation(o, nullptr, [&](engine::World& world) {
+        if (world.time().realtimeSinceStartup < 2.0) return true;
+        shown = LabelText("CoinCounter");
+        Player* runner = engine::FindObjectOfType<Player>(true);
+        for (auto [name, worn] :
+             {std::pair<const char*, bool*>{"Crown", &wearsCrown}, {"Cape", &wearsCape}}) {
+            engine::Transform* t = runner ? runner->transform()->Find(name) : nullptr;
+            auto* renderer = t ? t->GetComponent<engine::MeshRenderer>() : nullptr;
+            *worn = renderer && renderer->enabled();
+        }
+        return false;
+    });
+    int stored = -1;
+    for (const json& e : Trace(o.traceFile))
+        if (e["ev"] == "text" && e["object"] == "CoinAmount")
+            stored = std::stoi(e["text"].get<std::string>());
+    EXPECT_GT(stored, 3 * MainSceneField("VictoryReward", "_baseCoins").get<int>());
+    EXPECT_EQ(shown, std::to_string(stored));
+    EXPECT_TRUE(wearsCrown);
+    EXPECT_FALSE(wearsCape);
+}
+
+}  // namespace
