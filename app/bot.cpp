@@ -60,9 +60,7 @@ float Bot::Aim(float routeX, double now) {
         _reactAt = now + _mistakes * Uniform(kReactionMin, kReactionMax);
     } else {
         // The same target drifting: the aim drifts along with it.
-        const float drift = routeX - _routeX;
-        _pendingX += drift;
-        if (now >= _reactAt) _aimedX += drift;
+        _pendingX += routeX - _routeX;
     }
     _routeX = routeX;
     if (now >= _reactAt) _aimedX = _pendingX;
