@@ -293,8 +293,8 @@ TEST_F(LevelShot, AfterTheVictoryThePanelAndItsContinueButtonShow) {
 TEST_F(LevelShot, InSlowMotionEveryDrawnFrameShowsTheCameraMoving) {
     // A fixed point of the world lands elsewhere on the picture whenever the drawn camera
     // moved: in the first boss fight's slow motion, frame after frame.
-    const std::string plain = ::testing::TempDir() + "slow_plain.jsonl";
-    const std::string drawn = ::testing::TempDir() + "slow_drawn.jsonl";
+    const std::string plain = ::testing::TempDir() + std::to_string(::getpid()) + "_slow_plain.jsonl";
+    const std::string drawn = ::testing::TempDir() + std::to_string(::getpid()) + "_slow_drawn.jsonl";
     options.seconds = 26.0;
     options.traceFile = plain;
     RunSimulation(options, nullptr);

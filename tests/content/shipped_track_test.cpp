@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/sim.h"
 #include "engine/core/game_object.h"
@@ -31,9 +32,10 @@ constexpr float kTolerance = 0.025f;
 
 std::string LevelName(int level) { return "Level_0" + std::to_string(level); }
 
-// A timeline that starts the run and then holds the steering at `axis`.
+// A timeline that starts the run and then holds the steering at `axis`; test cases run
+// side by side, each in a process of its own.
 std::string SteeringFile(const std::string& name, float axis) {
-    std::string path = ::testing::TempDir() + name;
+    std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (f) {
         std::fprintf(f, "1.5 click Start\n2 axis Horizontal %g\n", axis);

@@ -11,6 +11,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/sim.h"
 #include "combat/boss.h"
@@ -196,8 +197,8 @@ TEST_P(ShippedViews, AFallenRunnerStaysOnScreen) {
     int deaths = 0;
     for (const char* steer : {"0", "1", "-1"}) {
         SimOptions o = Fresh(GetParam());
-        std::string input =
-            ::testing::TempDir() + "views_" + std::to_string(GetParam()) + "_" + steer + ".txt";
+        std::string input = ::testing::TempDir() + std::to_string(::getpid()) + "_views_" +
+                            std::to_string(GetParam()) + "_" + steer + ".txt";
         {
             std::FILE* f = std::fopen(input.c_str(), "w");
             ASSERT_NE(f, nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/sim.h"
 #include "engine/core/scene_manager.h"
@@ -102,8 +103,8 @@ TEST(DrawnPoses, InSlowMotionEveryFrameShowsTheCameraSomewhereNew) {
 }
 
 TEST(DrawnPoses, DrawingChangesNothingTheGameDoes) {
-    const std::string plain = ::testing::TempDir() + "drawn_plain.jsonl";
-    const std::string drawn = ::testing::TempDir() + "drawn_drawn.jsonl";
+    const std::string plain = ::testing::TempDir() + std::to_string(::getpid()) + "_drawn_plain.jsonl";
+    const std::string drawn = ::testing::TempDir() + std::to_string(::getpid()) + "_drawn_drawn.jsonl";
     engine::SceneManager::ClearBuilders();
     ASSERT_EQ(RunSimulation(BotOnLevel(3, plain), nullptr).exitCode, 0);
     engine::SceneManager::ClearBuilders();
