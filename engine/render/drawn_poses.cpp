@@ -6,6 +6,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
+namespace {
+// Steps in a row without a frame asking for a transform before it is no longer followed.
+constexpr int kForgottenAfterSteps = 4;
+}  // namespace
 DrawnPoses::Pose DrawnPoses::Decompose(const Matrix4& m) {
     Pose p;
     p.position = Vector3(m[3]);
@@ -29,7 +33,8 @@ void DrawnPoses::Run(float) {
     for (auto it = _followed.begin(); it != _followed.end();) {
         Followed& f = it->second;
         const Transform* t = f.transform.get();
-        if (!t || !f.asked) {
+        // A slow frame may take several steps; a transform no frame asks for goes.
+        if (!t || ++f.unasked > kForgottenAfterSteps) {
             it = _followed.erase(it);
             continue;
         }
@@ -38,7 +43,6 @@ void DrawnPoses::Run(float) {
         f.previousPose = f.currentPose;
         f.currentPose = Decompose(f.current);
         f.hasPrevious = true;
-        f.asked = false;
         ++it;
     }
 }
@@ -54,7 +58,7 @@ Matrix4 DrawnPoses::WorldMatrix(const World& world, const Transform& t) {
         f.currentPose = Decompose(now);
         return now;
     }
-    f.asked = true;
+    f.unasked = 0;
     if (!_interpolate || !f.hasPrevious || f.previous == f.current) return now;
     const TimeState& time = world.time();
     if (!(time.fixedDeltaTime > 0.0f)) return now;

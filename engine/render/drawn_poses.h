@@ -8,9 +8,9 @@
 // A service of the Physics phase, run after the physics world: after every fixed step it
 // keeps the world matrix of each transform drawn lately. It only reads transforms and
 // never changes a component, so a run draws the same game whether it is drawn or not.
-// A transform is followed from the first frame that asks for it and forgotten once a
-// step passes without a frame asking; one that was moved since the last step (a tween,
-// a frame update) or is new is drawn where it is.
+// A transform is followed from the first frame that asks for it and forgotten once a few
+// steps pass without a frame asking; what was moved since the last step (a tween, a frame
+// update) and a transform followed for less than a step are drawn where they are.
 #pragma once
 
 #include <unordered_map>
@@ -49,7 +49,7 @@ public:
         Matrix4 current{1.0f};
         Pose previousPose, currentPose;
         bool hasPrevious = false;
-        bool asked = true;
+        int unasked = 0;  // steps since a frame last asked
     };
     static Pose Decompose(const Matrix4& m);
     static Matrix4 Compose(const Pose& p);
