@@ -133,3 +133,60 @@ TEST(DrawnPoses, DrawingChangesNothingTheGameDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moves its object one unit along x in every fixed step, or in every frame.
+class Stepper : public engine::Behaviour {
+public:
+    bool perFrame = false;
+
+protected:
+    void FixedUpdate() override {
+        if (!perFrame) Move();
+    }
+    void Update() override {
+        if (perFrame) Move();
+    }
+
+private:
+    void Move() { transform()->SetPosition(transform()->position() + Vector3(1.0f, 0.0f, 0.0f)); }
+};
+
+struct Moved {
+    engine::Transform* byStep;
+    engine::Transform* byFrame;
+};
+
+TEST(DrawnPoses, AFrameBetweenTwoStepsShowsWhatTheyMoveByTheShareOfAStepThatPassed) {
+    engine::SceneManager::ClearBuilders();
+    engine::World world;
+    world.time().fixedDeltaTime = 0.02f;
+    engine::Scene& scene = world.CreateScene("Poses");
+    world.SetActive(&scene);
+    Moved moved{};
+    for (bool perFrame : {false, true}) {
+        auto* s = engine::GameObject::Create(perFrame ? "ByFrame" : "ByStep", scene)->AddComponent<Stepper>();
+        s->perFrame = perFrame;
+        (perFrame ? moved.byFrame : moved.byStep) = s->transform();
+    }
+    engine::DrawnPoses* poses = engine::DrawnPoses::Of(world);
+    ASSERT_NE(poses, nullptr);
+    // Frames of a quarter step: the steps run on every fourth frame.
+    std::vector<float> drawn, frames;
+    for (int frame = 0; frame < 16; ++frame) {
+        world.Step(0.005f);
+        drawn.push_back(poses->WorldMatrix(world, *moved.byStep)[3].x);
+        frames.push_back(poses->WorldMatrix(world, *moved.byFrame)[3].x);
+    }
+    // Once two steps are kept, each frame is a quarter of a unit further on.
+    for (std::size_t i = 9; i < drawn.size(); ++i) EXPECT_NEAR(drawn[i] - drawn[i - 1], 0.25f, 1e-4f) << i;
+    // The last frame ran a step and has nothing of the next one: it shows the step before.
+    EXPECT_NEAR(drawn.back(), moved.byStep->position().x - 1.0f, 1e-4f) << "a step behind";
+    // What moves in frames is drawn where it is.
+    for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_FLOAT_EQ(frames[i], static_cast<float>(i + 1));
+    poses->SetInterpolate(false);
+    EXPECT_FLOAT_EQ(poses->WorldMatrix(world, *moved.byStep)[3].x, moved.byStep->position().x);
+}
+
+}  // namespace
