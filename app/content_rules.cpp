@@ -1,5 +1,6 @@
 #include "app/content_rules.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -287,6 +288,94 @@ MainFacts CheckMain(Report& report, const std::string& contentDir, const std::st
     return facts;
 }
 
+// The world bounds of a box collider (of a template: its transform is already placed).
+struct Bounds {
+    engine::Vector3 min{0.0f}, max{0.0f};
+};
+Bounds BoxBounds(const engine::BoxCollider& box) {
+    const engine::Transform& t = *box.transform();
+    const engine::Vector3 centre = t.TransformPoint(box.center());
+    const engine::Vector3 half = 0.5f * box.size() * glm::abs(t.lossyScale());
+    const glm::mat3 turn = glm::mat3_cast(t.rotation());
+    engine::Vector3 reach(0.0f);
+    for (int axis = 0; axis < 3; ++axis) reach += glm::abs(turn[axis]) * half[axis];
+    return {centre - reach, centre + reach};
+}
+
+// Bits of track shorter than this along z are joints of ground pieces, not gaps.
+constexpr float kSmallestGap = 0.01f;
+
+// Every gap between ground pieces needs a volume below it, across the whole track, that
+// kills any runner: one that falls in must die, not fall for ever.
+void CheckGaps(Report& report, const std::string& file, const Roots& roots) {
+    struct Piece {
+        Bounds bounds;
+        const GameObject* object;
+    };
+    std::vector<Piece> ground, volumes;
+    for (engine::BoxCollider* box : AllOf<engine::BoxCollider>(roots)) {
+        if (!box->isTrigger() && box->gameObject()->CompareTag("Ground"))
+            ground.push_back({BoxBounds(*box), box->gameObject()});
+        else if (box->isTrigger() && box->gameObject()->GetComponent<ObstacleCollision>())
+            volumes.push_back({BoxBounds(*box), box->gameObject()});
+    }
+    if (ground.size() < 2) return;
+    // The most a runner can carry: its starting count and every standing character's gift.
+    float most = 0.0f;
+    for (Player* p : AllOf<Player>(roots)) most = std::max(most, p->_healthCounts);
+    for (InActive* s : AllOf<InActive>(roots))
+        most += static_cast<float>(std::max(s->_damageORRepairAmount, 0));
+    std::sort(ground.begin(), ground.end(),
+              [](const Piece& a, const Piece& b) { return a.bounds.min.z < b.bounds.min.z; });
+    float reached = ground.front().bounds.max.z;
+    const Piece* before = &ground.front();
+    for (const Piece& next : ground) {
+        if (next.bounds.min.z > reached + kSmallestGap) {
+            const float from = reached, to = next.bounds.min.z;
+            const float left = std::min(before->bounds.min.x, next.bounds.min.x);
+            const float right = std::max(before->bounds.max.x, next.bounds.max.x);
+            const float top = std::min(before->bounds.max.y, next.bounds.max.y);
+            // Walk the gap from its start, volume by volume, as far as lethal ones reach.
+            float covered = from;
+            const GameObject* weak = nullptr;
+            for (bool grew = true; grew && covered < to;) {
+                grew = false;
+                for (const Piece& v : volumes) {
+                    const Bounds& b = v.bounds;
+                    if (b.min.x > left || b.max.x < right || b.max.y > top || b.min.z > covered ||
+                        b.max.z <= covered)
+                        continue;
+                    if (static_cast<float>(v.object->GetComponent<ObstacleCollision>()->_damageAmount) <
+                        most) {
+                        weak = v.object;
+                        continue;
+                    }
+                    covered = b.max.z;
+                    grew = true;
+                }
+            }
+            if (covered < to) {
+                const std::string gap =
+                    "the gap from z " + engine::Format("{0}", from) + " to z " + engine::Format("{0}", to);
+                if (weak)
+                    report.Field(file, *weak, "_damageAmount", "ObstacleCollision",
+                                 "below " + gap + ", it does not kill a runner carrying " +
+                                     engine::Format("{0}", most));
+                else
+                    report.Field(file, *before->object, "scale", "Transform",
+                                 gap +
+                                     " after this ground piece has no kill volume below it across the track "
+                                     "(a trigger with an ObstacleCollision): a runner that falls in would "
+                                     "fall for ever");
+            }
+        }
+        if (next.bounds.max.z > reached) {
+            reached = next.bounds.max.z;
+            before = &next;
+        }
+    }
+}
+
 void CheckLevel(Report& report, const std::string& file, const Roots& roots, const MainFacts& main) {
     auto players = AllOf<Player>(roots);
     if (players.size() != 1) {
@@ -342,6 +431,7 @@ void CheckLevel(Report& report, const std::string& file, const Roots& roots, con
         ground = ground || (!c->isTrigger() && c->gameObject()->CompareTag("Ground"));
     if (!ground)
         report.File(file, "a level needs colliders tagged \"Ground\": the runner lands only on them");
+    CheckGaps(report, file, roots);
 
     for (BossSet* set : AllOf<BossSet>(roots)) {
         const GameObject& go = *set->gameObject();

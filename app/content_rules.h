@@ -2,8 +2,9 @@
 // group against the game controller's boss templates, boss kinds against the attack
 // ranges, each boss kind's attack state and its event, the castle's King and trigger
 // under one parent, the fighting clips, every level scene of the level controller, the
-// three confetti templates, and the pieces each level needs (the runner, the follow
-// camera with its shaker, ground). Reads the files as templates: nothing runs.
+// three confetti templates, the pieces each level needs (the runner, the follow
+// camera with its shaker, ground), and below every gap in the ground a volume that
+// kills any runner who falls in. Reads the files as templates: nothing runs.
 #pragma once
 
 #include <string>

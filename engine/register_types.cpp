@@ -3,10 +3,11 @@
 #include "engine/core/core_types.h"
 #include "engine/core/type_registry.h"
 #include "engine/media_types.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/camera_shake.h"
 #include "engine/render/camera.h"
+#include "engine/render/drawn_poses.h"
 #include "engine/tween/tween.h"
-#include "engine/physics/physics.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_types.h"
 
@@ -25,6 +26,7 @@ void RegisterEngineTypes() {
     RegisterTweenTypes();
     RegisterCameraTypes();
     RegisterPhysicsTypes();
+    RegisterDrawnPoses();  // after the physics world: it keeps the poses a step left
 }
 
 }  // namespace engine

@@ -131,7 +131,7 @@ struct BodyRecord {
     std::unique_ptr<TargetMotionState> motion;
     std::unique_ptr<btRigidBody> body;
     btTransform centerOfMass = btTransform::getIdentity();  // body frame in the object's rigid frame
-    bool inWorld = false;   // built and live
+    bool inWorld = false;                                   // built and live
     bool inBullet = false;  // in Bullet's world (a body built parked stays out until a joint needs it)
     bool builtKinematic = false;
     std::uint64_t stamp = 0;
@@ -276,6 +276,8 @@ struct WorldState {
     void SyncTransformsToBullet();
     void MoveOwnObject(ColliderRecord& c);
     void MoveParked(BodyRecord& b);
+    /// Where a dynamic body's move toward `goal` ends (object origin), stopped by solid surfaces.
+    btVector3 TravelDynamic(BodyRecord& b, const btTransform& object, const btVector3& goal);
     void AddToBullet(BodyRecord& b);
     void PlaceKinematic(BodyRecord& b);
     void RestKinematic(btRigidBody& object, bool moved, int& idleSteps, bool parked);

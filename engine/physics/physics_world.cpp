@@ -725,8 +725,11 @@ void WorldState::SyncTransformsToBullet() {
         if (b.hasMovePosition || b.hasMoveRotation) {
             btTransform current = b.builtKinematic ? b.motion->target : b.body->getWorldTransform();
             btTransform object = current * b.centerOfMass.inverse();
-            if (b.hasMovePosition) object.setOrigin(ToBullet(b.movePosition));
             if (b.hasMoveRotation) object.setRotation(ToBullet(b.moveRotation));
+            if (b.hasMovePosition) {
+                btVector3 goal = ToBullet(b.movePosition);
+                object.setOrigin(b.builtKinematic ? goal : TravelDynamic(b, object, goal));
+            }
             btTransform pose = object * b.centerOfMass;
             if (b.builtKinematic) {
                 b.motion->target = pose;
@@ -757,6 +760,156 @@ void WorldState::AddToBullet(BodyRecord& b) {
     b.inBullet = true;
 }
 
+namespace {
+
+// The up share of the normal of the steepest surface a body can stand on (about 72°).
+constexpr btScalar kStandable = 0.3f;
+
+// What stops a dynamic body's move: solid static and kinematic colliders (the level and
+// what moves it), never triggers, dynamic bodies (the solver pushes those) or ignored
+// pairs. Only steep surfaces the motion runs into count: one it moves along or away from
+// does not, and one it could stand on (a ramp, the ground) is left to the contact solver,
+// which lifts the body onto it and reports the contact, as for any other dynamic body.
+class TravelCallback final : public btCollisionWorld::ConvexResultCallback {
+public:
+    TravelCallback(const btCollisionObject& self, const btOverlapFilterCallback& filter,
+                   const btVector3& direction, const btVector3& up)
+        : _self(self), _filter(filter), _direction(direction), _up(up) {
+        m_collisionFilterGroup = kDynamicGroup;
+        m_collisionFilterMask = kStaticGroup | kKinematicGroup;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ConvexResultCallback::needsCollision(proxy)) return false;
+        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!other || other == &_self || !other->hasContactResponse()) return false;
+        auto* own = const_cast<btBroadphaseProxy*>(_self.getBroadphaseHandle());
+        return !own || _filter.needBroadphaseCollision(own, proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                              : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                    result.m_hitNormalLocal;
+        if (normal.dot(_direction) > -kFacingSurface || normal.dot(_up) > kStandable)
+            return m_closestHitFraction;
+        if (result.m_hitFraction < m_closestHitFraction) {
+            m_closestHitFraction = result.m_hitFraction;
+            hitNormal = normal;
+        }
+        return m_closestHitFraction;
+    }
+    btVector3 hitNormal{0, 0, 0};
+
+private:
+    // The cosine below which a surface is grazed rather than met.
+    static constexpr btScalar kFacingSurface = 1e-3f;
+    const btCollisionObject& _self;
+    const btOverlapFilterCallback& _filter;
+    btVector3 _direction;
+    btVector3 _up;
+};
+
+// The deepest overlap of a body with the steep solid surfaces that stop its moves.
+class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
+public:
+    OverlapCallback(const btCollisionObject& self, const btOverlapFilterCallback& filter, const btVector3& up)
+        : _self(self), _filter(filter), _up(up) {
+        m_collisionFilterGroup = kDynamicGroup;
+        m_collisionFilterMask = kStaticGroup | kKinematicGroup;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ContactResultCallback::needsCollision(proxy)) return false;
+        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!other || other == &_self || !other->hasContactResponse()) return false;
+        auto* own = const_cast<btBroadphaseProxy*>(_self.getBroadphaseHandle());
+        return !own || _filter.needBroadphaseCollision(own, proxy);
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        // The point's normal lies on B and points toward A.
+        btVector3 out = a->getCollisionObject() == &_self ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+        btScalar overlap = -point.getDistance();
+        if (overlap > depth && out.dot(_up) <= kStandable) {
+            depth = overlap;
+            normal = out;
+        }
+        return 0;
+    }
+    btScalar depth = 0;
+    btVector3 normal{0, 0, 0};
+
+private:
+    const btCollisionObject& _self;
+    const btOverlapFilterCallback& _filter;
+    btVector3 _up;
+};
+
+// Gap left before a surface that stops a move, so the next sweep starts outside it.
+constexpr btScalar kTravelSkin = 1e-3f;
+// A move that meets surfaces slides along each in turn; corners need two or three.
+constexpr int kTravelSlides = 4;
+constexpr btScalar kShortestTravel = 1e-6f;
+
+}  // namespace
+
+// A dynamic body's MovePosition sweeps its shape from where it is toward the goal: it stops
+// at the first solid surface in the way and slides along it with what is left of the move,
+// so it never ends a step inside a wall; forces, contacts and its velocity act as before.
+btVector3 WorldState::TravelDynamic(BodyRecord& b, const btTransform& object, const btVector3& goal) {
+    btRigidBody& body = *b.body;
+    const btCollisionShape* shape = body.getCollisionShape();
+    if (!shape || shape == &emptyShape || !b.inBullet || !filter) return goal;
+    btTransform pose = object * b.centerOfMass;  // the body frame, which the shape is in
+    btVector3 origin = object.getOrigin();
+    btVector3 remaining = goal - origin;
+    // Up is against gravity; without gravity no surface can be stood on.
+    btVector3 up = -world.getGravity();
+    up = up.length2() > 0 ? up.normalized() : btVector3(0, 0, 0);
+    for (int slide = 0; slide < kTravelSlides; ++slide) {
+        btScalar length = remaining.length();
+        if (length < kShortestTravel) break;
+        btVector3 direction = remaining / length;
+        TravelCallback hit(body, *filter, direction, up);
+        auto sweep = [&](const btConvexShape& convex, const btTransform& local) {
+            btTransform from = pose * local;
+            btTransform to = from;
+            to.setOrigin(from.getOrigin() + remaining);
+            world.convexSweepTest(&convex, from, to, hit);
+        };
+        if (shape->isCompound()) {
+            auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                if (compound->getChildShape(i)->isConvex())
+                    sweep(*static_cast<const btConvexShape*>(compound->getChildShape(i)),
+                          compound->getChildTransform(i));
+        } else if (shape->isConvex()) {
+            sweep(*static_cast<const btConvexShape*>(shape), btTransform::getIdentity());
+        }
+        if (!hit.hasHit()) {
+            origin += remaining;
+            break;
+        }
+        btScalar travelled = std::max<btScalar>(0, hit.m_closestHitFraction - kTravelSkin / length);
+        origin += remaining * travelled;
+        pose.setOrigin(pose.getOrigin() + remaining * travelled);
+        remaining *= 1 - travelled;
+        remaining -= hit.hitNormal * remaining.dot(hit.hitNormal);
+    }
+    // A sweep that starts against a surface can miss it; what the body would still overlap
+    // there pushes it out along that surface's normal.
+    btTransform saved = body.getWorldTransform();
+    for (int round = 0; round < kTravelSlides; ++round) {
+        btTransform at = object;
+        at.setOrigin(origin);
+        body.setWorldTransform(at * b.centerOfMass);
+        OverlapCallback overlap(body, *filter, up);
+        world.contactTest(&body, overlap);
+        if (overlap.depth <= 0) break;
+        origin += overlap.normal * overlap.depth;
+    }
+    body.setWorldTransform(saved);
+    return origin;
+}
+
 // A parked body has nothing to push on its way, so a move puts it there at once.
 void WorldState::MoveParked(BodyRecord& b) {
     Transform* t = b.transform;
@@ -783,9 +936,8 @@ void WorldState::MoveOwnObject(ColliderRecord& c) {
         // Static geometry (or a trigger) that moves becomes kinematic, for good: Bullet
         // then gives it the velocity of its motion, and bodies resting on it wake up.
         world.removeRigidBody(c.object.get());
-        c.object->setCollisionFlags(
-            (c.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-            btCollisionObject::CF_KINEMATIC_OBJECT);
+        c.object->setCollisionFlags((c.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                    btCollisionObject::CF_KINEMATIC_OBJECT);
         c.object->forceActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(c.object.get(), c.builtTrigger ? kTriggerGroup : kStaticGroup,
                            c.builtTrigger ? kTriggerMask : kStaticMask);

@@ -7,7 +7,8 @@
 //   2. transforms to Bullet: kinematic bodies and colliders without a body follow their
 //      transforms (moved by a tween, by hand or by a parent); dynamic bodies whose
 //      transform was moved by hand are teleported, keeping their velocity; pending
-//      MovePosition / MoveRotation calls are applied;
+//      MovePosition / MoveRotation calls are applied (a dynamic body's move is swept,
+//      stopping at solid surfaces);
 //   3. Bullet steps by exactly the fixed step, in one substep;
 //   4. Bullet to transforms: simulated poses are written back, parents before children;
 //   5. events, derived from the contact manifolds (distance <= 0) diffed with the last

@@ -20,6 +20,7 @@
 #include "engine/platform/ads.h"
 #include "engine/platform/camera_shake.h"
 #include "engine/render/camera.h"
+#include "engine/render/drawn_poses.h"
 #include "engine/render/figure_pose.h"
 #include "engine/render/font.h"
 #include "engine/render/gpu.h"
@@ -254,6 +255,13 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, Rig> rigs;  // by the figure root's instance id
     long long frames = 0;
 
+    // Where the frame shows a transform: between the last two fixed steps (drawn_poses.h).
+    const World* drawing = nullptr;
+    DrawnPoses* poses = nullptr;
+    Matrix4 Drawn(const Transform& t) const {
+        return poses ? poses->WorldMatrix(*drawing, t) : t.localToWorldMatrix();
+    }
+
     Stats stats;
 
     PlacedFigure PlaceFigure(const MeshRendererBase& renderer);
@@ -278,7 +286,7 @@ struct Renderer::Impl {
 PlacedFigure Renderer::Impl::PlaceFigure(const MeshRendererBase& renderer) {
     PlacedFigure out;
     Transform* body = renderer.transform();
-    const Matrix4 world = body->localToWorldMatrix();
+    const Matrix4 world = Drawn(*body);
     Animator* animator = renderer.gameObject()->GetComponentInParent<Animator>();
     out.root = animator ? animator->transform() : body;
     // The rig is taken the first time the figure is drawn, while its bones are at rest.
@@ -291,16 +299,16 @@ PlacedFigure Renderer::Impl::PlaceFigure(const MeshRendererBase& renderer) {
             animator ? PoseFigure(MotionOf(*animator), animator->normalizedTime()) : RestFigurePose();
         const auto frames = FigureJointFrames(pose);
         for (int i = 0; i < kFigureBoneCount; ++i) out.frames[i] = world * frames[i];
-        out.groundPoint = body->position();
+        out.groundPoint = Vector3(world[3]);
         return out;
     }
     const Matrix4 bodyInRoot = out.root->worldToLocalMatrix() * world;
     for (int i = 0; i < kFigureBoneCount; ++i) {
         const Matrix4 rest = bodyInRoot * RestFrames()[i];
         if (Transform* carrier = rig.carriers[i].get())
-            out.frames[i] = carrier->localToWorldMatrix() * glm::inverse(rig.carrierRest[i]) * rest;
+            out.frames[i] = Drawn(*carrier) * glm::inverse(rig.carrierRest[i]) * rest;
         else
-            out.frames[i] = out.root->localToWorldMatrix() * rest;
+            out.frames[i] = Drawn(*out.root) * rest;
     }
     out.groundPoint = Vector3(out.frames[static_cast<int>(FigureBone::Hips)][3]);
     return out;
@@ -368,7 +376,7 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
                                        ColorByte(color.a)};
         if (r->mesh() == "figure") {
             PlacedFigure placed = PlaceFigure(*r);
-            const Matrix4 body = r->transform()->localToWorldMatrix();
+            const Matrix4 body = Drawn(*r->transform());
             const float reach = 1.2f * kFigureScale * MaxScale(body);
             const Vector3 centre = Vector3(placed.frames[static_cast<int>(FigureBone::Hips)][3]);
             if (!frustum.Sees(centre, reach)) continue;
@@ -394,7 +402,7 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
         }
         const Mesh& mesh =
             MeshLibrary::Get(r->mesh().empty() ? std::string_view("box") : std::string_view(r->mesh()));
-        const Matrix4 m = r->transform()->localToWorldMatrix();
+        const Matrix4 m = Drawn(*r->transform());
         const Vector3 centre = Vector3(m * Vector4(mesh.BoundsCenter(), 1.0f));
         if (!frustum.Sees(centre, mesh.BoundingRadius() * MaxScale(m))) continue;
         ++stats.meshes;
@@ -581,6 +589,8 @@ void Renderer::Draw(const World& world, int width, int height) {
 
     const Vector2 screen = Screen::size();
     const Viewport viewport = LetterboxViewport(width, height, screen);
+    d.drawing = &world;
+    d.poses = DrawnPoses::Of(world);
     d.Gather(world);
     d.BuildSky();
 
@@ -589,9 +599,9 @@ void Renderer::Draw(const World& world, int width, int height) {
     Camera* camera = Camera::main();
     d.sawWorld = camera != nullptr;
     if (camera) {
-        Transform* t = camera->transform();
-        Vector3 eye = t->position();
-        Quaternion turn = t->rotation();
+        const Matrix4 pose = d.Drawn(*camera->transform());
+        Vector3 eye = Vector3(pose[3]);
+        Quaternion turn = glm::normalize(glm::quat_cast(glm::mat3(pose)));
         CameraShaker* shaker = camera->GetComponent<CameraShaker>();
         if (!shaker && !d.shakers.empty()) shaker = d.shakers.front();
         if (shaker) {

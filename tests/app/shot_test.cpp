@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
@@ -287,6 +288,46 @@ TEST_F(LevelShot, AfterTheVictoryThePanelAndItsContinueButtonShow) {
         return false;
     });
     EXPECT_TRUE(checked);
+}
+
+TEST_F(LevelShot, InSlowMotionEveryDrawnFrameShowsTheCameraMoving) {
+    // A fixed point of the world lands elsewhere on the picture whenever the drawn camera
+    // moved: in the first boss fight's slow motion, frame after frame.
+    const std::string plain = ::testing::TempDir() + std::to_string(::getpid()) + "_slow_plain.jsonl";
+    const std::string drawn = ::testing::TempDir() + std::to_string(::getpid()) + "_slow_drawn.jsonl";
+    options.seconds = 26.0;
+    options.traceFile = plain;
+    RunSimulation(options, nullptr);
+    options.traceFile = drawn;
+    int frames = 0, still = 0;
+    bool seen = false;
+    Vector2 last;
+    const Vector3 mark(0.0f, 0.0f, 186.0f);  // the track beside Level_01's boss group
+    RunSimulation(options, nullptr, [&](engine::World& world) {
+        // Drawn from a little before the fight, as a window draws every frame.
+        if (world.time().realtimeSinceStartup < 23.8 || frames >= 24) return true;
+        Draw(world);
+        Player* player = engine::FindObjectOfType<Player>();
+        const bool slow = world.time().timeScale < 0.5f;
+        if (!player || !slow || !player->_isPlayerStoped) return true;
+        Vector2 at;
+        if (!ToScreen(mark, at)) return true;
+        if (seen && at == last) ++still;
+        seen = true;
+        last = at;
+        ++frames;
+        return true;
+    });
+    EXPECT_GE(frames, 24) << "the slow motion was drawn";
+    EXPECT_EQ(still, 0) << "of " << frames << " frames";
+    std::ifstream a(plain), b(drawn);
+    std::stringstream ta, tb;
+    ta << a.rdbuf();
+    tb << b.rdbuf();
+    EXPECT_FALSE(ta.str().empty());
+    EXPECT_TRUE(ta.str() == tb.str()) << "drawing changed the game's trace";
+    std::remove(plain.c_str());
+    std::remove(drawn.c_str());
 }
 
 }  // namespace

@@ -135,6 +135,33 @@ TEST_F(ContentCheck, ABrokenCopyFailsNamingFileObjectAndField) {
          },
          "/scenes/Level_01.json: object 'Run/Castle/Gatehouse/CastleTrigger': the castle trigger and the "
          "King must sit under one parent"},
+        {"a gap with nothing to catch a fall",
+         [](const std::string& dir) {
+             Edit(dir + "/scenes/Level_02.json", [](json& d) {
+                 json& track = ObjectNamed(d["objects"], "Track")["children"];
+                 json kept = json::array();
+                 for (json& piece : track)
+                     if (piece["prefab"] != "Track/Pit" && piece["prefab"] != "Track/KillVolume")
+                         kept.push_back(piece);
+                 track = kept;
+             });
+         },
+         "/scenes/Level_02.json: object 'Track/Ground': field 'scale' of Transform: the gap from z 185 to z "
+         "193 after this ground piece has no kill volume below it"},
+        {"a pit too weak to kill",
+         [](const std::string& dir) {
+             Edit(dir + "/resources/Track/Pit.prefab.json",
+                  [](json& d) { ComponentOf(d, "ObstacleCollision")["fields"]["_damageAmount"] = 5; });
+             Edit(dir + "/scenes/Level_04.json", [](json& d) {
+                 json& track = ObjectNamed(d["objects"], "Track")["children"];
+                 json kept = json::array();
+                 for (json& piece : track)
+                     if (piece["prefab"] != "Track/KillVolume") kept.push_back(piece);
+                 track = kept;
+             });
+         },
+         "/scenes/Level_04.json: object 'Track/Pit': field '_damageAmount' of ObstacleCollision: below the "
+         "gap from z 155 to z 163, it does not kill a runner carrying"},
         {"a level scene missing", [](const std::string& dir) { fs::remove(dir + "/scenes/Level_06.json"); },
          "/scenes/Level_06.json: missing"},
         {"a confetti template missing",

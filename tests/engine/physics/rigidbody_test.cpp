@@ -156,6 +156,56 @@ TEST_F(Bodies, MovePositionRunsADynamicBodyWhileGravityAndJumpsStillAct) {
     EXPECT_NEAR(p.y, 0.0f, 0.05f) << "and it lands on the ground again";
 }
 
+// A runner steered into a wall: the move travels through the step and the wall's face
+// stops it, whatever the step's sideways share; the forward share slides on.
+struct WallCase {
+    const char* name;
+    float sideways;  // units a step
+    bool kinematicWall;
+    bool ignored;  // the pair's contacts are switched off: the wall does not stop it
+};
+
+class MoveIntoAWall : public Bodies, public ::testing::WithParamInterface<WallCase> {};
+
+TEST_P(MoveIntoAWall, StopsAtTheFaceAndSlidesAlong) {
+    const WallCase& c = GetParam();
+    Ground();
+    BoxCollider* wall = Box("Wall", Vector3(3.0f, 1.5f, 0.0f), Vector3(1.0f, 3.0f, 40.0f));
+    if (c.kinematicWall) Body(wall)->SetIsKinematic(true);
+    GameObject* runner = Object("Runner", Vector3(0.0f, 0.0f, -10.0f));
+    auto* capsule = runner->AddComponent<CapsuleCollider>();
+    capsule->SetCenter(Vector3(0.0f, 1.0f, 0.0f));
+    capsule->SetRadius(0.4f);
+    Rigidbody* body = Body(capsule);
+    body->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    if (c.ignored) Physics::IgnoreCollision(*capsule, *wall);
+    const float face = 2.5f - 0.4f;
+    float widest = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        body->MovePosition(body->position() + Vector3(c.sideways, 0.0f, 0.1f));
+        Steps(1);
+        widest = std::max(widest, runner->transform()->position().x);
+    }
+    const Vector3 p = runner->transform()->position();
+    if (c.ignored) {
+        EXPECT_GT(p.x, 3.0f) << "through the wall";
+        return;
+    }
+    EXPECT_LE(widest, face + 0.01f);
+    EXPECT_GT(widest, face - 0.01f) << "it reached the wall";
+    EXPECT_NEAR(p.z, 0.0f, 0.02f) << "sliding along it at full speed";
+    EXPECT_NEAR(p.y, 0.0f, 0.05f) << "on the ground";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steering, MoveIntoAWall,
+                         ::testing::Values(WallCase{"Creeping", 0.03f, false, false},
+                                           WallCase{"Steady", 0.1f, false, false},
+                                           WallCase{"Fast", 0.45f, false, false},
+                                           WallCase{"FasterThanTheWallIsThick", 1.6f, false, false},
+                                           WallCase{"KinematicWall", 0.1f, true, false},
+                                           WallCase{"IgnoredPair", 0.1f, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Bodies, GravityCanBeChanged) {
     EXPECT_EQ(Physics::gravity(), Vector3(0.0f, -9.81f, 0.0f));
     SphereCollider* ball = Sphere("Ball", Vector3(0.0f));
