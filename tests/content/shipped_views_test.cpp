@@ -40,6 +40,9 @@ const Vector3 kFigureMiddle(0.0f, 1.0f, 0.0f);
 constexpr float kTurnToSide = 0.2f;    // the boss framing's turn, in game seconds
 constexpr float kTurnToKing = 0.4f;    // the King framing's turn
 constexpr float kRagdollFalls = 0.5f;  // game seconds for a ragdoll to come down
+// The return framing after the King fight swings the camera back behind the runner; the
+// victory is judged once that swing (0.2 s) and the follow have settled.
+constexpr float kReturnTurn = 0.3f;
 
 // Where the main camera shows a world point: x and y from -1 to 1 across the view.
 bool InMiddle(const Vector3& point, std::string& where) {
@@ -102,6 +105,8 @@ public:
             return true;
         }
         if (gc->_isPlayerWin) {
+            if (_wonAt < 0.0) _wonAt = now;
+            if (now - _wonAt < kReturnTurn) return true;
             ++victory.seen;
             victory.Check("the winner", runner, now);
             if (King* king = engine::FindObjectOfType<King>()) {
@@ -156,7 +161,7 @@ public:
     }
 
 private:
-    double _deadAt = -1.0, _fightAt = -1.0, _encounterAt = 0.0;
+    double _deadAt = -1.0, _fightAt = -1.0, _wonAt = -1.0, _encounterAt = 0.0;
     BossTrigger* _encounter = nullptr;
     bool _kicked = false;
 };
