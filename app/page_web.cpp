@@ -297,10 +297,12 @@ nlohmann::json Page::State() const {
     s["canvas"] = {{"width", _window ? _window->width() : 0}, {"height", _window ? _window->height() : 0}};
     s["runner"] = nullptr;
     s["playing"] = false;
+    s["fighting"] = false;
     if (Player* p = engine::FindObjectOfType<Player>(true)) {
         const engine::Vector3 at = p->transform()->position();
         s["runner"] = {{"x", at.x}, {"y", at.y}, {"z", at.z}};
         s["playing"] = p->enabled();
+        s["fighting"] = p->_isFighting;
     }
     s["level"] = "";
     if (auto* levels = engine::FindObjectOfType<KORVEN::LevelController>()) s["level"] = levels->LevelName();

@@ -254,12 +254,29 @@ test("after a rotation the picture keeps its shape with bars and Start still tak
   await page.close();
 });
 
+// The autopilot's path down the track as (z, x) pairs, read while it runs.
+let autopilotRoute = null;
+
+async function followAutopilot(page) {
+  const route = [];
+  const end = Date.now() + 150_000;
+  let s = null;
+  while (Date.now() < end) {
+    s = await state(page);
+    if (s && s.playing && s.runner && !s.fighting && s.result === "") route.push([s.runner.z, s.runner.x]);
+    if (s && s.result !== "") return { route, outcome: s };
+    await page.waitForTimeout(50);
+  }
+  throw new Error(`the autopilot's run did not end in time; last state: ${JSON.stringify(s)}`);
+}
+
 test("?bot&fresh wins Level_01, Continue brings Level_02, and a reload shows LEVEL 2", async () => {
   const { page, problems } = await openPage("?bot&fresh");
-  const won = await waitForState(page, (s) => s.result !== "", { timeout: 150_000, what: "the run's outcome" });
+  const { route, outcome: won } = await followAutopilot(page);
   assert.equal(won.result, "won");
   assert.equal(won.level, "Level_01");
   assert.ok(won.labels.includes("VICTORY!"), `labels: ${won.labels}`);
+  autopilotRoute = route;
   await waitForState(page, (s) => s.level === "Level_02", { timeout: 30_000, what: "Level_02" });
   await page.close();
 
@@ -272,6 +289,69 @@ test("?bot&fresh wins Level_01, Continue brings Level_02, and a reload shows LEV
   assert.deepEqual(problems, []);
   assert.deepEqual(again.problems, []);
   await again.page.close();
+});
+
+test("a whole level played by touch: steering with one finger along the autopilot's path, taps in the King fight", async () => {
+  let route = autopilotRoute;
+  if (!route) {
+    const bot = await openPage("?bot&fresh");
+    route = (await followAutopilot(bot.page)).route;
+    await bot.page.close();
+  }
+  assert.ok(route.length > 100, `the path has ${route.length} points`);
+  const xAt = (z) => {
+    if (z <= route[0][0]) return route[0][1];
+    for (let i = 1; i < route.length; ++i) {
+      const [z1, x1] = route[i];
+      if (z1 < z) continue;
+      const [z0, x0] = route[i - 1];
+      return z1 === z0 ? x1 : x0 + ((x1 - x0) * (z - z0)) / (z1 - z0);
+    }
+    return route[route.length - 1][1];
+  };
+
+  const { page, problems } = await openPage("?fresh");
+  await ready(page);
+  const start = await centreOf(page, "Start");
+  await page.touchscreen.tap(start.x, start.y);
+  await waitForState(page, (s) => s.playing, { timeout: 10_000, what: "the run to start" });
+
+  // A finger held on the pad, moved sideways by as much as the runner is off the path:
+  // the pad gives a full steer for 150 of the Screen's 1080 units, 50 CSS pixels here.
+  const finger = await page.context().newCDPSession(page);
+  const touch = (type, x, y) =>
+    finger.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
+  const down = { x: PHONE.viewport.width / 2, y: PHONE.viewport.height * 0.7 };
+  const fullSteer = (150 / 1080) * PHONE.viewport.width;
+  await touch("touchStart", down.x, down.y);
+  let s = await state(page);
+  const end = Date.now() + 120_000;
+  while (Date.now() < end && !s.fighting && s.result === "") {
+    const off = xAt(s.runner.z + 0.6) - s.runner.x;  // a little ahead, for the loop's delay
+    const steer = Math.max(-1, Math.min(1, off / 0.4));
+    await touch("touchMove", down.x + steer * fullSteer, down.y);
+    s = await state(page);
+  }
+  await touch("touchEnd");
+  await finger.detach();
+  await screenshot(page, "touch-king-fight");
+  // The King fight: tap, tap.
+  while (Date.now() < end && s.result === "") {
+    await page.touchscreen.tap(down.x, down.y);
+    await page.waitForTimeout(100);
+    s = await state(page);
+  }
+  assert.equal(s.result, "won", `the run by touch ended ${s.result || "unfinished"}`);
+  await page.waitForTimeout(1000);
+  await screenshot(page, "touch-victory");
+  const next = await centreOf(page, "Continue");
+  await page.touchscreen.tap(next.x, next.y);
+  await waitForState(page, (st) => st.level === "Level_02" && st.labels.includes("LEVEL 2"), {
+    timeout: 30_000,
+    what: "Level_02 after Continue",
+  });
+  assert.deepEqual(problems, []);
+  await page.close();
 });
 
 test("a browser without WebGL 2 gets a message on the page", async () => {
