@@ -200,6 +200,33 @@ test("a stored mute holds on the page, through a reload and the first touch", as
   await page.close();
 });
 
+test("Sound switched off by touch is kept when the tab closes in the middle of a run", async () => {
+  const { page, problems } = await openPage("?fresh");
+  assert.equal((await ready(page)).muted, false);
+  const gear = await centreOf(page, "SettingsButton");
+  await page.touchscreen.tap(gear.x, gear.y);
+  await page.waitForTimeout(500);  // the panel opens
+  const sound = await centreOf(page, "Sound");
+  await page.touchscreen.tap(sound.x, sound.y);
+  await page.waitForTimeout(1200);
+  assert.equal((await state(page)).muted, true, "one tap switches the sound off, once");
+  await screenshot(page, "settings-sound-off");
+  const close = await centreOf(page, "Close");
+  await page.touchscreen.tap(close.x, close.y);
+  await page.waitForTimeout(800);
+  const start = await centreOf(page, "Start");
+  await page.touchscreen.tap(start.x, start.y);
+  await waitForState(page, (st) => st.playing && st.gameTime > 0, { timeout: 10_000, what: "the run to start" });
+  await page.waitForTimeout(1500);
+  await page.close();  // in the middle of the run, as a player closes a tab
+
+  const again = await openPage("");
+  assert.equal((await ready(again.page)).muted, true);
+  assert.deepEqual(problems, []);
+  assert.deepEqual(again.problems, []);
+  await again.page.close();
+});
+
 test("a lost and restored WebGL context leaves a drawing game", async () => {
   const { page, problems } = await openPage("?fresh");
   await ready(page);
