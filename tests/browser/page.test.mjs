@@ -26,8 +26,9 @@ after(async () => {
 });
 
 // A page with every console error and uncaught exception collected.
-async function openPage(query = "") {
+async function openPage(query = "", { beforeLoad } = {}) {
   const page = await browser.context.newPage();
+  if (beforeLoad) await page.addInitScript(beforeLoad);
   const problems = [];
   page.on("console", (message) => {
     if (message.type() === "error") problems.push(`console error: ${message.text()}`);
@@ -253,7 +254,7 @@ test("a lost and restored WebGL context leaves a drawing game", async () => {
   const start = await centreOf(page, "Start");
   await page.touchscreen.tap(start.x, start.y);
   await waitForState(page, (s) => s.playing, { timeout: 10_000, what: "the run to start after the restore" });
-  assert.deepEqual(problems.filter((p) => !/CONTEXT_LOST_WEBGL/.test(p)), []);
+  assert.deepEqual(problems, []);
   await page.close();
 });
 
@@ -298,9 +299,18 @@ async function followAutopilot(page) {
 }
 
 test("?bot&fresh wins Level_01, Continue brings Level_02, and a reload shows LEVEL 2", async () => {
-  const { page, problems } = await openPage("?bot&fresh");
+  // The phone's vibration call, recorded (headless chromium has no motor).
+  const { page, problems } = await openPage("?bot&fresh", {
+    beforeLoad: () => {
+      window.vibrations = [];
+      navigator.vibrate = (pattern) => (window.vibrations.push(pattern), true);
+    },
+  });
   const { route, outcome: won } = await followAutopilot(page);
   assert.equal(won.result, "won");
+  const vibrations = await page.evaluate(() => window.vibrations);
+  assert.ok(vibrations.length > 0, "the run vibrates the phone");
+  assert.ok(vibrations.every((p) => Array.isArray(p) && p.every((ms) => ms > 0 && ms < 1000)), `${vibrations}`);
   assert.equal(won.level, "Level_01");
   assert.ok(won.labels.includes("VICTORY!"), `labels: ${won.labels}`);
   autopilotRoute = route;
