@@ -228,6 +228,52 @@ test("Sound switched off by touch is kept when the tab closes in the middle of a
   await again.page.close();
 });
 
+// Game time and the frames' clock (or the page's) read in the same instant.
+const clocks = (page) =>
+  page.evaluate(() => ({
+    game: crownrun.state().gameTime,
+    frames: (window.frameClock ?? 0) / 1000,
+    wall: performance.now() / 1000,
+  }));
+
+test("game time keeps 60 steps a second whether frames come at 30, 60 or 120 Hz", async () => {
+  for (const hz of [30, 60, 120]) {
+    // Frames stamped as a screen of that rate stamps them (software drawing can't keep up
+    // with a real 120 Hz, so the stamps, not the waits between frames, carry the rate).
+    const { page, problems } = await openPage("?fresh", {
+      beforeLoad: `{
+        const next = window.requestAnimationFrame.bind(window);
+        window.frameClock = 0;
+        window.requestAnimationFrame = (tick) => next(() => tick((window.frameClock += 1000 / ${hz})));
+      }`,
+    });
+    await ready(page);
+    const a = await clocks(page);
+    await page.waitForTimeout(2000);
+    const b = await clocks(page);
+    const pace = (b.game - a.game) / (b.frames - a.frames);
+    assert.ok(Math.abs(pace - 1) < 0.03, `at ${hz} Hz game time ran ${pace.toFixed(3)} times as fast as the frames' clock`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
+});
+
+test("a stall is clamped, not replayed", async () => {
+  const { page, problems } = await openPage("?fresh");
+  await ready(page);
+  const before = await clocks(page);
+  await page.evaluate(() => {
+    const end = performance.now() + 2000;
+    while (performance.now() < end);
+  });
+  await page.waitForTimeout(200);
+  const after = await clocks(page);
+  assert.ok(after.wall - before.wall > 2);
+  assert.ok(after.game - before.game < 0.6, `a 2 s stall moved game time by ${(after.game - before.game).toFixed(2)} s`);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test("a lost and restored WebGL context leaves a drawing game", async () => {
   const { page, problems } = await openPage("?fresh");
   await ready(page);
