@@ -304,6 +304,32 @@ test("a lost and restored WebGL context leaves a drawing game", async () => {
   await page.close();
 });
 
+test("at one and two device pixels to a CSS pixel the canvas is as sharp and Start takes a tap", async () => {
+  for (const ratio of [1, 2]) {
+    const { page, problems } = await openPage("?fresh");
+    const screen = await page.context().newCDPSession(page);
+    await screen.send("Emulation.setDeviceMetricsOverride", {
+      ...PHONE.viewport,
+      deviceScaleFactor: ratio,
+      mobile: true,
+    });
+    await ready(page);
+    await waitForState(
+      page,
+      (s) => s.canvas.width === PHONE.viewport.width * ratio && s.canvas.height === PHONE.viewport.height * ratio,
+      { timeout: 10_000, what: `a canvas of ${ratio} pixels a CSS pixel` },
+    );
+    const shot = await screenshot(page, `ratio-${ratio}`);
+    assert.ok(shot.colours > 20);
+    const start = await centreOf(page, "Start");
+    await page.touchscreen.tap(start.x, start.y);
+    await waitForState(page, (s) => s.playing, { timeout: 10_000, what: `the run to start at ratio ${ratio}` });
+    await screen.detach();
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
+});
+
 test("after a rotation the picture keeps its shape with bars and Start still takes a tap", async () => {
   const { page, problems } = await openPage("?fresh");
   await ready(page);
