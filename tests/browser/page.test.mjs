@@ -488,3 +488,24 @@ test("content that does not arrive gets a message on the page", async () => {
   assert.match(await message.textContent(), /content did not load/);
   await page.close();
 });
+
+test("a crash of the program gets a message on the page", async () => {
+  const { page } = await openPage("?fresh", {
+    beforeLoad: () => {
+      for (const name of ["drawArrays", "drawElements"]) {
+        const original = WebGL2RenderingContext.prototype[name];
+        WebGL2RenderingContext.prototype[name] = function (...args) {
+          if (window.breakDrawing) throw new Error("the drawing broke");
+          return original.apply(this, args);
+        };
+      }
+    },
+  });
+  await ready(page);
+  await page.evaluate(() => (window.breakDrawing = true));
+  const message = page.locator("#message");
+  await message.waitFor({ state: "visible", timeout: 10_000 });
+  assert.match(await message.textContent(), /stopped after an error/);
+  await screenshot(page, "crash-message");
+  await page.close();
+});
