@@ -420,6 +420,10 @@ test("a whole level played by touch: steering with one finger along the autopilo
   };
 
   const { page, problems } = await openPage("?fresh");
+  // One device pixel a CSS pixel: software drawing of fewer pixels keeps the frames (and
+  // so this loop's steering) prompt on a slow machine.
+  const screen = await page.context().newCDPSession(page);
+  await screen.send("Emulation.setDeviceMetricsOverride", { ...PHONE.viewport, deviceScaleFactor: 1, mobile: true });
   await ready(page);
   const start = await centreOf(page, "Start");
   await page.touchscreen.tap(start.x, start.y);
