@@ -16,8 +16,9 @@
 //
 // For tests and the benchmark the page offers a small read-only hook,
 // crownrun.state() (game time, steps, frames drawn, presses, the runner's position, the
-// level, the labels shown, pause and context state) and crownrun.rect(name) (where a UI
-// object lies on the page, in CSS pixels), both built on the two exported functions below.
+// level, the last run's outcome, the labels shown, sound, pause and context state) and crownrun.rect(name)
+// (where a UI object lies on the page, in CSS pixels), both built on the two exported functions below.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -99,6 +100,7 @@ EM_JS(void, crownrun_watch_audio_and_lifecycle, (), {
     document.addEventListener("visibilitychange", function() { hide(document.visibilityState === "hidden"); });
     window.addEventListener("pagehide", function() { hide(true); });
     window.addEventListener("pageshow", function() { hide(document.visibilityState === "hidden"); });
+    if (document.visibilityState === "hidden") hide(true);  // opened in a background tab
 });
 
 EM_JS(void, crownrun_frame_drawn, (int frames), {
@@ -158,7 +160,7 @@ private:
     bool _hidden = false;
     bool _contextLost = false;
     bool _stopped = false;
-    std::string _result;  // "won" or "lost" once the run is decided
+    std::string _result;  // the last decided run's outcome: "won" or "lost"
 };
 
 Page* gPage = nullptr;
@@ -174,7 +176,8 @@ bool Page::Start(const PageOptions& options) {
     engine::AudioOutput::Install(engine::OpenDeviceAudioBackend());
     const bool fixedSeed = options.bot || options.seedGiven;
     engine::Random::InitState(fixedSeed ? options.seed
-                                        : static_cast<unsigned long long>(emscripten_get_now() * 1000.0));
+                                        : static_cast<unsigned long long>(
+                                              std::chrono::system_clock::now().time_since_epoch().count()));
     engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
 
     std::string why;
