@@ -150,6 +150,61 @@ test("a tap on Start starts the run once, sound starts, and a drag steers the ru
   await page.close();
 });
 
+test("the first finger steers while a second one is down, and only the first", async () => {
+  const { page, problems } = await openPage("?fresh");
+  await ready(page);
+  const start = await centreOf(page, "Start");
+  await page.touchscreen.tap(start.x, start.y);
+  await waitForState(page, (s) => s.playing, { timeout: 10_000, what: "the run to start" });
+  const cdp = await page.context().newCDPSession(page);
+  const y = PHONE.viewport.height * 0.7;
+  const fingers = (first, second) =>
+    [first && { x: first, y, id: 1 }, second && { x: second, y: y - 100, id: 2 }].filter(Boolean);
+  const send = (type, first, second) =>
+    cdp.send("Input.dispatchTouchEvent", { type, touchPoints: fingers(first, second) });
+  await send("touchStart", 180);
+  await send("touchStart", 180, 180);  // a second finger joins
+  const x0 = (await state(page)).runner.x;
+  for (let i = 1; i <= 10; ++i) {
+    await send("touchMove", 180, 180 - i * 8);  // only the second finger moves, to the left
+    await page.waitForTimeout(25);
+  }
+  const x1 = (await state(page)).runner.x;
+  assert.ok(Math.abs(x1 - x0) < 0.15, `the second finger does not steer: ${x0} -> ${x1}`);
+  for (let i = 1; i <= 10; ++i) {
+    await send("touchMove", 180 + i * 8, 100);  // the first finger moves right
+    await page.waitForTimeout(25);
+  }
+  await page.waitForTimeout(200);
+  const x2 = (await state(page)).runner.x;
+  assert.ok(x2 > x1 + 0.3, `the first finger steers right: ${x1} -> ${x2}`);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await cdp.detach();
+  assert.equal((await state(page)).presses, 2, "the Start tap and the first finger; the second is no press");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("the mouse works as on the desktop: a click starts the run, a drag steers", async () => {
+  const { page, problems } = await openPage("?fresh");
+  await ready(page);
+  const start = await centreOf(page, "Start");
+  await page.mouse.click(start.x, start.y);
+  await waitForState(page, (s) => s.playing, { timeout: 10_000, what: "the run to start" });
+  assert.equal((await state(page)).presses, 1);
+  const y = PHONE.viewport.height * 0.7;
+  const x0 = (await state(page)).runner.x;
+  await page.mouse.move(240, y);
+  await page.mouse.down();
+  await page.mouse.move(120, y, { steps: 12 });
+  await page.waitForTimeout(300);
+  await page.mouse.up();
+  const x1 = (await state(page)).runner.x;
+  assert.ok(x1 < x0 - 0.3, `a drag to the left moves the runner left: ${x0} -> ${x1}`);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test("a hidden page holds game time and sound, and goes on when shown", async () => {
   const { page, problems } = await openPage("?fresh");
   await ready(page);
