@@ -3,7 +3,7 @@
 // wait has a time limit, so the run always ends.
 //
 //   node --test tests/browser/        (./test runs it after the web build)
-import { test, before, after } from "node:test";
+import { test, before, after, afterEach } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
@@ -15,9 +15,19 @@ mkdirSync(pictures, { recursive: true });
 let browser;
 let site;
 
+// Every test has a time limit of its own too, so a page that hangs fails it and the run
+// goes on (a whole level takes about half a minute of game time).
+const LIMIT = { timeout: 120_000 };
+const LEVEL_LIMIT = { timeout: 360_000 };
+
 before(async () => {
   site = await servePage();
   browser = await launch();
+});
+
+// A test that failed half-way leaves no page drawing behind it.
+afterEach(async () => {
+  for (const page of browser?.context.pages() ?? []) await page.close().catch(() => {});
 });
 
 after(async () => {
@@ -92,7 +102,7 @@ async function ready(page) {
   });
 }
 
-test("the page loads without an error, draws the start screen and fills a phone's pixels", async () => {
+test("the page loads without an error, draws the start screen and fills a phone's pixels", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   const s = await ready(page);
   assert.deepEqual(s.canvas, {
@@ -112,7 +122,7 @@ test("the page loads without an error, draws the start screen and fills a phone'
   await page.close();
 });
 
-test("a tap on Start starts the run once, sound starts, and a drag steers the runner", async () => {
+test("a tap on Start starts the run once, sound starts, and a drag steers the runner", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   const before = await ready(page);
   assert.equal(before.playing, false);
@@ -150,7 +160,7 @@ test("a tap on Start starts the run once, sound starts, and a drag steers the ru
   await page.close();
 });
 
-test("the first finger steers while a second one is down, and only the first", async () => {
+test("the first finger steers while a second one is down, and only the first", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   await ready(page);
   const start = await centreOf(page, "Start");
@@ -185,7 +195,7 @@ test("the first finger steers while a second one is down, and only the first", a
   await page.close();
 });
 
-test("the mouse works as on the desktop: a click starts the run, a drag steers", async () => {
+test("the mouse works as on the desktop: a click starts the run, a drag steers", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   await ready(page);
   const start = await centreOf(page, "Start");
@@ -205,7 +215,7 @@ test("the mouse works as on the desktop: a click starts the run, a drag steers",
   await page.close();
 });
 
-test("a hidden page holds game time and sound, and goes on when shown", async () => {
+test("a hidden page holds game time and sound, and goes on when shown", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   await ready(page);
   await page.touchscreen.tap(10, 10);  // any touch unlocks the sound
@@ -237,7 +247,7 @@ test("a hidden page holds game time and sound, and goes on when shown", async ()
   await page.close();
 });
 
-test("a stored mute holds on the page, through a reload and the first touch", async () => {
+test("a stored mute holds on the page, through a reload and the first touch", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   const loud = await ready(page);
   assert.equal(loud.muted, false);
@@ -256,7 +266,7 @@ test("a stored mute holds on the page, through a reload and the first touch", as
   await page.close();
 });
 
-test("Sound switched off by touch is kept when the tab closes in the middle of a run", async () => {
+test("Sound switched off by touch is kept when the tab closes in the middle of a run", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   assert.equal((await ready(page)).muted, false);
   const gear = await centreOf(page, "SettingsButton");
@@ -291,7 +301,7 @@ const clocks = (page) =>
     wall: performance.now() / 1000,
   }));
 
-test("game time keeps 60 steps a second whether frames come at 30, 60 or 120 Hz", async () => {
+test("game time keeps 60 steps a second whether frames come at 30, 60 or 120 Hz", LIMIT, async () => {
   for (const hz of [30, 60, 120]) {
     // Frames stamped as a screen of that rate stamps them (software drawing can't keep up
     // with a real 120 Hz, so the stamps, not the waits between frames, carry the rate).
@@ -313,7 +323,7 @@ test("game time keeps 60 steps a second whether frames come at 30, 60 or 120 Hz"
   }
 });
 
-test("a stall is clamped, not replayed", async () => {
+test("a stall is clamped, not replayed", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   await ready(page);
   const before = await clocks(page);
@@ -329,7 +339,7 @@ test("a stall is clamped, not replayed", async () => {
   await page.close();
 });
 
-test("a lost and restored WebGL context leaves a drawing game", async () => {
+test("a lost and restored WebGL context leaves a drawing game", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   await ready(page);
   await page.evaluate(() => {
@@ -359,7 +369,7 @@ test("a lost and restored WebGL context leaves a drawing game", async () => {
   await page.close();
 });
 
-test("at one and two device pixels to a CSS pixel the canvas is as sharp and Start takes a tap", async () => {
+test("at one and two device pixels to a CSS pixel the canvas is as sharp and Start takes a tap", LIMIT, async () => {
   for (const ratio of [1, 2]) {
     const { page, problems } = await openPage("?fresh");
     const screen = await page.context().newCDPSession(page);
@@ -385,7 +395,7 @@ test("at one and two device pixels to a CSS pixel the canvas is as sharp and Sta
   }
 });
 
-test("after a rotation the picture keeps its shape with bars and Start still takes a tap", async () => {
+test("after a rotation the picture keeps its shape with bars and Start still takes a tap", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   await ready(page);
   await page.setViewportSize({ width: 640, height: 360 });
@@ -425,7 +435,7 @@ async function followAutopilot(page) {
   throw new Error(`the autopilot's run did not end in time; last state: ${JSON.stringify(s)}`);
 }
 
-test("?bot&fresh wins Level_01, Continue brings Level_02, and a reload shows LEVEL 2", async () => {
+test("?bot&fresh wins Level_01, Continue brings Level_02, and a reload shows LEVEL 2", LEVEL_LIMIT, async () => {
   // The phone's vibration call, recorded (headless chromium has no motor).
   const { page, problems } = await openPage("?bot&fresh", {
     beforeLoad: () => {
@@ -455,7 +465,7 @@ test("?bot&fresh wins Level_01, Continue brings Level_02, and a reload shows LEV
   await again.page.close();
 });
 
-test("a whole level played by touch: steering with one finger along the autopilot's path, taps in the King fight", async () => {
+test("a whole level played by touch: steering with one finger along the autopilot's path, taps in the King fight", LEVEL_LIMIT, async () => {
   let route = autopilotRoute;
   if (!route) {
     const bot = await openPage("?bot&fresh");
@@ -522,7 +532,7 @@ test("a whole level played by touch: steering with one finger along the autopilo
   await page.close();
 });
 
-test("a browser without WebGL 2 gets a message on the page", async () => {
+test("a browser without WebGL 2 gets a message on the page", LIMIT, async () => {
   const page = await browser.context.newPage();
   await page.addInitScript(() => {
     const original = HTMLCanvasElement.prototype.getContext;
@@ -538,7 +548,7 @@ test("a browser without WebGL 2 gets a message on the page", async () => {
   await page.close();
 });
 
-test("content that does not arrive gets a message on the page", async () => {
+test("content that does not arrive gets a message on the page", LIMIT, async () => {
   const page = await browser.context.newPage();
   await page.route("**/crownrun.data", (route) => route.fulfill({ status: 404, body: "gone" }));
   await page.goto(site.url, { timeout: 30_000 });
@@ -548,7 +558,7 @@ test("content that does not arrive gets a message on the page", async () => {
   await page.close();
 });
 
-test("a crash of the program gets a message on the page", async () => {
+test("a crash of the program gets a message on the page", LIMIT, async () => {
   const { page } = await openPage("?fresh", {
     beforeLoad: () => {
       for (const name of ["drawArrays", "drawElements"]) {
