@@ -34,3 +34,30 @@ if(NOT CMAKE_CXX_LINKER_LAUNCHER)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/bullet_web.cmake)
+
+# The page: build/web/crownrun.html (web/crownrun.html, our own page) with crownrun.js,
+# crownrun.wasm and crownrun.data, the content and the labels' font packed as files the
+# program finds where the desktop's does. The folder is served as it is by any static
+# file server.
+function(crownrun_add_web_page)
+  set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+  add_executable(crownrun app/page_web.cpp)
+  target_link_libraries(crownrun PRIVATE crownrun_app)
+  set_target_properties(crownrun PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_link_options(crownrun PRIVATE
+    -sENVIRONMENT=web
+    -sEXPORTED_RUNTIME_METHODS=ccall
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+    "SHELL:--preload-file ${font}@${font}")
+  # Changed content repacks the data file.
+  file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
+  set_property(TARGET crownrun APPEND PROPERTY LINK_DEPENDS ${content_files} ${font})
+
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/crownrun.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/crownrun.html ${CMAKE_BINARY_DIR}/crownrun.html
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/crownrun.html
+    COMMENT "Copying the page")
+  add_custom_target(crownrun_page ALL DEPENDS ${CMAKE_BINARY_DIR}/crownrun.html)
+  add_dependencies(crownrun crownrun_page)
+endfunction()

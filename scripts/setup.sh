@@ -29,6 +29,14 @@ CROWNRUN_NATIVE_PACKAGES=(
 # shellcheck disable=SC2034
 CROWNRUN_WEB_PACKAGES=(emscripten dpkg-dev)
 
+# What the browser test adds: Debian's chromium, and node's npm (which installs the pinned
+# playwright-core of package-lock.json) unless the machine's node already has one.
+# shellcheck disable=SC2034
+CROWNRUN_BROWSER_PACKAGES=(chromium)
+if ! command -v npm >/dev/null 2>&1; then
+    CROWNRUN_BROWSER_PACKAGES+=(npm)
+fi
+
 # em++ needs node's modules from Debian's packages at -O1 and above.
 export NODE_PATH=/usr/share/nodejs
 
@@ -81,4 +89,9 @@ crownrun_ensure_bullet_source() {
     if [[ ! -f "$CROWNRUN_BULLET_STAMP" ]]; then
         "$CROWNRUN_ROOT/scripts/fetch-bullet-source.sh"
     fi
+}
+
+# Installs the browser test's node modules exactly as package-lock.json pins them.
+crownrun_ensure_node_modules() {
+    (cd "$CROWNRUN_ROOT" && npm ci --no-audit --no-fund --loglevel=error)
 }

@@ -5,9 +5,11 @@
 #include "engine/core/application.h"
 #include "engine/platform/url_opener.h"
 
+// clang-format off
 EM_JS(void, crownrun_open_url, (const char* url), {
-    if (typeof window != = "undefined" && window.open) window.open(UTF8ToString(url), "_blank");
+    if (typeof window !== "undefined" && window.open) window.open(UTF8ToString(url), "_blank", "noopener");
 });
+// clang-format on
 
 namespace engine {
 

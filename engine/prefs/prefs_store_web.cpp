@@ -9,17 +9,18 @@
 // setItem has stored the item when it returns and the browser persists it on its own,
 // so Save has nothing to add. Where local storage is missing or refused (node, some
 // private windows) the store logs an error and keeps its settings in memory.
-#include "engine/core/format.h"
-#include "engine/core/log.h"
-#include "engine/prefs/prefs.h"
-
-#include <emscripten.h>
-
 #include <charconv>
 #include <string>
 #include <utility>
 
+#include <emscripten.h>
+
+#include "engine/core/format.h"
+#include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
+
 // Every function answers -2 when local storage throws (refused, or over its quota).
+// clang-format off
 EM_JS(int, crownrun_prefs_storage_usable, (), {
     try {
         if (typeof localStorage === "undefined" || localStorage === null) return 0;
@@ -87,6 +88,7 @@ EM_JS(int, crownrun_prefs_remove_prefixed, (const char* prefix, int prefixLength
         return -2;
     }
 });
+// clang-format on
 
 namespace engine {
 namespace {
@@ -175,7 +177,8 @@ private:
     }
 
     void Report(const char* action, std::string_view key) const {
-        Log::Error(Format("Stored settings: cannot {0} '{1}' in local storage ('{2}')", action, key, _prefix));
+        Log::Error(
+            Format("Stored settings: cannot {0} '{1}' in local storage ('{2}')", action, key, _prefix));
     }
 
     std::string _prefix;
@@ -185,8 +188,9 @@ private:
 
 std::unique_ptr<PrefsStore> OpenSqlitePrefsStore(const std::string& path) {
     if (crownrun_prefs_storage_usable() == 0) {
-        Log::Error(Format("Stored settings: local storage is not available for '{0}'; settings are kept in memory only",
-                          path));
+        Log::Error(Format(
+            "Stored settings: local storage is not available for '{0}'; settings are kept in memory only",
+            path));
         return CreateMemoryPrefsStore();
     }
     return std::make_unique<LocalStoragePrefsStore>(path);

@@ -1,8 +1,20 @@
 // The browser backend: a WebGL 2 context (OpenGL ES 3.0 to the renderer) on the page's
 // canvas "#canvas", with its mouse, touch and key events. The browser has no
 // display-less surface: OpenOffscreenSurface always says so.
+//
+// The canvas's pixels follow its size on the page times the device pixel ratio, checked
+// every frame, so the picture stays sharp at any ratio and after a rotation or resize.
+// The first finger down steers until it lifts; other fingers are ignored. Browsers
+// follow a touch with made-up mouse events, so mouse events are ignored while a finger
+// is down and for a moment after: one tap is one press. A lost context (the page's
+// WebGL taken away) is reported as ContextLost; when the browser gives it back, a fresh
+// context of the same canvas is set up and ContextRestored follows.
+#include <algorithm>
+#include <cmath>
+
 #include <emscripten/html5.h>
 
+#include "engine/core/log.h"
 #include "engine/render/gl.h"
 #include "engine/render/surface.h"
 
@@ -10,6 +22,10 @@ namespace engine {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+// Milliseconds after a touch in which mouse events are the browser's echo of it.
+constexpr double kTouchEchoMilliseconds = 1000.0;
+// The canvas never asks for more pixels a side than phones' GPUs draw into.
+constexpr int kLargestCanvasSide = 4096;
 
 WindowEvent::KeyCode KeyOf(const char* code) {
     using K = WindowEvent::KeyCode;
@@ -29,7 +45,8 @@ WindowEvent::KeyCode KeyOf(const char* code) {
 
 class CanvasWindow final : public Window {
 public:
-    explicit CanvasWindow(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context) : _context(context) {
+    CanvasWindow(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context, const EmscriptenWebGLContextAttributes& attributes)
+        : _context(context), _attributes(attributes) {
         emscripten_set_mousedown_callback(kCanvas, this, true, &CanvasWindow::OnMouse);
         emscripten_set_mouseup_callback(kCanvas, this, true, &CanvasWindow::OnMouse);
         emscripten_set_mousemove_callback(kCanvas, this, true, &CanvasWindow::OnMouse);
@@ -39,6 +56,9 @@ public:
         emscripten_set_touchcancel_callback(kCanvas, this, true, &CanvasWindow::OnTouch);
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &CanvasWindow::OnKey);
         emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &CanvasWindow::OnKey);
+        emscripten_set_webglcontextlost_callback(kCanvas, this, true, &CanvasWindow::OnContextLost);
+        emscripten_set_webglcontextrestored_callback(kCanvas, this, true, &CanvasWindow::OnContextRestored);
+        FitToPage();
     }
     ~CanvasWindow() override {
         emscripten_html5_remove_all_event_listeners();
@@ -64,12 +84,30 @@ public:
         return ReadFramebufferTopDown(width(), height());
     }
     void PollEvents(std::vector<WindowEvent>& out) override {
+        if (FitToPage()) {
+            WindowEvent resized;
+            resized.kind = WindowEvent::Kind::Resized;
+            _events.push_back(resized);
+        }
         out.insert(out.end(), _events.begin(), _events.end());
         _events.clear();
     }
     [[nodiscard]] bool shouldClose() const override { return false; }
 
 private:
+    // Gives the canvas as many pixels as it covers on the screen; true when that changed.
+    bool FitToPage() {
+        double cssWidth = 0, cssHeight = 0;
+        emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+        if (cssWidth <= 0 || cssHeight <= 0) return false;
+        const double ratio = std::max(1e-3, emscripten_get_device_pixel_ratio());
+        const int w = std::clamp(static_cast<int>(std::lround(cssWidth * ratio)), 1, kLargestCanvasSide);
+        const int h = std::clamp(static_cast<int>(std::lround(cssHeight * ratio)), 1, kLargestCanvasSide);
+        if (w == width() && h == height()) return false;
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+        return true;
+    }
+
     // Page coordinates come in CSS pixels; the game reads the canvas's own pixels.
     void PushPointer(WindowEvent::Kind kind, double cssX, double cssY) {
         double cssWidth = 0, cssHeight = 0;
@@ -83,6 +121,8 @@ private:
 
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* m, void* user) {
         auto* self = static_cast<CanvasWindow*>(user);
+        if (self->_touch >= 0 || emscripten_get_now() - self->_lastTouch < kTouchEchoMilliseconds)
+            return EM_TRUE;
         if (type != EMSCRIPTEN_EVENT_MOUSEMOVE && m->button != 0) return EM_FALSE;
         WindowEvent::Kind kind = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? WindowEvent::Kind::PointerDown
                                  : type == EMSCRIPTEN_EVENT_MOUSEUP ? WindowEvent::Kind::PointerUp
@@ -94,6 +134,7 @@ private:
     // The first finger down is the primary pointer until it lifts.
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* t, void* user) {
         auto* self = static_cast<CanvasWindow*>(user);
+        self->_lastTouch = emscripten_get_now();
         for (int i = 0; i < t->numTouches; ++i) {
             const EmscriptenTouchPoint& p = t->touches[i];
             if (!p.isChanged) continue;
@@ -129,9 +170,38 @@ private:
         return e.key == WindowEvent::KeyCode::Other ? EM_FALSE : EM_TRUE;
     }
 
+    // Returning true keeps the browser from giving the context up for good.
+    static EM_BOOL OnContextLost(int, const void*, void* user) {
+        auto* self = static_cast<CanvasWindow*>(user);
+        WindowEvent e;
+        e.kind = WindowEvent::Kind::ContextLost;
+        self->_events.push_back(e);
+        return EM_TRUE;
+    }
+
+    // Everything made on the old context is gone, the extensions' state included, so the
+    // restored one is set up as a new context of the same canvas.
+    static EM_BOOL OnContextRestored(int, const void*, void* user) {
+        auto* self = static_cast<CanvasWindow*>(user);
+        EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+            emscripten_webgl_create_context(kCanvas, &self->_attributes);
+        if (context <= 0) {
+            Log::Error("The page's WebGL 2 context came back but can't be set up again");
+            return EM_TRUE;
+        }
+        self->_context = context;
+        emscripten_webgl_make_context_current(context);
+        WindowEvent e;
+        e.kind = WindowEvent::Kind::ContextRestored;
+        self->_events.push_back(e);
+        return EM_TRUE;
+    }
+
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE _context;
+    EmscriptenWebGLContextAttributes _attributes;
     std::vector<WindowEvent> _events;
     long _touch = -1;
+    double _lastTouch = -1e9;  // emscripten_get_now() of the last touch event
 };
 
 }  // namespace
@@ -145,6 +215,7 @@ std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string& er
     attributes.minorVersion = 0;
     attributes.depth = EM_TRUE;
     attributes.antialias = options.samples > 0 ? EM_TRUE : EM_FALSE;
+    // The page sizes the canvas; the window's own size is only a start before the first frame.
     emscripten_set_canvas_element_size(kCanvas, options.width, options.height);
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
     if (context <= 0) {
@@ -152,7 +223,7 @@ std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string& er
         return nullptr;
     }
     emscripten_webgl_make_context_current(context);
-    return std::make_unique<CanvasWindow>(context);
+    return std::make_unique<CanvasWindow>(context, attributes);
 }
 
 std::unique_ptr<Surface> OpenOffscreenSurface(int, int, int, std::string& error) {

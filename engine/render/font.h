@@ -2,8 +2,8 @@
 // layout of a label: rich text tags, line breaks and word wrap, alignment in a rectangle.
 //
 // The face is DejaVu Sans from Debian's fonts-dejavu-core, read from kDefaultFontPath.
-// The browser build has no system fonts: the web link must embed the same file at the
-// same path (em++ --embed-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf), so this
+// The browser build has no system fonts: the page packs the same file at the same path
+// into its data file (cmake/web.cmake, em++ --preload-file), so this
 // code reads it alike in both builds. A file that is missing or not a font logs one error
 // and the font draws nothing; a character the atlas lacks draws as '?'.
 //

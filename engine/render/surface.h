@@ -9,6 +9,10 @@
 // exits: it returns nullptr with the reason in `error`. Events are queued by the window
 // and handed out by PollEvents in the order they came, in window pixels (origin top
 // left, y down, the framebuffer's pixels, not the desktop's scaled units).
+//
+// A browser may take the canvas's context away (phones do under memory pressure): the
+// window then queues ContextLost, and ContextRestored once drawing works again, by
+// which time every GPU object made before is gone and the renderer must be made anew.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +41,18 @@ public:
 };
 
 struct WindowEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text, Resized, Close };
+    enum class Kind {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        KeyDown,
+        KeyUp,
+        Text,
+        Resized,
+        Close,
+        ContextLost,
+        ContextRestored
+    };
     enum class KeyCode { Other, Left, Right, Up, Down, Space, Escape, Enter, Backspace, A, D };
     Kind kind = Kind::PointerMove;
     float x = 0.0f, y = 0.0f;  // pointer events: framebuffer pixels, origin top left

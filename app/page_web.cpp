@@ -1,0 +1,403 @@
+// The game in a browser page (crownrun.html): the window's game, paced by the browser's
+// animation frames. Each frame owes the fixed 1/60 s steps of game time that passed
+// (frame_pacer.h), so the game keeps its pace on a 30, 60 or 120 Hz screen, and a stall
+// is clamped, never replayed.
+//
+// The page passes its query as arguments: `?bot` lets the autopilot play (as `crownrun
+// sim --bot`, from seed 1 unless `?seed=N`), `?fresh` clears the page's stored settings
+// first. Stored settings live in the page's local storage and are written as they change,
+// so a reload or a closed tab keeps them. A hidden page (another tab, a locked phone)
+// stops game time and sound and goes on where it was when shown; a lost WebGL context
+// stops game time too, and a new renderer (every GPU object made again) draws once the
+// context is back. Sound is Web Audio through the OpenAL backend: browsers hold it
+// until the first touch, click or key, so the page resumes it then, and the music starts.
+// What the player must know (no WebGL 2, content that does not load, a crash) shows as
+// a message on the page.
+//
+// For tests and the benchmark the page offers a small read-only hook,
+// crownrun.state() (game time, steps, frames drawn, presses, the runner's position, the
+// level, the last run's outcome, the labels shown, sound, pause and context state) and crownrun.rect(name)
+// (where a UI object lies on the page, in CSS pixels), both built on the two exported functions below.
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <nlohmann/json.hpp>
+
+#include "app/bot.h"
+#include "app/frame_pacer.h"
+#include "app/sim_options.h"
+#include "app/window_input.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/resources.h"
+#include "engine/core/world.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/url_opener.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/renderer.h"
+#include "engine/render/surface.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/screen.h"
+#include "flow/game_controller.h"
+#include "flow/level_controller.h"
+#include "foundation/register_types.h"
+#include "runner/player.h"
+
+// clang-format off
+// A message over the page (the page's own element; the console is no place for it).
+EM_JS(void, crownrun_show_message, (const char* text), {
+    var message = UTF8ToString(text);
+    if (typeof crownrunPage !== "undefined" && crownrunPage.showMessage) crownrunPage.showMessage(message);
+    else console.error(message);
+});
+
+// Web Audio starts suspended until the user acts on the page. Every touch, click or key
+// tries to resume the page's audio contexts until they run; a hidden page holds them.
+EM_JS(void, crownrun_watch_audio_and_lifecycle, (), {
+    var audio = {
+        hidden: false,
+        contexts: function() {
+            var list = [];
+            if (typeof AL !== "undefined" && AL.contexts)
+                for (var id in AL.contexts) {
+                    var c = AL.contexts[id];
+                    if (c && c.audioCtx) list.push(c.audioCtx);
+                }
+            return list;
+        },
+        state: function() {
+            var list = audio.contexts();
+            return list.length ? list[0].state : "none";
+        },
+        wake: function() {
+            if (audio.hidden) return;
+            audio.contexts().forEach(function(c) { if (c.state === "suspended") c.resume(); });
+        },
+        hold: function() {
+            audio.contexts().forEach(function(c) { if (c.state === "running") c.suspend(); });
+        }
+    };
+    Module.crownrunAudio = audio;
+    ["touchend", "pointerup", "mouseup", "click", "keydown"].forEach(function(type) {
+        window.addEventListener(type, audio.wake, true);
+    });
+    // Settings are written as they change; the page only saves once more and stops.
+    function hide(hidden) {
+        audio.hidden = hidden;
+        if (hidden) audio.hold();
+        else audio.wake();
+        Module._crownrun_page_hidden(hidden ? 1 : 0);
+    }
+    document.addEventListener("visibilitychange", function() { hide(document.visibilityState === "hidden"); });
+    window.addEventListener("pagehide", function() { hide(true); });
+    window.addEventListener("pageshow", function() { hide(document.visibilityState === "hidden"); });
+    if (document.visibilityState === "hidden") hide(true);  // opened in a background tab
+});
+
+EM_JS(void, crownrun_frame_drawn, (int frames), {
+    if (frames === 1 && typeof performance !== "undefined" && performance.mark) performance.mark("crownrun-first-frame");
+});
+
+// 0: no audio context, 1: suspended, 2: running, 3: closed.
+EM_JS(int, crownrun_audio_state, (), {
+    var state = Module.crownrunAudio ? Module.crownrunAudio.state() : "none";
+    return ["none", "suspended", "running", "closed"].indexOf(state) >>> 0;
+});
+// clang-format on
+
+namespace crownrun {
+namespace {
+
+constexpr double kStepSeconds = 1.0 / 60.0;
+constexpr int kMostStepsPerFrame = 4;  // a slow frame catches up this far; the rest is let go
+constexpr unsigned long long kBotSeed = 1;
+
+struct PageOptions {
+    bool bot = false;
+    bool fresh = false;
+    bool seedGiven = false;
+    unsigned long long seed = kBotSeed;
+};
+
+class Page {
+public:
+    // Sets everything up; false (with the message shown) when the game can't run here.
+    bool Start(const PageOptions& options);
+    // One animation frame; false once the page has stopped for good.
+    bool Frame(double milliseconds);
+    void SetHidden(bool hidden);
+
+    [[nodiscard]] nlohmann::json State() const;
+    [[nodiscard]] nlohmann::json RectOf(const std::string& name) const;
+
+private:
+    void Stop(const std::string& message);
+    void HandleContext(const std::vector<engine::WindowEvent>& events);
+
+    PageOptions _options;
+    std::unique_ptr<engine::Window> _window;
+    std::unique_ptr<engine::Renderer> _renderer;
+    std::unique_ptr<engine::World> _world;
+    std::shared_ptr<engine::AsyncOperation> _load;
+    WindowInput _input;
+    FramePacer _pacer{kStepSeconds, kMostStepsPerFrame};
+    Bot _bot;
+    std::vector<engine::WindowEvent> _events;
+    long long _steps = 0;
+    long long _frames = 0;
+    int _renderersMade = 0;
+    int _contextsLost = 0;
+    bool _loadChecked = false;
+    bool _hidden = false;
+    bool _contextLost = false;
+    bool _stopped = false;
+    std::string _result;  // the last decided run's outcome: "won" or "lost"
+};
+
+Page* gPage = nullptr;
+
+bool Page::Start(const PageOptions& options) {
+    _options = options;
+    KORVEN::RegisterGameTypes();
+    engine::Resources::SetContentRoot("content");
+    engine::PlayerPrefs::Install(engine::OpenSqlitePrefsStore(engine::DefaultPrefsPath()));
+    if (options.fresh) engine::PlayerPrefs::DeleteAll();
+    engine::GameAnalytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
+    engine::InstallPlatformUrlOpener();
+    engine::AudioOutput::Install(engine::OpenDeviceAudioBackend());
+    const bool fixedSeed = options.bot || options.seedGiven;
+    engine::Random::InitState(fixedSeed ? options.seed
+                                        : static_cast<unsigned long long>(
+                                              std::chrono::system_clock::now().time_since_epoch().count()));
+    engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+
+    std::string why;
+    engine::WindowOptions windowOptions;
+    _window = engine::OpenWindow(windowOptions, why);
+    if (!_window) {
+        Stop("Crown Run needs WebGL 2, which this browser does not offer (" + why + ").");
+        return false;
+    }
+    _renderer = std::make_unique<engine::Renderer>();
+    if (!_renderer->Initialize()) {
+        Stop("Crown Run can't draw with this browser's WebGL 2.");
+        return false;
+    }
+    _renderersMade = 1;
+    std::printf("crownrun: %s\n", _window->description().c_str());
+
+    _world = std::make_unique<engine::World>();
+    KORVEN::GameController::SetResultObserver([this](bool win) { _result = win ? "won" : "lost"; });
+    _load = engine::SceneManager::LoadScene("Main");
+    crownrun_watch_audio_and_lifecycle();
+    return true;
+}
+
+void Page::Stop(const std::string& message) {
+    _stopped = true;
+    engine::Log::Error(message);
+    crownrun_show_message(message.c_str());
+}
+
+void Page::HandleContext(const std::vector<engine::WindowEvent>& events) {
+    for (const engine::WindowEvent& e : events) {
+        if (e.kind == engine::WindowEvent::Kind::ContextLost) {
+            // Its GPU objects are gone with the context; nothing is drawn until it is back.
+            _renderer.reset();
+            _contextLost = true;
+            ++_contextsLost;
+        } else if (e.kind == engine::WindowEvent::Kind::ContextRestored) {
+            _window->MakeCurrent();
+            auto renderer = std::make_unique<engine::Renderer>();
+            if (!renderer->Initialize()) {
+                Stop("Crown Run can't draw again after the browser restored its WebGL 2 context.");
+                return;
+            }
+            _renderer = std::move(renderer);
+            ++_renderersMade;
+            _contextLost = false;
+            _pacer.Restart();
+        }
+    }
+}
+
+bool Page::Frame(double milliseconds) {
+    if (_stopped) return false;
+    try {
+        _window->MakeCurrent();
+        _events.clear();
+        _window->PollEvents(_events);
+        HandleContext(_events);
+        if (_stopped) return false;
+        const int width = _window->width(), height = _window->height();
+        const engine::Viewport viewport = engine::LetterboxViewport(width, height, engine::Screen::size());
+        _input.Feed(_events, viewport, height);
+
+        // Hidden or without a context the game holds still; the pacer restarts on return.
+        const int due = _hidden || _contextLost ? 0 : _pacer.StepsFor(milliseconds / 1000.0);
+        for (int i = 0; i < due; ++i) {
+            if (_options.bot) _bot.Frame(_world->time().realtimeSinceStartup);
+            _world->Step(static_cast<float>(kStepSeconds));
+            ++_steps;
+            if (!_loadChecked && _load->isDone()) {
+                _loadChecked = true;
+                if (!_load->succeeded()) {
+                    Stop("Crown Run's content did not load. Reload the page to try again.");
+                    return false;
+                }
+            }
+        }
+        if (_renderer && !_hidden) {
+            _window->BindFramebuffer();
+            _renderer->Draw(*_world, width, height);
+            ++_frames;
+            crownrun_frame_drawn(static_cast<int>(_frames < 2 ? _frames : 2));
+        }
+    } catch (const std::exception& e) {
+        Stop(std::string("Crown Run stopped after an error: ") + e.what() +
+             ". Reload the page to play again.");
+        return false;
+    }
+    return true;
+}
+
+void Page::SetHidden(bool hidden) {
+    if (hidden == _hidden) return;
+    _hidden = hidden;
+    if (hidden) {
+        engine::PlayerPrefs::Save();
+    } else {
+        _pacer.Restart();
+    }
+}
+
+nlohmann::json Page::State() const {
+    nlohmann::json s;
+    s["gameTime"] = _world ? _world->time().realtimeSinceStartup : 0.0;
+    s["steps"] = _steps;
+    s["frames"] = _frames;
+    s["presses"] = _input.presses();
+    s["hidden"] = _hidden;
+    s["contextLost"] = _contextLost;
+    s["contextsLost"] = _contextsLost;
+    s["renderersMade"] = _renderersMade;
+    s["stopped"] = _stopped;
+    s["result"] = _result;
+    s["loaded"] = _loadChecked;
+    s["muted"] = engine::AudioListener::pause();
+    static const char* const kAudioStates[] = {"none", "suspended", "running", "closed"};
+    const int audio = crownrun_audio_state();
+    s["audio"] = kAudioStates[audio >= 0 && audio < 4 ? audio : 0];
+    s["canvas"] = {{"width", _window ? _window->width() : 0}, {"height", _window ? _window->height() : 0}};
+    s["runner"] = nullptr;
+    s["playing"] = false;
+    s["fighting"] = false;
+    if (Player* p = engine::FindObjectOfType<Player>(true)) {
+        const engine::Vector3 at = p->transform()->position();
+        s["runner"] = {{"x", at.x}, {"y", at.y}, {"z", at.z}};
+        s["playing"] = p->enabled();
+        s["fighting"] = p->_isFighting;
+    }
+    s["level"] = "";
+    if (auto* levels = engine::FindObjectOfType<KORVEN::LevelController>()) s["level"] = levels->LevelName();
+    nlohmann::json labels = nlohmann::json::array();
+    for (engine::Label* label : engine::FindObjectsOfType<engine::Label>())
+        if (label->enabled() && !label->text().empty()) labels.push_back(label->text());
+    s["labels"] = std::move(labels);
+    return s;
+}
+
+nlohmann::json Page::RectOf(const std::string& name) const {
+    engine::GameObject* object = engine::FindGameObject(name);
+    if (!object || !object->activeInHierarchy() || !_window) return nullptr;
+    auto* rect = dynamic_cast<engine::RectTransform*>(object->transform());
+    if (!rect) return nullptr;
+    const engine::Rect r = rect->ScreenRectangle();
+    const engine::Vector2 screen = engine::Screen::size();
+    const int width = _window->width(), height = _window->height();
+    const engine::Viewport v = engine::LetterboxViewport(width, height, screen);
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    const double toCssX = width > 0 ? cssWidth / width : 1.0, toCssY = height > 0 ? cssHeight / height : 1.0;
+    // Screen points count from the bottom left; the page counts from the top left.
+    const double left = v.x + r.xMin() / screen.x * v.width;
+    const double right = v.x + r.xMax() / screen.x * v.width;
+    const double top = height - (v.y + r.yMax() / screen.y * v.height);
+    const double bottom = height - (v.y + r.yMin() / screen.y * v.height);
+    return {{"x", left * toCssX},
+            {"y", top * toCssY},
+            {"width", (right - left) * toCssX},
+            {"height", (bottom - top) * toCssY}};
+}
+
+EM_BOOL OnAnimationFrame(double milliseconds, void*) {
+    return gPage && gPage->Frame(milliseconds) ? EM_TRUE : EM_FALSE;
+}
+
+PageOptions ParsePageArguments(const std::vector<std::string>& args) {
+    PageOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--fresh") {
+            o.fresh = true;
+        } else if (a == "--seed" && i + 1 < args.size()) {
+            long long seed = 0;
+            if (ParseWholeNumber(args[++i], 0, 1LL << 62, seed)) {
+                o.seed = static_cast<unsigned long long>(seed);
+                o.seedGiven = true;
+            } else {
+                engine::Log::Warning("The page's seed '" + args[i] +
+                                     "' is not a whole number; it is ignored");
+            }
+        } else {
+            engine::Log::Warning("The page ignores '" + a + "'");
+        }
+    }
+    return o;
+}
+
+std::string gStateText;
+
+}  // namespace
+}  // namespace crownrun
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* crownrun_state_json() {
+    using crownrun::gPage;
+    crownrun::gStateText = gPage ? gPage->State().dump() : std::string("null");
+    return crownrun::gStateText.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* crownrun_rect_json(const char* name) {
+    using crownrun::gPage;
+    crownrun::gStateText = gPage && name ? gPage->RectOf(name).dump() : std::string("null");
+    return crownrun::gStateText.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void crownrun_page_hidden(int hidden) {
+    if (crownrun::gPage) crownrun::gPage->SetHidden(hidden != 0);
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    using namespace crownrun;
+    static Page page;
+    const PageOptions options = ParsePageArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!page.Start(options)) return 1;
+    gPage = &page;
+    emscripten_request_animation_frame_loop(&OnAnimationFrame, nullptr);
+    return 0;
+}
