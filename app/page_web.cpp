@@ -171,7 +171,7 @@ bool Page::Start(const PageOptions& options) {
     engine::Resources::SetContentRoot("content");
     engine::PlayerPrefs::Install(engine::OpenSqlitePrefsStore(engine::DefaultPrefsPath()));
     if (options.fresh) engine::PlayerPrefs::DeleteAll();
-    engine::GameAnalytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
+    engine::Analytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
     engine::InstallPlatformUrlOpener();
     engine::AudioOutput::Install(engine::OpenDeviceAudioBackend());
     const bool fixedSeed = options.bot || options.seedGiven;
