@@ -16,8 +16,9 @@
 //
 // For tests and the benchmark the page offers a small read-only hook,
 // crownrun.state() (game time, steps, frames drawn, presses, the runner's position, the
-// level, the last run's outcome, the labels shown, sound, pause and context state) and crownrun.rect(name)
-// (where a UI object lies on the page, in CSS pixels), both built on the two exported functions below.
+// level, the last run's outcome, the labels shown, sound, pause and context state, whether the
+// full-screen ad shows) and crownrun.rect(name) (where a UI object, or "InterstitialClose", the
+// ad's close button, lies on the page, in CSS pixels), both built on the two exported functions below.
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -42,6 +43,7 @@
 #include "engine/platform/analytics.h"
 #include "engine/platform/url_opener.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/house_ad_layout.h"
 #include "engine/render/renderer.h"
 #include "engine/render/surface.h"
 #include "engine/ui/label.h"
@@ -120,6 +122,8 @@ namespace {
 constexpr double kStepSeconds = 1.0 / 60.0;
 constexpr int kMostStepsPerFrame = 4;  // a slow frame catches up this far; the rest is let go
 constexpr unsigned long long kBotSeed = 1;
+// crownrun.rect's name for the full-screen ad's close button.
+constexpr const char* kInterstitialCloseName = "InterstitialClose";
 
 struct PageOptions {
     bool bot = false;
@@ -138,6 +142,8 @@ public:
 
     [[nodiscard]] nlohmann::json State() const;
     [[nodiscard]] nlohmann::json RectOf(const std::string& name) const;
+    // A rectangle of the Screen in the page's CSS pixels, from the top left.
+    [[nodiscard]] nlohmann::json ToPage(const engine::Rect& r) const;
 
 private:
     void Stop(const std::string& message);
@@ -288,6 +294,7 @@ nlohmann::json Page::State() const {
     s["presses"] = _input.presses();
     s["hidden"] = _hidden;
     s["contextLost"] = _contextLost;
+    s["interstitial"] = engine::HouseAdLayout::InterstitialShowing();
     s["contextsLost"] = _contextsLost;
     s["renderersMade"] = _renderersMade;
     s["stopped"] = _stopped;
@@ -317,11 +324,21 @@ nlohmann::json Page::State() const {
 }
 
 nlohmann::json Page::RectOf(const std::string& name) const {
+    if (!_window) return nullptr;
+    // The full-screen ad is drawn by the renderer, not the scene: its close button has a
+    // name of its own.
+    if (name == kInterstitialCloseName) {
+        if (!engine::HouseAdLayout::InterstitialShowing()) return nullptr;
+        return ToPage(engine::HouseAdLayout::InterstitialClose(engine::Screen::size()));
+    }
     engine::GameObject* object = engine::FindGameObject(name);
-    if (!object || !object->activeInHierarchy() || !_window) return nullptr;
+    if (!object || !object->activeInHierarchy()) return nullptr;
     auto* rect = dynamic_cast<engine::RectTransform*>(object->transform());
     if (!rect) return nullptr;
-    const engine::Rect r = rect->ScreenRectangle();
+    return ToPage(rect->ScreenRectangle());
+}
+
+nlohmann::json Page::ToPage(const engine::Rect& r) const {
     const engine::Vector2 screen = engine::Screen::size();
     const int width = _window->width(), height = _window->height();
     const engine::Viewport v = engine::LetterboxViewport(width, height, screen);

@@ -524,10 +524,20 @@ test("a whole level played by touch: steering with one finger along the autopilo
   await screenshot(page, "touch-victory");
   const next = await centreOf(page, "Continue");
   await page.touchscreen.tap(next.x, next.y);
-  await waitForState(page, (st) => st.level === "Level_02" && st.labels.includes("LEVEL 2"), {
+  // Continue may bring the full-screen ad first; a player closes it with its cross.
+  s = await waitForState(page, (st) => st.interstitial || (st.level === "Level_02" && st.labels.includes("LEVEL 2")), {
     timeout: 30_000,
-    what: "Level_02 after Continue",
+    what: "the ad or Level_02 after Continue",
   });
+  if (s.interstitial) {
+    await screenshot(page, "touch-interstitial");
+    const cross = await centreOf(page, "InterstitialClose");
+    await page.touchscreen.tap(cross.x, cross.y);
+    await waitForState(page, (st) => st.level === "Level_02" && st.labels.includes("LEVEL 2"), {
+      timeout: 30_000,
+      what: "Level_02 after the ad was closed",
+    });
+  }
   assert.deepEqual(problems, []);
   await page.close();
 });
