@@ -5,6 +5,7 @@
 #include "engine/media_types.h"
 #include "engine/platform/camera_shake.h"
 #include "engine/render/camera.h"
+#include "engine/render/surroundings.h"
 #include "engine/tween/tween.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/label.h"
@@ -24,6 +25,7 @@ void RegisterEngineTypes() {
     RegisterMediaTypes();
     RegisterTweenTypes();
     RegisterCameraTypes();
+    RegisterSurroundingsTypes();
     RegisterPhysicsTypes();
 }
 
