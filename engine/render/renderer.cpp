@@ -41,7 +41,8 @@ constexpr Color kSkyTop{0.30f, 0.58f, 0.92f, 1.0f};
 constexpr Color kSkyHorizon{0.80f, 0.90f, 0.98f, 1.0f};
 constexpr float kFogStart = 90.0f;  // world units from the camera
 constexpr float kFogEnd = 320.0f;
-constexpr float kSeaReach = 2000.0f;     // half the sea's side, about the camera
+constexpr float kSeaRings[] = {0.0f, 40.0f, 80.0f, 130.0f, 190.0f, 260.0f, 340.0f, 700.0f, 2000.0f};
+constexpr int kSeaSegments = 24;
 constexpr float kSceneryReach = 420.0f;  // scenery farther than this is lost in the fog anyway
 // The sun: high, behind the camera on its left, so shadows fall ahead of what casts them
 // and to the right, where the camera sees them.
@@ -309,7 +310,7 @@ struct Renderer::Impl {
     }
 
     void Gather(const World& world);
-    void BuildSky();
+    void BuildSky(float horizon);  // the horizon's height on the screen, -1 (bottom) to 1
     void BuildWorld(const Matrix4& viewProjection, const Vector3& eye);
     float pixelsPerUnitAtOne = 1.0f;  // screen pixels a unit spans one unit away, this frame
     bool sawWorld = false;            // the last frame had a camera
@@ -382,11 +383,16 @@ void Renderer::Impl::Gather(const World& world) {
     }
 }
 
-void Renderer::Impl::BuildSky() {
-    const Vector3 corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+void Renderer::Impl::BuildSky(float horizon) {
+    // The horizon's colour below the horizon's line (what the fog turns the far sea and
+    // land into), deepening to the top colour above it.
+    horizon = std::clamp(horizon, -1.0f, 0.95f);
     const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const Vector3 below[4] = {{-1, -1, 0}, {1, -1, 0}, {1, horizon, 0}, {-1, horizon, 0}};
+    sky.Add({}, below, uvs, kSkyHorizon);
+    const Vector3 above[4] = {{-1, horizon, 0}, {1, horizon, 0}, {1, 1, 0}, {-1, 1, 0}};
     const Color colors[4] = {kSkyHorizon, kSkyHorizon, kSkyTop, kSkyTop};
-    sky.Add({}, corners, uvs, colors);
+    sky.Add({}, above, uvs, colors);
 }
 
 void Renderer::Impl::AddShadow(const Vector3& at, float radius, const Transform* figureRoot) {
@@ -475,16 +481,27 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
         }
     }
     for (Surroundings* world : surroundings) {
-        // The sea: one square about the camera, out past where the fog hides everything.
+        // The sea: rings about the camera, fine near it so the fog, worked out at the
+        // corners, fades it smoothly, and out past where the fog hides everything.
         const std::uint8_t sea[4] = {ColorByte(world->seaColor.r), ColorByte(world->seaColor.g),
                                      ColorByte(world->seaColor.b), 255};
-        const float y = world->seaLevel, reach = kSeaReach;
         const auto base = static_cast<std::uint32_t>(opaqueVertices.size());
-        for (const Vector2 corner : {Vector2(-1, -1), Vector2(-1, 1), Vector2(1, 1), Vector2(1, -1)})
-            opaqueVertices.push_back({{eye.x + corner.x * reach, y, eye.z + corner.y * reach},
-                                      {0, 1, 0},
-                                      {sea[0], sea[1], sea[2], sea[3]}});
-        opaqueIndices.insert(opaqueIndices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+        for (float radius : kSeaRings)
+            for (int j = 0; j < kSeaSegments; ++j) {
+                const float angle = 6.2831853f * static_cast<float>(j) / kSeaSegments;
+                opaqueVertices.push_back(
+                    {{eye.x + std::cos(angle) * radius, world->seaLevel, eye.z + std::sin(angle) * radius},
+                     {0, 1, 0},
+                     {sea[0], sea[1], sea[2], sea[3]}});
+            }
+        const auto ring = [&](std::size_t i, int j) {
+            return base +
+                   static_cast<std::uint32_t>(i * kSeaSegments + static_cast<std::size_t>(j % kSeaSegments));
+        };
+        for (std::size_t i = 0; i + 1 < std::size(kSeaRings); ++i)
+            for (int j = 0; j < kSeaSegments; ++j)
+                opaqueIndices.insert(opaqueIndices.end(), {ring(i, j), ring(i + 1, j + 1), ring(i + 1, j),
+                                                           ring(i, j), ring(i, j + 1), ring(i + 1, j + 1)});
         for (const Surroundings::Piece& piece : world->pieces()) {
             const Mesh& mesh = MeshLibrary::Get(piece.mesh);
             const Vector3 centre = Vector3(piece.world * Vector4(mesh.BoundsCenter(), 1.0f));
@@ -686,12 +703,12 @@ void Renderer::Draw(const World& world, int width, int height) {
     const Vector2 screen = Screen::size();
     const Viewport viewport = LetterboxViewport(width, height, screen);
     d.Gather(world);
-    d.BuildSky();
 
     Matrix4 viewProjection(1.0f);
     Lighting lighting;
     Camera* camera = Camera::main();
     d.sawWorld = camera != nullptr;
+    if (!camera) d.BuildSky(-1.0f);
     if (camera) {
         Transform* t = camera->transform();
         Vector3 eye = t->position();
@@ -723,6 +740,14 @@ void Renderer::Draw(const World& world, int width, int height) {
         lighting.fogColor = {kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b};
         lighting.fogStart = std::min(kFogStart, farPlane * 0.5f);
         lighting.fogEnd = std::min(kFogEnd, farPlane);
+        // The horizon: where a point far ahead at the eye's height lands.
+        Vector3 ahead = turn * kForward;
+        ahead.y = 0.0f;
+        const Vector4 far =
+            viewProjection *
+            Vector4(eye + (glm::length(ahead) > 0.01f ? glm::normalize(ahead) : kForward) * farPlane * 0.9f,
+                    1.0f);
+        d.BuildSky(far.w > 0.0f ? far.y / far.w : -1.0f);
         d.BuildWorld(viewProjection, eye);
         d.BuildParticles(turn);
     }
