@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 namespace engine {
 namespace {
@@ -11,9 +12,10 @@ constexpr int kBlobSize = 64;
 constexpr int kShadowMapSize = 1024;
 
 // Light per vertex, shadow per pixel: a software rasteriser pays for every instruction
-// of the pixel shader, so the vertex works out the lit colour and the share of it the sun
-// gives, and a pixel only takes that share away where the shadow map says it is in shade
-// (one fetch, filtered 2 x 2 by the hardware's comparison: soft edges).
+// and every interpolated value of the pixel shader, so the vertex works out the lit
+// colour and how much of it is left in shade, and a pixel only looks up the shadow map
+// (one fetch, filtered 2 x 2 by the hardware's comparison: soft edges) where it can be in
+// shade. Opaque vertices whose alpha is kNoShadowAlpha take no shadow (the far scenery).
 const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -29,7 +31,7 @@ uniform vec3 u_fogColor;
 uniform vec2 u_fog;
 uniform vec2 u_look;  // x: specular strength, y: rim strength
 out vec4 v_color;
-out vec3 v_sun;
+out float v_shade;  // what is left of the colour in shade
 out vec3 v_shadow;
 void main() {
     gl_Position = u_viewProjection * vec4(a_position, 1.0);
@@ -45,10 +47,13 @@ void main() {
     vec3 lit = a_color.rgb * ambient + u_skyAmbient * (u_look.y * rim * rim * rim) + sun;
     float fog = clamp((distanceToEye - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
     vec3 shown = min(lit, vec3(1.0));
+    vec3 shaded = min(lit - sun, vec3(1.0));
+    float brightness = dot(shown, vec3(1.0));
+    float left = brightness > 0.001 ? dot(shaded, vec3(1.0)) / brightness : 1.0;
+    bool takesShadow = facing > 0.0 && fog < 1.0 && abs(a_color.a - 254.0 / 255.0) > 0.001;
     v_color = vec4(mix(shown, u_fogColor, fog), a_color.a);
-    // What the sun adds to the shown colour, faded with the fog like everything else.
-    v_sun = (shown - min(lit - sun, vec3(1.0))) * (1.0 - fog);
-    v_shadow = (u_lightMatrix * vec4(a_position, 1.0)).xyz * 0.5 + 0.5;
+    v_shade = mix(left, 1.0, fog);
+    v_shadow = takesShadow ? (u_lightMatrix * vec4(a_position, 1.0)).xyz * 0.5 + 0.5 : vec3(-1.0);
 }
 )";
 
@@ -57,14 +62,14 @@ precision mediump float;
 precision highp sampler2DShadow;
 uniform highp sampler2DShadow u_shadowMap;
 in vec4 v_color;
-in vec3 v_sun;
+in float v_shade;
 in highp vec3 v_shadow;
 out vec4 o_color;
 void main() {
     highp vec3 s = v_shadow;
     float lit = 1.0;
     if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) lit = texture(u_shadowMap, s);
-    o_color = vec4(v_color.rgb - v_sun * (1.0 - lit), v_color.a);
+    o_color = vec4(v_color.rgb * mix(v_shade, 1.0, lit), v_color.a);
 }
 )";
 

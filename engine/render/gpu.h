@@ -81,6 +81,9 @@ struct Lighting {
 
 [[nodiscard]] std::uint8_t ColorByte(float channel);
 
+/// The alpha byte of an opaque lit vertex that takes no shadow (scenery far off the track).
+inline constexpr std::uint8_t kNoShadowAlpha = 254;
+
 class Gpu {
 public:
     Gpu() = default;

@@ -43,7 +43,7 @@ constexpr float kFogStart = 90.0f;  // world units from the camera
 constexpr float kFogEnd = 320.0f;
 constexpr float kSeaRings[] = {0.0f, 40.0f, 80.0f, 130.0f, 190.0f, 260.0f, 340.0f, 700.0f, 2000.0f};
 constexpr int kSeaSegments = 24;
-constexpr float kSceneryReach = 420.0f;  // scenery farther than this is lost in the fog anyway
+constexpr float kSceneryReach = 280.0f;  // scenery farther than this is lost in the fog anyway
 // The sun: high, behind the camera on its left, so shadows fall ahead of what casts them
 // and to the right, where the camera sees them.
 constexpr Vector3 kTowardsSun{-0.35f, 0.85f, -0.4f};
@@ -388,9 +388,10 @@ void Renderer::Impl::BuildSky(float horizon) {
     // land into), deepening to the top colour above it.
     horizon = std::clamp(horizon, -1.0f, 0.95f);
     const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const Vector3 below[4] = {{-1, -1, 0}, {1, -1, 0}, {1, horizon, 0}, {-1, horizon, 0}};
+    // At the far plane: drawn after the world, it fills only what nothing else covers.
+    const Vector3 below[4] = {{-1, -1, 1}, {1, -1, 1}, {1, horizon, 1}, {-1, horizon, 1}};
     sky.Add({}, below, uvs, kSkyHorizon);
-    const Vector3 above[4] = {{-1, horizon, 0}, {1, horizon, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const Vector3 above[4] = {{-1, horizon, 1}, {1, horizon, 1}, {1, 1, 1}, {-1, 1, 1}};
     const Color colors[4] = {kSkyHorizon, kSkyHorizon, kSkyTop, kSkyTop};
     sky.Add({}, above, uvs, colors);
 }
@@ -481,10 +482,20 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
         }
     }
     for (Surroundings* world : surroundings) {
+        // Islands first: the sea behind them then fails the depth test instead of being shaded.
+        for (const Surroundings::Piece& piece : world->pieces()) {
+            const Mesh& mesh = *piece.mesh;
+            const Vector3 centre = Vector3(piece.world * Vector4(mesh.BoundsCenter(), 1.0f));
+            if (!frustum.Sees(centre, mesh.BoundingRadius() * MaxScale(piece.world))) continue;
+            if (glm::distance(centre, eye) > kSceneryReach) continue;
+            const std::uint8_t bytes[4] = {ColorByte(piece.color.r), ColorByte(piece.color.g),
+                                           ColorByte(piece.color.b), kNoShadowAlpha};
+            AppendOpaque(opaqueVertices, opaqueIndices, mesh, piece.world, bytes);
+        }
         // The sea: rings about the camera, fine near it so the fog, worked out at the
         // corners, fades it smoothly, and out past where the fog hides everything.
         const std::uint8_t sea[4] = {ColorByte(world->seaColor.r), ColorByte(world->seaColor.g),
-                                     ColorByte(world->seaColor.b), 255};
+                                     ColorByte(world->seaColor.b), kNoShadowAlpha};
         const auto base = static_cast<std::uint32_t>(opaqueVertices.size());
         for (float radius : kSeaRings)
             for (int j = 0; j < kSeaSegments; ++j) {
@@ -502,15 +513,6 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
             for (int j = 0; j < kSeaSegments; ++j)
                 opaqueIndices.insert(opaqueIndices.end(), {ring(i, j), ring(i + 1, j + 1), ring(i + 1, j),
                                                            ring(i, j), ring(i, j + 1), ring(i + 1, j + 1)});
-        for (const Surroundings::Piece& piece : world->pieces()) {
-            const Mesh& mesh = MeshLibrary::Get(piece.mesh);
-            const Vector3 centre = Vector3(piece.world * Vector4(mesh.BoundsCenter(), 1.0f));
-            if (!frustum.Sees(centre, mesh.BoundingRadius() * MaxScale(piece.world))) continue;
-            if (glm::distance(centre, eye) > kSceneryReach) continue;
-            const std::uint8_t bytes[4] = {ColorByte(piece.color.r), ColorByte(piece.color.g),
-                                           ColorByte(piece.color.b), 255};
-            AppendOpaque(opaqueVertices, opaqueIndices, mesh, piece.world, bytes);
-        }
     }
     // See-through surfaces far to near, so nearer ones blend over farther ones.
     std::stable_sort(seeThrough.begin(), seeThrough.end(),
@@ -782,8 +784,8 @@ void Renderer::Draw(const World& world, int width, int height) {
 
     d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices);
     d.gpu.DrawShadowMap(lighting.lightMatrix);
-    d.gpu.DrawQuads(d.sky, Matrix4(1.0f), Gpu::Depth::Off, false, /*opaque=*/true);
     d.gpu.DrawLit(viewProjection, lighting, false);
+    d.gpu.DrawQuads(d.sky, Matrix4(1.0f), Gpu::Depth::Test, false, /*opaque=*/true);
     d.gpu.DrawQuads(d.shadows, viewProjection, Gpu::Depth::Test, /*offsetTowardsViewer=*/true);
     d.gpu.UploadLit(d.clearVertices, d.clearIndices);
     d.gpu.DrawLit(viewProjection, lighting, true);

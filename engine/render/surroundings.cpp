@@ -11,8 +11,7 @@
 namespace engine {
 namespace {
 
-constexpr float kIslandSpacing = 26.0f;  // along z, on each side, on average
-constexpr Color kTrunk{0.45f, 0.30f, 0.18f, 1.0f};
+constexpr float kIslandSpacing = 32.0f;  // along z, on each side, on average
 constexpr Color kLeaves{0.18f, 0.58f, 0.26f, 1.0f};
 constexpr Color kLeavesLight{0.36f, 0.70f, 0.24f, 1.0f};
 constexpr Color kRock{0.62f, 0.62f, 0.60f, 1.0f};
@@ -32,6 +31,38 @@ private:
     std::uint32_t _state;
 };
 
+// Low-poly shapes, built once: a dome and a bush (diameter 1, centred) and a pine (a
+// cone with its base 1 across at y = -0.5 and its tip at 0.5; its base is never seen).
+// Scenery is many small things, and a software rasteriser shades every vertex.
+const Mesh& Dome() {
+    static const Mesh mesh = BuildRoundedMesh(0.0f, 10, 4);
+    return mesh;
+}
+const Mesh& Bush() {
+    static const Mesh mesh = BuildRoundedMesh(0.0f, 6, 3);
+    return mesh;
+}
+const Mesh& Pine() {
+    static const Mesh mesh = [] {
+        constexpr int kSides = 7;
+        Mesh m;
+        const Vector3 tip{0.0f, 0.5f, 0.0f};
+        for (int i = 0; i < kSides; ++i) {
+            const float a0 = 6.2831853f * static_cast<float>(i) / kSides;
+            const float a1 = 6.2831853f * static_cast<float>(i + 1) / kSides;
+            const Vector3 b0{0.5f * std::cos(a0), -0.5f, 0.5f * std::sin(a0)};
+            const Vector3 b1{0.5f * std::cos(a1), -0.5f, 0.5f * std::sin(a1)};
+            const Vector3 normal = glm::normalize(glm::cross(tip - b0, b1 - b0));
+            const auto first = static_cast<std::uint32_t>(m.vertices.size());
+            for (const Vector3& p : {b0, tip, b1}) m.vertices.push_back({p, normal});
+            m.indices.insert(m.indices.end(), {first, first + 1, first + 2});
+        }
+        m.ComputeBounds();
+        return m;
+    }();
+    return mesh;
+}
+
 Matrix4 Place(const Vector3& at, const Vector3& scale, float turnDegrees = 0.0f) {
     return glm::scale(glm::rotate(glm::translate(Matrix4(1.0f), at), glm::radians(turnDegrees), kUp), scale);
 }
@@ -42,7 +73,7 @@ const std::vector<Surroundings::Piece>& Surroundings::pieces() {
     if (_built) return _pieces;
     _built = true;
     Dice dice(seed);
-    auto add = [&](const char* mesh, const Matrix4& m, const Color& c) { _pieces.push_back({mesh, m, c}); };
+    auto add = [&](const Mesh& mesh, const Matrix4& m, const Color& c) { _pieces.push_back({&mesh, m, c}); };
     for (int side : {-1, 1}) {
         for (float z = from + dice.Between(0.0f, kIslandSpacing); z < to;
              z += dice.Between(0.6f, 1.4f) * kIslandSpacing) {
@@ -50,33 +81,29 @@ const std::vector<Surroundings::Piece>& Surroundings::pieces() {
             const float x = static_cast<float>(side) * (clearHalfWidth + radius + dice.Between(1.0f, 14.0f));
             const Vector3 centre{x, seaLevel, z};
             // A beach ring under a grassy dome, both mostly under water.
-            add("sphere", Place(centre, {radius * 2.3f, 1.2f, radius * 2.3f}), kSand);
-            add("sphere",
+            add(Dome(), Place(centre, {radius * 2.3f, 1.2f, radius * 2.3f}), kSand);
+            add(Dome(),
                 Place(centre + Vector3(0, 0.3f, 0), {radius * 2.0f, dice.Between(2.5f, 5.0f), radius * 2.0f}),
                 landColor);
             const int trees = 1 + static_cast<int>(dice.Next() * 4.0f);
             for (int i = 0; i < trees; ++i) {
                 const float angle = dice.Between(0.0f, 6.2832f);
-                const float from = dice.Between(0.0f, radius * 0.55f);
-                const Vector3 foot = centre + Vector3(std::cos(angle) * from, 1.2f, std::sin(angle) * from);
+                const float out = dice.Between(0.0f, radius * 0.55f);
+                const Vector3 foot = centre + Vector3(std::cos(angle) * out, 1.2f, std::sin(angle) * out);
                 const float height = dice.Between(2.5f, 4.5f);
-                add("cylinder", Place(foot + Vector3(0, height * 0.25f, 0), {0.35f, height * 0.25f, 0.35f}),
-                    kTrunk);
-                const bool round = dice.Next() < 0.4f;
-                if (round)
-                    add("sphere", Place(foot + Vector3(0, height * 0.6f, 0), Vector3(height * 0.55f)),
+                if (dice.Next() < 0.4f)
+                    add(Bush(), Place(foot + Vector3(0, height * 0.3f, 0), Vector3(height * 0.6f)),
                         kLeavesLight);
                 else
-                    add("cone",
-                        Place(foot + Vector3(0, height * 0.75f, 0),
-                              {height * 0.5f, height * 0.8f, height * 0.5f}),
+                    add(Pine(),
+                        Place(foot + Vector3(0, height * 0.5f, 0), {height * 0.45f, height, height * 0.45f}),
                         kLeaves);
             }
             if (dice.Next() < 0.6f) {
                 const float angle = dice.Between(0.0f, 6.2832f);
                 const Vector3 at =
                     centre + Vector3(std::cos(angle) * radius * 0.7f, 0.6f, std::sin(angle) * radius * 0.7f);
-                add("sphere",
+                add(Bush(),
                     Place(at, {dice.Between(1.2f, 2.4f), dice.Between(0.9f, 1.6f), dice.Between(1.2f, 2.4f)},
                           dice.Between(0.0f, 90.0f)),
                     kRock);

@@ -5,11 +5,11 @@
 // free. The scenery has no colliders and nothing in the game reads it.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/math/math.h"
+#include "engine/render/mesh_library.h"
 
 namespace engine {
 
@@ -26,9 +26,10 @@ public:
     Color seaColor{0.16f, 0.55f, 0.78f, 1.0f};
     Color landColor{0.42f, 0.74f, 0.30f, 1.0f};
 
-    /// One piece of scenery: a mesh kind of mesh_library.h, placed in the world.
+    /// One piece of scenery: a coarse mesh (scenery is many and small on the screen),
+    /// placed in the world.
     struct Piece {
-        std::string mesh;
+        const Mesh* mesh = nullptr;
         Matrix4 world{1.0f};
         Color color;
     };
