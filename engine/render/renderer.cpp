@@ -127,6 +127,11 @@ void AppendOpaque(std::vector<LitVertex>& vertices, std::vector<std::uint32_t>& 
     AppendMesh(vertices, indices, mesh, world, color, 0, mesh.opaqueIndexCount());
 }
 
+std::uint8_t Shade(std::uint8_t channel, float shade) {
+    return static_cast<std::uint8_t>(
+        std::lround(static_cast<float>(channel) * std::clamp(shade, 0.0f, 1.0f)));
+}
+
 Matrix4 PoseMatrix(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
     return glm::translate(Matrix4(1.0f), position) * glm::mat4_cast(rotation) *
            glm::scale(Matrix4(1.0f), scale);
@@ -442,9 +447,11 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
             SeeThrough item{distance, {}, color};
             for (const FigurePart& part : FigureParts(detail)) {
                 const Matrix4 m = placed.frames[static_cast<int>(part.bone)] * part.inBone;
-                if (opaque)
-                    AppendCaster(*part.mesh, m, bytes);
-                else
+                if (opaque) {
+                    const std::uint8_t shaded[4] = {Shade(bytes[0], part.shade), Shade(bytes[1], part.shade),
+                                                    Shade(bytes[2], part.shade), bytes[3]};
+                    AppendCaster(*part.mesh, m, shaded);
+                } else
                     item.pieces.push_back({part.mesh, m, 0, part.mesh->indices.size()});
             }
             if (!opaque) seeThrough.push_back(std::move(item));
