@@ -7,6 +7,7 @@
 #include "engine/platform/camera_shake.h"
 #include "engine/render/camera.h"
 #include "engine/render/drawn_poses.h"
+#include "engine/render/surroundings.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_types.h"
@@ -25,6 +26,7 @@ void RegisterEngineTypes() {
     RegisterMediaTypes();
     RegisterTweenTypes();
     RegisterCameraTypes();
+    RegisterSurroundingsTypes();
     RegisterPhysicsTypes();
     RegisterDrawnPoses();  // after the physics world: it keeps the poses a step left
 }

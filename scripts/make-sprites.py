@@ -2,8 +2,9 @@
 """Draws the game's UI pictures into content/resources/Textures as PNG files.
 
 The pictures are made here from simple shapes, so the game ships no drawn or downloaded
-art: a soft disc (the tap hint), a coin, and the three unlockable items (crown, sword,
-cape). Run it again after changing a shape; the files it writes are committed.
+art: a soft disc (the tap hint), a coin, the three unlockable items (crown, sword,
+cape), the settings gear and the steering hand. Run it again after changing a shape;
+the files it writes are committed.
 Needs only the Python standard library.
 """
 import math
@@ -123,12 +124,46 @@ def cape(u, v):
     return CLEAR
 
 
+def gear(u, v):
+    # Eight square teeth round a ring with a hole: drawn white, tinted by the image.
+    x, y = u - 0.5, v - 0.5
+    d = math.hypot(x, y)
+    if d < 0.13:
+        return CLEAR
+    angle = math.atan2(y, x)
+    tooth = math.cos(angle * 8.0) > -0.05
+    if d <= 0.34 or (tooth and d <= 0.46):
+        return (1.0, 1.0, 1.0, 1.0)
+    return CLEAR
+
+
+def hand(u, v):
+    # A hand pointing up (index finger raised), white with a dark outline so it reads over
+    # any part of the track.
+    def inside(grow):
+        # Finger, palm and thumb as rounded rectangles; `grow` widens them for the outline.
+        def box(x0, y0, x1, y1, r):
+            qx = max(x0 + r - u, 0.0, u - (x1 - r))
+            qy = max(y0 + r - v, 0.0, v - (y1 - r))
+            return math.hypot(qx, qy) <= r + grow
+        return (box(0.40, 0.08, 0.54, 0.60, 0.07) or box(0.34, 0.44, 0.78, 0.90, 0.12)
+                or box(0.18, 0.50, 0.40, 0.66, 0.08) or box(0.54, 0.38, 0.66, 0.60, 0.06)
+                or box(0.66, 0.42, 0.78, 0.62, 0.06))
+    if inside(0.0):
+        return (1.0, 1.0, 1.0, 1.0)
+    if inside(0.035):
+        return (0.1, 0.1, 0.14, 1.0)
+    return CLEAR
+
+
 PICTURES = {
     "Circle": (128, disc),
     "Coin": (96, coin),
     "Crown": (256, crown),
     "Sword": (256, sword),
     "Cape": (256, cape),
+    "Gear": (128, gear),
+    "Hand": (128, hand),
 }
 
 

@@ -315,6 +315,10 @@ std::array<Matrix4, kFigureBoneCount> FigureJointFrames(const FigurePose& pose) 
 
 namespace {
 
+constexpr float kBeltShade = 0.65f;
+constexpr float kShoeShade = 0.45f;
+constexpr float kEyeShade = 0.12f;
+
 std::vector<FigurePart> MakeParts(FigureDetail detail) {
     const bool near = detail == FigureDetail::Near;
     // Made once and kept for the program run, like the library's meshes.
@@ -328,19 +332,23 @@ std::vector<FigurePart> MakeParts(FigureDetail detail) {
     };
     // A capsule of the library is 1 across and 2 high: a y scale of h/2 makes it h high.
     std::vector<FigurePart> p = {
-        {B::Hips, box, at({0.0f, 0.0f, 0.0f}, {0.30f, 0.16f, 0.19f})},
+        {B::Hips, box, at({0.0f, 0.0f, 0.0f}, {0.30f, 0.16f, 0.19f}), kBeltShade},
         {B::Spine, capsule, at({0.0f, 0.22f, 0.0f}, {0.34f, 0.25f, 0.22f})},
         {B::Head, sphere, at({0.0f, 0.16f, 0.0f}, {0.30f, 0.31f, 0.30f})},
         {B::Head, &farSphere,
          at({0.0f, 0.15f, 0.14f}, {0.06f, 0.06f, 0.06f})},  // the nose: which way it faces
     };
+    // Eyes read only on a figure tall on the screen.
+    if (near)
+        for (float x : {-0.065f, 0.065f})
+            p.push_back({B::Head, &farSphere, at({x, 0.2f, 0.13f}, {0.055f, 0.065f, 0.04f}), kEyeShade});
     for (const Side& s : kSides) {
         p.push_back({s.upperArm, capsule, at({0.0f, -0.15f, 0.0f}, {0.11f, 0.16f, 0.11f})});
         p.push_back({s.lowerArm, capsule, at({0.0f, -0.13f, 0.0f}, {0.10f, 0.14f, 0.10f})});
         p.push_back({s.lowerArm, sphere, at({0.0f, -0.29f, 0.0f}, {0.12f, 0.12f, 0.12f})});
         p.push_back({s.upperLeg, capsule, at({0.0f, -0.21f, 0.0f}, {0.16f, 0.235f, 0.16f})});
         p.push_back({s.lowerLeg, capsule, at({0.0f, -0.20f, 0.0f}, {0.13f, 0.21f, 0.13f})});
-        p.push_back({s.lowerLeg, box, at({0.0f, -0.42f, 0.05f}, {0.12f, 0.08f, 0.24f})});
+        p.push_back({s.lowerLeg, box, at({0.0f, -0.42f, 0.05f}, {0.12f, 0.08f, 0.24f}), kShoeShade});
     }
     return p;
 }

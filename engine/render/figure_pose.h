@@ -103,11 +103,13 @@ struct FigurePose {
 struct FigurePart {
     FigureBone bone;
     const Mesh* mesh;
-    Matrix4 inBone;  // the part's placement in its bone's frame
+    Matrix4 inBone;      // the part's placement in its bone's frame
+    float shade = 1.0f;  // the figure's colour times this (darker eyes, belt and shoes)
 };
 /// How finely the parts are made: Near for a figure tall on the screen, Far for a small one.
 enum class FigureDetail { Near, Far };
-/// The body parts: pelvis, torso, head, the arm and leg segments with hands and feet.
+/// The body parts: pelvis (a darker belt), torso, head with eyes and nose, the arm and leg
+/// segments with hands and (darker) shoes.
 [[nodiscard]] const std::vector<FigurePart>& FigureParts(FigureDetail detail = FigureDetail::Near);
 
 /// The parts of a pose merged into one mesh in figure space.

@@ -173,6 +173,18 @@ bool Font::Load(const std::string& path) {
     return true;
 }
 
+std::vector<std::uint32_t> Font::MissingCharacters(const std::string& text) const {
+    std::vector<std::uint32_t> missing;
+    if (!_face) return missing;
+    for (const Run& run : Parse(text, 1.0f, Color::White())) {
+        const std::uint32_t cp = run.codepoint;
+        if (cp == '\n' || cp == ' ') continue;
+        const bool baked = _face->glyphs.count(cp) > 0;
+        if (!baked || stbtt_FindGlyphIndex(&_face->info, static_cast<int>(cp)) == 0) missing.push_back(cp);
+    }
+    return missing;
+}
+
 float Font::LineHeight(float fontSize) const {
     if (!_face) return fontSize * 1.2f;
     return (_face->ascent - _face->descent + _face->lineGap) / _face->unitsPerEm * fontSize;

@@ -58,6 +58,9 @@ public:
                                                 TextAlignment alignment, const Color& color) const;
     /// Width of one line of plain text at `fontSize` (tags read as tags).
     [[nodiscard]] float MeasureWidth(const std::string& text, float fontSize) const;
+    /// The characters of `text` (tags read as tags) that would not draw as themselves:
+    /// missing from the atlas (drawn as '?') or from the face (drawn as its empty box).
+    [[nodiscard]] std::vector<std::uint32_t> MissingCharacters(const std::string& text) const;
     /// Distance between baselines at `fontSize`.
     [[nodiscard]] float LineHeight(float fontSize) const;
 

@@ -3,18 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 namespace engine {
 namespace {
 
 constexpr int kBlobSize = 64;
+constexpr int kShadowMapSize = 1024;
 
-// Lighting per vertex: a software rasteriser then shades a pixel with one varying.
+// Light per vertex, shadow per pixel: a software rasteriser pays for every instruction
+// and every interpolated value of the pixel shader, so the vertex works out the lit
+// colour and how much of it is left in shade, and a pixel only looks up the shadow map
+// (one fetch, filtered 2 x 2 by the hardware's comparison: soft edges) where it can be in
+// shade. Opaque vertices whose alpha is kNoShadowAlpha take no shadow (the far scenery).
 const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
 uniform mat4 u_viewProjection;
+uniform mat4 u_lightMatrix;
 uniform vec3 u_towardsLight;
 uniform vec3 u_lightColor;
 uniform vec3 u_skyAmbient;
@@ -22,22 +29,61 @@ uniform vec3 u_groundAmbient;
 uniform vec3 u_camera;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
+uniform vec2 u_look;  // x: specular strength, y: rim strength
 out vec4 v_color;
+out float v_shade;  // what is left of the colour in shade
+out vec3 v_shadow;
 void main() {
     gl_Position = u_viewProjection * vec4(a_position, 1.0);
     vec3 n = normalize(a_normal);
+    vec3 toEye = u_camera - a_position;
+    float distanceToEye = length(toEye);
+    vec3 v = toEye / max(distanceToEye, 0.001);
+    float facing = max(dot(n, u_towardsLight), 0.0);
     vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
-    vec3 lit = a_color.rgb * (ambient + u_lightColor * max(dot(n, u_towardsLight), 0.0));
-    float fog = clamp((distance(a_position, u_camera) - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
-    v_color = vec4(mix(min(lit, vec3(1.0)), u_fogColor, fog), a_color.a);
+    float shine = facing > 0.0 ? pow(max(dot(n, normalize(u_towardsLight + v)), 0.0), 24.0) : 0.0;
+    vec3 sun = a_color.rgb * u_lightColor * facing + u_lightColor * (u_look.x * shine);
+    float rim = 1.0 - max(dot(n, v), 0.0);
+    vec3 lit = a_color.rgb * ambient + u_skyAmbient * (u_look.y * rim * rim * rim) + sun;
+    float fog = clamp((distanceToEye - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
+    vec3 shown = min(lit, vec3(1.0));
+    vec3 shaded = min(lit - sun, vec3(1.0));
+    float brightness = dot(shown, vec3(1.0));
+    float left = brightness > 0.001 ? dot(shaded, vec3(1.0)) / brightness : 1.0;
+    bool takesShadow = facing > 0.0 && fog < 1.0 && abs(a_color.a - 254.0 / 255.0) > 0.001;
+    v_color = vec4(mix(shown, u_fogColor, fog), a_color.a);
+    v_shade = mix(left, 1.0, fog);
+    v_shadow = takesShadow ? (u_lightMatrix * vec4(a_position, 1.0)).xyz * 0.5 + 0.5 : vec3(-1.0);
 }
 )";
 
 const char* const kLitFragment = R"(#version 300 es
 precision mediump float;
+precision highp sampler2DShadow;
+uniform highp sampler2DShadow u_shadowMap;
 in vec4 v_color;
+in float v_shade;
+in highp vec3 v_shadow;
 out vec4 o_color;
-void main() { o_color = v_color; }
+void main() {
+    highp vec3 s = v_shadow;
+    float lit = 1.0;
+    if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) lit = texture(u_shadowMap, s);
+    o_color = vec4(v_color.rgb * mix(v_shade, 1.0, lit), v_color.a);
+}
+)";
+
+// Depth from the sun, for the shadow map; the colour is not kept.
+const char* const kDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_lightMatrix;
+void main() { gl_Position = u_lightMatrix * vec4(a_position, 1.0); }
+)";
+
+const char* const kDepthFragment = R"(#version 300 es
+precision mediump float;
+out vec4 o_color;
+void main() { o_color = vec4(1.0); }
 )";
 
 const char* const kQuadVertex = R"(#version 300 es
@@ -57,13 +103,15 @@ void main() {
 const char* const kQuadFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D u_texture;
-uniform bool u_alphaOnly;
+uniform int u_alphaOnly;  // 0: colour times texture; 1: coverage as alpha; 2: coverage, hard-edged
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 o_color;
 void main() {
     vec4 t = texture(u_texture, v_uv);
-    o_color = u_alphaOnly ? vec4(v_color.rgb, v_color.a * t.r) : v_color * t;
+    if (u_alphaOnly == 0) o_color = v_color * t;
+    else if (u_alphaOnly == 1) o_color = vec4(v_color.rgb, v_color.a * t.r);
+    else o_color = vec4(v_color.rgb, v_color.a * smoothstep(0.25, 0.55, t.r));
 }
 )";
 
@@ -160,14 +208,16 @@ void QuadList::Add(const QuadTexture& texture, const Vector3 corners[4], const V
 
 Gpu::~Gpu() {
     for (auto& [id, t] : _textures) glDeleteTextures(1, &t.id);
-    GLuint textures[] = {_white, _blob, _font};
-    glDeleteTextures(3, textures);
-    GLuint buffers[] = {_litVertices, _litIndices, _quadVertices};
-    glDeleteBuffers(3, buffers);
+    GLuint textures[] = {_white, _blob, _font, _shadowMap};
+    glDeleteTextures(4, textures);
+    if (_shadowFramebuffer) glDeleteFramebuffers(1, &_shadowFramebuffer);
+    GLuint buffers[] = {_litVertices, _litIndices, _casterIndices, _quadVertices};
+    glDeleteBuffers(4, buffers);
     GLuint arrays[] = {_litArray, _quadArray};
     glDeleteVertexArrays(2, arrays);
     if (_litProgram) glDeleteProgram(_litProgram);
     if (_quadProgram) glDeleteProgram(_quadProgram);
+    if (_depthProgram) glDeleteProgram(_depthProgram);
 }
 
 bool Gpu::Initialize(std::string& error) {
@@ -175,6 +225,8 @@ bool Gpu::Initialize(std::string& error) {
     if (!_litProgram) return false;
     _quadProgram = Link(kQuadVertex, kQuadFragment, error);
     if (!_quadProgram) return false;
+    _depthProgram = Link(kDepthVertex, kDepthFragment, error);
+    if (!_depthProgram) return false;
 
     _litViewProjection = glGetUniformLocation(_litProgram, "u_viewProjection");
     _litTowardsLight = glGetUniformLocation(_litProgram, "u_towardsLight");
@@ -184,6 +236,10 @@ bool Gpu::Initialize(std::string& error) {
     _litCamera = glGetUniformLocation(_litProgram, "u_camera");
     _litFogColor = glGetUniformLocation(_litProgram, "u_fogColor");
     _litFog = glGetUniformLocation(_litProgram, "u_fog");
+    _litLightMatrix = glGetUniformLocation(_litProgram, "u_lightMatrix");
+    _litLook = glGetUniformLocation(_litProgram, "u_look");
+    _litShadowMap = glGetUniformLocation(_litProgram, "u_shadowMap");
+    _depthLightMatrix = glGetUniformLocation(_depthProgram, "u_lightMatrix");
     _quadMatrix = glGetUniformLocation(_quadProgram, "u_matrix");
     _quadTexture = glGetUniformLocation(_quadProgram, "u_texture");
     _quadAlphaOnly = glGetUniformLocation(_quadProgram, "u_alphaOnly");
@@ -192,6 +248,7 @@ bool Gpu::Initialize(std::string& error) {
     glBindVertexArray(_litArray);
     glGenBuffers(1, &_litVertices);
     glGenBuffers(1, &_litIndices);
+    glGenBuffers(1, &_casterIndices);
     glBindBuffer(GL_ARRAY_BUFFER, _litVertices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _litIndices);
     Attribute(0, 3, GL_FLOAT, false, sizeof(LitVertex), offsetof(LitVertex, position));
@@ -222,6 +279,33 @@ bool Gpu::Initialize(std::string& error) {
     _blob = MakeTexture(GL_RGBA, kBlobSize, kBlobSize, blob.data(), false);
     const std::uint8_t nothing = 0;
     _font = MakeTexture(GL_RED, 1, 1, &nothing, false);
+
+    // The sun's depth map, compared in the sampler: 1 where a point is nearer the sun
+    // than what the map holds. Beyond its edges everything reads as lit.
+    glGenTextures(1, &_shadowMap);
+    glBindTexture(GL_TEXTURE_2D, _shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &_shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowMap, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+        error = "the GPU cannot draw the shadow map";
+        return false;
+    }
     if (glGetError() != GL_NO_ERROR) {
         error = "the GPU refuses the renderer's buffers or textures";
         return false;
@@ -236,11 +320,69 @@ void Gpu::SetFontAtlas(const std::vector<std::uint8_t>& coverage, int size) {
     _font = MakeTexture(GL_RED, size, size, coverage.data(), true);
 }
 
-void Gpu::DrawLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
-                  const Matrix4& viewProjection, const Lighting& l, bool blend) {
+void Gpu::UploadLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
+                    const std::vector<std::uint32_t>* casters) {
+    _litIndexCount = static_cast<GLsizei>(indices.size());
+    _casterIndexCount = casters ? static_cast<GLsizei>(casters->size()) : 0;
+    if (_casterIndexCount > 0) {
+        glBindVertexArray(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _casterIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(casters->size() * sizeof(std::uint32_t)), casters->data(),
+                     GL_STREAM_DRAW);
+    }
     if (indices.empty()) return;
+    glBindVertexArray(_litArray);
+    glBindBuffer(GL_ARRAY_BUFFER, _litVertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(LitVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STREAM_DRAW);
+    glBindVertexArray(0);
+}
+
+void Gpu::DrawShadowMap(const Matrix4& lightMatrix) {
+    GLint previous = 0, viewport[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFramebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (_casterIndexCount > 0) {
+        glUseProgram(_depthProgram);
+        glUniformMatrix4fv(_depthLightMatrix, 1, GL_FALSE, &lightMatrix[0][0]);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        // The far sides of closed shapes go into the map, so a lit face never shades
+        // itself; the offset keeps thin shapes' near sides off their own far sides.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glCullFace(GL_FRONT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 2.0f);
+        glBindVertexArray(_litArray);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _casterIndices);
+        glDrawElements(GL_TRIANGLES, _casterIndexCount, GL_UNSIGNED_INT, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _litIndices);
+        glBindVertexArray(0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glCullFace(GL_BACK);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+void Gpu::DrawLit(const Matrix4& viewProjection, const Lighting& l, bool blend) {
+    if (_litIndexCount <= 0) return;
     glUseProgram(_litProgram);
     glUniformMatrix4fv(_litViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+    glUniformMatrix4fv(_litLightMatrix, 1, GL_FALSE, &l.lightMatrix[0][0]);
     glUniform3fv(_litTowardsLight, 1, &l.towardsLight[0]);
     glUniform3fv(_litLightColor, 1, &l.lightColor[0]);
     glUniform3fv(_litSkyAmbient, 1, &l.skyAmbient[0]);
@@ -248,14 +390,13 @@ void Gpu::DrawLit(const std::vector<LitVertex>& vertices, const std::vector<std:
     glUniform3fv(_litCamera, 1, &l.cameraPosition[0]);
     glUniform3fv(_litFogColor, 1, &l.fogColor[0]);
     glUniform2f(_litFog, l.fogStart, l.fogEnd);
+    glUniform2f(_litLook, l.specular, l.rim);
+    glUniform1i(_litShadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, _shadowMap);
+    glActiveTexture(GL_TEXTURE0);
 
     glBindVertexArray(_litArray);
-    glBindBuffer(GL_ARRAY_BUFFER, _litVertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(LitVertex)),
-                 vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STREAM_DRAW);
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(blend ? GL_FALSE : GL_TRUE);
@@ -270,14 +411,15 @@ void Gpu::DrawLit(const std::vector<LitVertex>& vertices, const std::vector<std:
     } else {
         glDisable(GL_BLEND);
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, _litIndexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
 }
 
 GLuint Gpu::TextureFor(const QuadTexture& t) {
     switch (t.kind) {
         case QuadTexture::Kind::White: return _white;
-        case QuadTexture::Kind::Font: return _font;
+        case QuadTexture::Kind::Font:
+        case QuadTexture::Kind::FontRim: return _font;
         case QuadTexture::Kind::Blob: return _blob;
         case QuadTexture::Kind::Sprite: break;
     }
@@ -286,7 +428,8 @@ GLuint Gpu::TextureFor(const QuadTexture& t) {
     auto it = _textures.find(texture->instanceId());
     if (it != _textures.end()) return it->second.id;
     const std::vector<std::uint8_t>& pixels = texture->Pixels();
-    if (pixels.size() < static_cast<std::size_t>(texture->width) * static_cast<std::size_t>(texture->height) * 4)
+    if (pixels.size() <
+        static_cast<std::size_t>(texture->width) * static_cast<std::size_t>(texture->height) * 4)
         return _white;
     Uploaded u;
     u.texture = const_cast<Texture*>(texture);
@@ -326,7 +469,10 @@ void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, b
     }
     for (const QuadList::Run& run : quads.runs) {
         glBindTexture(GL_TEXTURE_2D, TextureFor(run.texture));
-        glUniform1i(_quadAlphaOnly, run.texture.kind == QuadTexture::Kind::Font ? 1 : 0);
+        const QuadTexture::Kind kind = run.texture.kind;
+        glUniform1i(_quadAlphaOnly, kind == QuadTexture::Kind::Font      ? 1
+                                    : kind == QuadTexture::Kind::FontRim ? 2
+                                                                         : 0);
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
     }
     if (offsetTowardsViewer) glDisable(GL_POLYGON_OFFSET_FILL);

@@ -1,5 +1,6 @@
-// The renderer's GPU side: its two shader programs, streaming vertex buffers and the
-// textures it samples. Only the renderer uses it. Everything a frame draws is built on
+// The renderer's GPU side: its shader programs (lit, quads, the sun's depth), the sun's
+// shadow map, streaming vertex buffers and the textures it samples. Every GPU object is
+// made in Initialize. Only the renderer uses it. Everything a frame draws is built on
 // the CPU first (world-space vertices, quads), then handed over here in a few draws, so
 // a software rasteriser pays per pixel, not per object.
 #pragma once
@@ -32,7 +33,9 @@ struct QuadVertex {
 
 /// What a run of quads samples.
 struct QuadTexture {
-    enum class Kind { White, Font, Blob, Sprite } kind = Kind::White;
+    // FontRim: the font's letters with their soft edge cut, for outlines drawn from
+    // several overlapping copies.
+    enum class Kind { White, Font, FontRim, Blob, Sprite } kind = Kind::White;
     const Texture* texture = nullptr;  // for Sprite
 
     [[nodiscard]] bool operator==(const QuadTexture& o) const {
@@ -71,9 +74,15 @@ struct Lighting {
     Vector3 fogColor{1.0f};
     float fogStart = 1e9f;
     float fogEnd = 2e9f;
+    Matrix4 lightMatrix{1.0f};  // world to the shadow map's clip space
+    float specular = 0.0f;
+    float rim = 0.0f;
 };
 
 [[nodiscard]] std::uint8_t ColorByte(float channel);
+
+/// The alpha byte of an opaque lit vertex that takes no shadow (scenery far off the track).
+inline constexpr std::uint8_t kNoShadowAlpha = 254;
 
 class Gpu {
 public:
@@ -88,11 +97,18 @@ public:
     void SetFontAtlas(const std::vector<std::uint8_t>& coverage, int size);
 
     enum class Depth { Off, Test, TestAndWrite };
-    void DrawLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
-                 const Matrix4& viewProjection, const Lighting& lighting, bool blend);
+    /// Hands triangles over for the draws that follow, until the next upload; `casters`
+    /// (indices into the same vertices) are the ones the shadow map is drawn from.
+    void UploadLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
+                   const std::vector<std::uint32_t>* casters = nullptr);
+    /// Draws the uploaded casters' depth into the sun's shadow map (no casters: a map
+    /// without shade); the bound framebuffer and viewport are kept.
+    void DrawShadowMap(const Matrix4& lightMatrix);
+    /// Draws the uploaded triangles lit (`blend`: over what is there, without depth writes).
+    void DrawLit(const Matrix4& viewProjection, const Lighting& lighting, bool blend);
     /// Draws quads blended over what is there (`opaque`: replacing it, as the sky does).
-    void DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, bool offsetTowardsViewer = false,
-                   bool opaque = false);
+    void DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth,
+                   bool offsetTowardsViewer = false, bool opaque = false);
 
     /// Drops the GPU copies of textures that are gone.
     void PruneTextures();
@@ -100,7 +116,10 @@ public:
 private:
     GLuint TextureFor(const QuadTexture& texture);
 
-    GLuint _litProgram = 0, _quadProgram = 0;
+    GLuint _litProgram = 0, _quadProgram = 0, _depthProgram = 0;
+    GLuint _shadowFramebuffer = 0, _shadowMap = 0;
+    GLsizei _litIndexCount = 0, _casterIndexCount = 0;
+    GLuint _casterIndices = 0;
     GLuint _litArray = 0, _litVertices = 0, _litIndices = 0;
     GLuint _quadArray = 0, _quadVertices = 0;
     GLuint _white = 0, _blob = 0, _font = 0;
@@ -112,7 +131,8 @@ private:
 
     // Uniform places.
     GLint _litViewProjection = -1, _litTowardsLight = -1, _litLightColor = -1, _litSkyAmbient = -1,
-          _litGroundAmbient = -1, _litCamera = -1, _litFogColor = -1, _litFog = -1;
+          _litGroundAmbient = -1, _litCamera = -1, _litFogColor = -1, _litFog = -1, _litLightMatrix = -1,
+          _litLook = -1, _litShadowMap = -1, _depthLightMatrix = -1;
     GLint _quadMatrix = -1, _quadTexture = -1, _quadAlphaOnly = -1;
 };
 

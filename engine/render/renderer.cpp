@@ -27,6 +27,7 @@
 #include "engine/render/house_ad_layout.h"
 #include "engine/render/mesh_library.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/surroundings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -41,12 +42,36 @@ constexpr Color kSkyTop{0.30f, 0.58f, 0.92f, 1.0f};
 constexpr Color kSkyHorizon{0.80f, 0.90f, 0.98f, 1.0f};
 constexpr float kFogStart = 90.0f;  // world units from the camera
 constexpr float kFogEnd = 320.0f;
-constexpr Color kShadowColor{0.0f, 0.0f, 0.0f, 0.35f};
+constexpr float kSeaRings[] = {0.0f, 40.0f, 80.0f, 130.0f, 190.0f, 260.0f, 340.0f, 700.0f, 2000.0f};
+constexpr int kSeaSegments = 24;
+constexpr float kSceneryReach = 280.0f;  // scenery farther than this is lost in the fog anyway
+// The sun: high, behind the camera on its left, so shadows fall ahead of what casts them
+// and to the right, where the camera sees them.
+constexpr Vector3 kTowardsSun{-0.35f, 0.85f, -0.4f};
+constexpr Vector3 kSunColor{0.64f, 0.61f, 0.55f};
+constexpr Vector3 kSkyAmbient{0.44f, 0.48f, 0.56f};
+constexpr Vector3 kGroundAmbient{0.30f, 0.28f, 0.25f};
+constexpr float kSpecular = 0.12f;
+constexpr float kRim = 0.35f;
+// The shadow map covers a square this many units across, centred this far ahead of the
+// camera along its view: the stretch of track the player reads.
+constexpr float kShadowSpan = 70.0f;
+constexpr float kShadowCentreAhead = 24.0f;
+constexpr float kSunDistance = 120.0f;  // how far back towards the sun the map is drawn from
+constexpr int kShadowMapTexels = 1024;  // as the GPU side makes it
+// Things smaller than this (a radius, in units) cast shadows: figures, obstacles, gates,
+// ramps. The track, its walls and the castle only take them, which keeps the map cheap.
+constexpr float kLargestCaster = 10.0f;
+// A faint contact spot under each figure keeps it on the ground where the sun's shadow
+// falls behind it.
+constexpr Color kShadowColor{0.0f, 0.0f, 0.0f, 0.22f};
 constexpr float kShadowRadius = 0.45f;      // of a figure's scale
 constexpr float kShadowReach = 30.0f;       // how far down the ground is looked for
 constexpr float kShadowLift = 0.02f;        // above the ground, against flicker
 constexpr float kParticleFadeShare = 0.3f;  // the last part of a particle's life fades out
 constexpr float kOpaqueAlpha = 0.999f;
+constexpr float kOutlineShare = 0.045f;  // a label outline's width, of the font size
+constexpr int kOutlineCopies = 8;
 constexpr float kFigureHeight = 1.9f;
 constexpr float kFarFigurePixels = 110.0f;  // figures shorter than this on the screen are drawn coarser
 constexpr long long kRigPruneFrames = 600;  // how often the rigs of figures that are gone are forgotten
@@ -103,9 +128,30 @@ void AppendOpaque(std::vector<LitVertex>& vertices, std::vector<std::uint32_t>& 
     AppendMesh(vertices, indices, mesh, world, color, 0, mesh.opaqueIndexCount());
 }
 
+std::uint8_t Shade(std::uint8_t channel, float shade) {
+    return static_cast<std::uint8_t>(
+        std::lround(static_cast<float>(channel) * std::clamp(shade, 0.0f, 1.0f)));
+}
+
 Matrix4 PoseMatrix(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
     return glm::translate(Matrix4(1.0f), position) * glm::mat4_cast(rotation) *
            glm::scale(Matrix4(1.0f), scale);
+}
+
+// World to the shadow map's clip space: the sun looking down its rays at `centre`, the
+// square snapped to whole texels so the shadows' edges stay put as the camera glides.
+Matrix4 SunMatrix(const Vector3& centre, const Vector3& towardsSun) {
+    const Vector3 across = std::abs(towardsSun.z) < 0.99f ? kForward : kRight;
+    const Matrix4 view = glm::lookAtLH(centre + towardsSun * kSunDistance, centre, across);
+    const float half = kShadowSpan * 0.5f;
+    const Matrix4 projection = glm::orthoLH_NO(-half, half, -half, half, 0.0f, kSunDistance * 2.0f);
+    Matrix4 m = projection * view;
+    const float texelsPerClipUnit = static_cast<float>(kShadowMapTexels) * 0.5f;
+    const Vector2 origin = Vector2(m[3]) * texelsPerClipUnit;
+    const Vector2 snapped = glm::round(origin);
+    m[3].x += (snapped.x - origin.x) / texelsPerClipUnit;
+    m[3].y += (snapped.y - origin.y) / texelsPerClipUnit;
+    return m;
 }
 
 Vector3 Corner(const Matrix4& m, float x, float y) { return Vector3(m * Vector4(x, y, 0.0f, 1.0f)); }
@@ -234,11 +280,14 @@ struct Renderer::Impl {
     // One frame's geometry, kept between frames so its storage is reused.
     std::vector<LitVertex> opaqueVertices, clearVertices;
     std::vector<std::uint32_t> opaqueIndices, clearIndices;
+    std::vector<std::uint32_t> casterIndices;  // the opaque triangles that cast the sun's shadows
     QuadList sky, shadows, effects, worldUi, screenUi;
 
     std::vector<MeshRendererBase*> renderers;
     std::vector<ParticleSystem*> particleSystems;
     std::vector<CameraShaker*> shakers;
+    std::vector<Surroundings*> surroundings;
+    std::vector<std::pair<float, Canvas*>> worldCanvases;  // by distance from the camera
 
     struct Piece {
         const Mesh* mesh;
@@ -265,9 +314,16 @@ struct Renderer::Impl {
     Stats stats;
 
     PlacedFigure PlaceFigure(const MeshRendererBase& renderer);
+    // Appends an opaque mesh that also casts a shadow.
+    void AppendCaster(const Mesh& mesh, const Matrix4& world, const std::uint8_t color[4]) {
+        const std::size_t before = opaqueIndices.size();
+        AppendOpaque(opaqueVertices, opaqueIndices, mesh, world, color);
+        casterIndices.insert(casterIndices.end(), opaqueIndices.begin() + static_cast<std::ptrdiff_t>(before),
+                             opaqueIndices.end());
+    }
 
     void Gather(const World& world);
-    void BuildSky();
+    void BuildSky(float horizon);  // the horizon's height on the screen, -1 (bottom) to 1
     void BuildWorld(const Matrix4& viewProjection, const Vector3& eye);
     float pixelsPerUnitAtOne = 1.0f;  // screen pixels a unit spans one unit away, this frame
     bool sawWorld = false;            // the last frame had a camera
@@ -318,6 +374,7 @@ void Renderer::Impl::Gather(const World& world) {
     renderers.clear();
     particleSystems.clear();
     shakers.clear();
+    surroundings.clear();
     for (const auto& scene : world.scenes()) {
         if (!scene->isLoaded()) continue;
         for (const auto& root : scene->roots())
@@ -330,6 +387,8 @@ void Renderer::Impl::Gather(const World& world) {
                             if (p->particleCount() > 0) particleSystems.push_back(p);
                         } else if (auto* s = dynamic_cast<CameraShaker*>(c.get())) {
                             if (s->enabled()) shakers.push_back(s);
+                        } else if (auto* w = dynamic_cast<Surroundings*>(c.get())) {
+                            if (w->enabled()) surroundings.push_back(w);
                         }
                     }
                 },
@@ -337,11 +396,17 @@ void Renderer::Impl::Gather(const World& world) {
     }
 }
 
-void Renderer::Impl::BuildSky() {
-    const Vector3 corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+void Renderer::Impl::BuildSky(float horizon) {
+    // The horizon's colour below the horizon's line (what the fog turns the far sea and
+    // land into), deepening to the top colour above it.
+    horizon = std::clamp(horizon, -1.0f, 0.95f);
     const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    // At the far plane: drawn after the world, it fills only what nothing else covers.
+    const Vector3 below[4] = {{-1, -1, 1}, {1, -1, 1}, {1, horizon, 1}, {-1, horizon, 1}};
+    sky.Add({}, below, uvs, kSkyHorizon);
+    const Vector3 above[4] = {{-1, horizon, 1}, {1, horizon, 1}, {1, 1, 1}, {-1, 1, 1}};
     const Color colors[4] = {kSkyHorizon, kSkyHorizon, kSkyTop, kSkyTop};
-    sky.Add({}, corners, uvs, colors);
+    sky.Add({}, above, uvs, colors);
 }
 
 void Renderer::Impl::AddShadow(const Vector3& at, float radius, const Transform* figureRoot) {
@@ -390,9 +455,11 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
             SeeThrough item{distance, {}, color};
             for (const FigurePart& part : FigureParts(detail)) {
                 const Matrix4 m = placed.frames[static_cast<int>(part.bone)] * part.inBone;
-                if (opaque)
-                    AppendOpaque(opaqueVertices, opaqueIndices, *part.mesh, m, bytes);
-                else
+                if (opaque) {
+                    const std::uint8_t shaded[4] = {Shade(bytes[0], part.shade), Shade(bytes[1], part.shade),
+                                                    Shade(bytes[2], part.shade), bytes[3]};
+                    AppendCaster(*part.mesh, m, shaded);
+                } else
                     item.pieces.push_back({part.mesh, m, 0, part.mesh->indices.size()});
             }
             if (!opaque) seeThrough.push_back(std::move(item));
@@ -408,7 +475,10 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
         ++stats.meshes;
         const float distance = glm::distance(centre, eye);
         if (opaque) {
-            AppendOpaque(opaqueVertices, opaqueIndices, mesh, m, bytes);
+            if (mesh.BoundingRadius() * MaxScale(m) < kLargestCaster)
+                AppendCaster(mesh, m, bytes);
+            else
+                AppendOpaque(opaqueVertices, opaqueIndices, mesh, m, bytes);
             if (mesh.opaqueIndexCount() < mesh.indices.size()) {
                 Color clear = color;
                 clear.a *= mesh.seeThroughOpacity;
@@ -425,6 +495,39 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
                     {distance, {{&mesh, m, mesh.opaqueIndexCount(), mesh.indices.size()}}, clear});
             }
         }
+    }
+    for (Surroundings* world : surroundings) {
+        // Islands first: the sea behind them then fails the depth test instead of being shaded.
+        for (const Surroundings::Piece& piece : world->pieces()) {
+            const Mesh& mesh = *piece.mesh;
+            const Vector3 centre = Vector3(piece.world * Vector4(mesh.BoundsCenter(), 1.0f));
+            if (!frustum.Sees(centre, mesh.BoundingRadius() * MaxScale(piece.world))) continue;
+            if (glm::distance(centre, eye) > kSceneryReach) continue;
+            const std::uint8_t bytes[4] = {ColorByte(piece.color.r), ColorByte(piece.color.g),
+                                           ColorByte(piece.color.b), kNoShadowAlpha};
+            AppendOpaque(opaqueVertices, opaqueIndices, mesh, piece.world, bytes);
+        }
+        // The sea: rings about the camera, fine near it so the fog, worked out at the
+        // corners, fades it smoothly, and out past where the fog hides everything.
+        const std::uint8_t sea[4] = {ColorByte(world->seaColor.r), ColorByte(world->seaColor.g),
+                                     ColorByte(world->seaColor.b), kNoShadowAlpha};
+        const auto base = static_cast<std::uint32_t>(opaqueVertices.size());
+        for (float radius : kSeaRings)
+            for (int j = 0; j < kSeaSegments; ++j) {
+                const float angle = 6.2831853f * static_cast<float>(j) / kSeaSegments;
+                opaqueVertices.push_back(
+                    {{eye.x + std::cos(angle) * radius, world->seaLevel, eye.z + std::sin(angle) * radius},
+                     {0, 1, 0},
+                     {sea[0], sea[1], sea[2], sea[3]}});
+            }
+        const auto ring = [&](std::size_t i, int j) {
+            return base +
+                   static_cast<std::uint32_t>(i * kSeaSegments + static_cast<std::size_t>(j % kSeaSegments));
+        };
+        for (std::size_t i = 0; i + 1 < std::size(kSeaRings); ++i)
+            for (int j = 0; j < kSeaSegments; ++j)
+                opaqueIndices.insert(opaqueIndices.end(), {ring(i, j), ring(i + 1, j + 1), ring(i + 1, j),
+                                                           ring(i, j), ring(i, j + 1), ring(i + 1, j + 1)});
     }
     // See-through surfaces far to near, so nearer ones blend over farther ones.
     std::stable_sort(seeThrough.begin(), seeThrough.end(),
@@ -495,8 +598,30 @@ void Renderer::Impl::AddText(const std::string& text, float size, const Rect& re
 void Renderer::Impl::AddLabel(const Label& label, QuadList& out) {
     if (label.text().empty()) return;
     RectTransform* rt = label.rectTransform();
-    AddText(label.text(), label.fontSize(), rt->rect(), label.alignment(), label.drawnColor(),
-            rt->localToWorldMatrix(), out);
+    const Matrix4 m = rt->localToWorldMatrix();
+    const Color color = label.drawnColor();
+    Color rim = label.outlineColor();
+    rim.a *= color.a;
+    if (rim.a > 0.0f && font.loaded()) {
+        // The letters in the rim's colour, shifted round a circle, under the letters themselves.
+        const float width = label.fontSize() * kOutlineShare;
+        std::vector<GlyphQuad> glyphs =
+            font.Layout(label.text(), label.fontSize(), rt->rect(), label.alignment(), rim);
+        for (int i = 0; i < kOutlineCopies; ++i) {
+            const float angle = 6.2831853f * static_cast<float>(i) / kOutlineCopies;
+            const Vector2 shift{std::cos(angle) * width, std::sin(angle) * width};
+            for (const GlyphQuad& q : glyphs) {
+                const Rect r{q.rect.x + shift.x, q.rect.y + shift.y, q.rect.width, q.rect.height};
+                const Vector3 corners[4] = {Corner(m, r.xMin(), r.yMin()), Corner(m, r.xMax(), r.yMin()),
+                                            Corner(m, r.xMax() + q.slant, r.yMax()),
+                                            Corner(m, r.xMin() + q.slant, r.yMax())};
+                const Vector2 uvs[4] = {
+                    {q.uv.x, q.uv.w}, {q.uv.z, q.uv.w}, {q.uv.z, q.uv.y}, {q.uv.x, q.uv.y}};
+                out.Add({QuadTexture::Kind::FontRim, nullptr}, corners, uvs, rim);
+            }
+        }
+    }
+    AddText(label.text(), label.fontSize(), rt->rect(), label.alignment(), color, m, out);
 }
 
 void Renderer::Impl::BuildCanvas(Canvas& canvas, QuadList& out) {
@@ -557,6 +682,10 @@ bool Renderer::WorldToScreenPoint(const Vector3& world, Vector2& screenPoint) co
 }
 Renderer::~Renderer() = default;
 
+Vector3 Renderer::TowardsSun() { return glm::normalize(kTowardsSun); }
+
+Color Renderer::FogColor() { return kSkyHorizon; }
+
 bool Renderer::Initialize() {
     std::string error;
     if (!_impl->gpu.Initialize(error)) {
@@ -575,6 +704,7 @@ void Renderer::Draw(const World& world, int width, int height) {
     d.stats = {};
     d.opaqueVertices.clear();
     d.opaqueIndices.clear();
+    d.casterIndices.clear();
     d.clearVertices.clear();
     d.clearIndices.clear();
     d.sky.Clear();
@@ -592,12 +722,12 @@ void Renderer::Draw(const World& world, int width, int height) {
     d.drawing = &world;
     d.poses = DrawnPoses::Of(world);
     d.Gather(world);
-    d.BuildSky();
 
     Matrix4 viewProjection(1.0f);
     Lighting lighting;
     Camera* camera = Camera::main();
     d.sawWorld = camera != nullptr;
+    if (!camera) d.BuildSky(-1.0f);
     if (camera) {
         const Matrix4 pose = d.Drawn(*camera->transform());
         Vector3 eye = Vector3(pose[3]);
@@ -618,19 +748,43 @@ void Renderer::Draw(const World& world, int width, int height) {
         viewProjection = projection * view;
         d.pixelsPerUnitAtOne = static_cast<float>(viewport.height) * 0.5f * projection[1][1];
         d.lastViewProjection = viewProjection;
-        lighting.towardsLight = glm::normalize(Vector3(-0.35f, 0.85f, -0.4f));
+        lighting.towardsLight = TowardsSun();
+        lighting.lightColor = kSunColor;
+        lighting.skyAmbient = kSkyAmbient;
+        lighting.groundAmbient = kGroundAmbient;
+        lighting.specular = kSpecular;
+        lighting.rim = kRim;
+        lighting.lightMatrix = SunMatrix(eye + turn * kForward * kShadowCentreAhead, lighting.towardsLight);
         lighting.cameraPosition = eye;
         lighting.fogColor = {kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b};
         lighting.fogStart = std::min(kFogStart, farPlane * 0.5f);
         lighting.fogEnd = std::min(kFogEnd, farPlane);
+        // The horizon: where a point far ahead at the eye's height lands.
+        Vector3 ahead = turn * kForward;
+        ahead.y = 0.0f;
+        const Vector4 far =
+            viewProjection *
+            Vector4(eye + (glm::length(ahead) > 0.01f ? glm::normalize(ahead) : kForward) * farPlane * 0.9f,
+                    1.0f);
+        d.BuildSky(far.w > 0.0f ? far.y / far.w : -1.0f);
         d.BuildWorld(viewProjection, eye);
         d.BuildParticles(turn);
     }
+    // Badges in the world read over whatever stands in front of them (a gate's lintel),
+    // so they are drawn without the depth test, far to near.
+    d.worldCanvases.clear();
     for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) {
         const bool inWorld = canvas->renderMode() == Canvas::RenderMode::WorldSpace;
-        if (inWorld && !camera) continue;
-        d.BuildCanvas(*canvas, inWorld ? d.worldUi : d.screenUi);
+        if (!inWorld) {
+            d.BuildCanvas(*canvas, d.screenUi);
+        } else if (camera) {
+            const float distance = glm::distance(canvas->transform()->position(), lighting.cameraPosition);
+            d.worldCanvases.push_back({distance, canvas});
+        }
     }
+    std::stable_sort(d.worldCanvases.begin(), d.worldCanvases.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [distance, canvas] : d.worldCanvases) d.BuildCanvas(*canvas, d.worldUi);
     d.BuildAds(screen, d.screenUi);
 
     // The bars first, then everything inside the picture.
@@ -645,12 +799,15 @@ void Renderer::Draw(const World& world, int width, int height) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
 
-    d.gpu.DrawQuads(d.sky, Matrix4(1.0f), Gpu::Depth::Off, false, /*opaque=*/true);
-    d.gpu.DrawLit(d.opaqueVertices, d.opaqueIndices, viewProjection, lighting, false);
+    d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices);
+    d.gpu.DrawShadowMap(lighting.lightMatrix);
+    d.gpu.DrawLit(viewProjection, lighting, false);
+    d.gpu.DrawQuads(d.sky, Matrix4(1.0f), Gpu::Depth::Test, false, /*opaque=*/true);
     d.gpu.DrawQuads(d.shadows, viewProjection, Gpu::Depth::Test, /*offsetTowardsViewer=*/true);
-    d.gpu.DrawLit(d.clearVertices, d.clearIndices, viewProjection, lighting, true);
+    d.gpu.UploadLit(d.clearVertices, d.clearIndices);
+    d.gpu.DrawLit(viewProjection, lighting, true);
     d.gpu.DrawQuads(d.effects, viewProjection, Gpu::Depth::Test);
-    d.gpu.DrawQuads(d.worldUi, viewProjection, Gpu::Depth::Test);
+    d.gpu.DrawQuads(d.worldUi, viewProjection, Gpu::Depth::Off);
     const Matrix4 screenMatrix =
         glm::ortho(0.0f, std::max(screen.x, 1.0f), 0.0f, std::max(screen.y, 1.0f), -1.0e4f, 1.0e4f);
     d.gpu.DrawQuads(d.screenUi, screenMatrix, Gpu::Depth::Off);

@@ -2,15 +2,18 @@
 // from the components' own state; no game code knows it exists. The app calls Draw after
 // the world's step, so headless runs never pay for it.
 //
-// What a frame shows, bottom to top: a sky gradient; the meshes of every live, enabled
-// MeshRenderer and SkinnedMeshRenderer (mesh_library.h), coloured by their drawn material
-// and lit by one directional light and a sky/ground ambient, fading into the horizon far
-// away; soft blob shadows under figures; see-through materials (alpha below 1); particles
-// as small coloured quads facing the camera; world-space canvases (count badges); the
-// screen-space canvases in their draw order (images with their sprites and fills,
-// labels, and through them sliders, buttons, the touch pad, the tap hint and the
-// transition overlay); the house ads on top (the banner, and the interstitial with its
-// close control).
+// What a frame shows, bottom to top: a sky gradient; the sea and islands of the scene's
+// Surroundings (surroundings.h); the meshes of every live, enabled MeshRenderer and
+// SkinnedMeshRenderer (mesh_library.h), coloured by their drawn material and lit per
+// pixel by the sun (diffuse, a little specular, a sky-coloured rim) and a sky/ground
+// ambient, fading into the horizon's colour far away; the sun's soft shadows from a
+// shadow map over the stretch ahead of the camera, with a faint contact spot under each
+// figure; see-through materials (alpha below 1); particles as small coloured quads
+// facing the camera; world-space canvases (count badges), far to near over everything
+// in the world; the screen-space canvases in their draw order (images with their
+// sprites and fills, labels with their outlines, and through them sliders, buttons, the
+// touch pad, the tap hint and the transition overlay); the house ads on top (the
+// banner, and the interstitial with its close control).
 //
 // The view is Camera::main()'s transform with the scene's CameraShaker offsets added,
 // seen in perspective with its field of view and clip planes. Figures ("figure" meshes)
@@ -69,6 +72,11 @@ public:
         int quads = 0;      // sky, shadows, particles and UI quads
     };
     [[nodiscard]] const Stats& stats() const { return _stats; }
+
+    /// From the ground towards the sun (a unit vector); shadows fall the other way.
+    [[nodiscard]] static Vector3 TowardsSun();
+    /// What distant things fade into: the sky's colour at the horizon.
+    [[nodiscard]] static Color FogColor();
 
     /// Where a world point lands on the Screen (origin bottom left) as the last frame's
     /// camera saw it; false when it lay behind the camera or there was no camera.

@@ -1,4 +1,5 @@
-// Label: a rich text label of the UI (text, colour with alpha, font size, alignment). It
+// Label: a rich text label of the UI (text, colour with alpha, font size, alignment, and
+// an outline drawn round the letters when its colour is not fully clear). It
 // only holds what a renderer draws; changing the text notifies the installed observer,
 // which the simulator's trace uses. Unlike an image, a label lets the pointer through
 // unless raycastTarget is switched on.
@@ -26,6 +27,10 @@ public:
     void SetFontSize(float size) { _fontSize = size; }
     [[nodiscard]] TextAlignment alignment() const { return _alignment; }
     void SetAlignment(TextAlignment alignment) { _alignment = alignment; }
+    /// The colour of a rim round every letter, so the text reads over any background;
+    /// clear (the default) for none. Its alpha is multiplied by the label's.
+    [[nodiscard]] const Color& outlineColor() const { return _outlineColor; }
+    void SetOutlineColor(const Color& color) { _outlineColor = color; }
 
     /// Called with the label and its new text whenever the text changes.
     using Observer = std::function<void(const Label&, const std::string&)>;
@@ -37,6 +42,7 @@ private:
     std::string _text;
     float _fontSize = 36.0f;
     TextAlignment _alignment = TextAlignment::Center;
+    Color _outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 /// Registers Graphic and Label (also done by RegisterUiTypes).

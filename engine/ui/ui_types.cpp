@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/swing.h"
 #include "engine/ui/ui_event.h"
 #include "engine/ui/visibility.h"
 
@@ -43,6 +44,7 @@ void RegisterUiTypes() {
     RegisterType<InputField, Selectable>("InputField");
     RegisterType<EventTrigger, Behaviour>("EventTrigger");
     RegisterType<Visibility, Behaviour>("Visibility");
+    RegisterType<Swing, Behaviour>("Swing");
 
     RegisterType<EventSystem, Behaviour>("EventSystem");
     RegisterType<StandaloneInputModule, Behaviour>("StandaloneInputModule");

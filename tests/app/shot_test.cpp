@@ -13,8 +13,11 @@
 #include <stb/stb_image.h>
 
 #include "app/sim.h"
+#include "combat/king.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/ads.h"
+#include "engine/render/house_ad_layout.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/surface.h"
@@ -328,6 +331,96 @@ TEST_F(LevelShot, InSlowMotionEveryDrawnFrameShowsTheCameraMoving) {
     EXPECT_TRUE(ta.str() == tb.str()) << "drawing changed the game's trace";
     std::remove(plain.c_str());
     std::remove(drawn.c_str());
+}
+
+engine::RectTransform* RectOf(const std::string& name) {
+    engine::GameObject* o = engine::FindGameObject(name);
+    return o ? dynamic_cast<engine::RectTransform*>(o->transform()) : nullptr;
+}
+
+void CheckTheStartScreen(const LevelShot& t, const Picture& picture, float handTravel) {
+    Player* player = engine::FindObjectOfType<Player>();
+    ASSERT_NE(player, nullptr);
+    engine::RectTransform* start = RectOf("Start");
+    ASSERT_TRUE(start && start->gameObject()->activeInHierarchy());
+    // The whole runner stands above the start button, its body in its colour.
+    Vector2 feet, chest;
+    ASSERT_TRUE(t.ToScreen(player->transform()->position(), feet));
+    ASSERT_TRUE(t.ToScreen(player->transform()->position() + Vector3(0.0f, 1.1f, 0.0f), chest));
+    EXPECT_GT(feet.y, start->ScreenRectangle().yMax()) << "the button is below the runner's feet";
+    // (The run has not started, so the player has not looked up its body yet.)
+    auto* body = player->gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_GT(picture.Match(chest, body->color(), 20.0f, true), 0.99f);
+    // Its badge shows its count from the first frame: white digits on the badge.
+    engine::Label* count = player->_countText.get();
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), "10");
+    Vector2 badge;
+    ASSERT_TRUE(t.ToScreen(count->transform()->position(), badge));
+    EXPECT_GT(picture.Match(badge, engine::Color::White(), 30.0f, false), 0.9f) << "the digits";
+    // How to steer: the words drawn, and the hand moving.
+    engine::RectTransform* hint = RectOf("SteerHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_GT(picture.Count(hint->ScreenRectangle(), {1.0f, 1.0f, 1.0f}, 0.35f), 15) << "DRAG TO STEER";
+    EXPECT_GT(handTravel, 150.0f) << "the hand swings from side to side";
+    // The settings button shows a white gear on its plate.
+    engine::RectTransform* gear = RectOf("SettingsButton");
+    ASSERT_NE(gear, nullptr);
+    EXPECT_GT(picture.Count(gear->ScreenRectangle(), {1.0f, 1.0f, 1.0f}, 0.15f), 15);
+}
+
+TEST_F(LevelShot, TheStartScreenLeavesTheRunnerInViewWithItsCountAndShowsHowToSteer) {
+    options.bot = false;  // nobody presses Start
+    options.seconds = 3.0;
+    bool checked = false;
+    float handLeft = 1e9f, handRight = -1e9f;
+    RunSimulation(options, nullptr, [&](engine::World& world) {
+        const double now = world.time().realtimeSinceStartup;
+        if (engine::RectTransform* hand = RectOf("SteerHand");
+            hand && hand->gameObject()->activeInHierarchy()) {
+            handLeft = std::min(handLeft, hand->ScreenRectangle().center().x);
+            handRight = std::max(handRight, hand->ScreenRectangle().center().x);
+        }
+        if (now < 2.2) return true;
+        checked = true;
+        CheckTheStartScreen(*this, Draw(world), handRight - handLeft);
+        return false;
+    });
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(LevelShot, TheKingFightsTapHintStaysAboveTheBannerAndClearOfTheFighters) {
+    int frames = 0;
+    RunSimulation(options, nullptr, [&](engine::World& world) {
+        KORVEN::GameController* gc = engine::FindObjectOfType<KORVEN::GameController>();
+        engine::GameObject* tap = gc ? gc->_tap_Tap.get() : nullptr;
+        if (!tap || !tap->activeInHierarchy()) return frames == 0;
+        (void)Draw(world);  // the camera this frame, for the fighters' places
+        Rect banner{0, 0, 0, 0};
+        for (const engine::HouseAd& ad : engine::HouseAds::Live())
+            if (ad.visible && ad.kind == engine::AdKind::Banner)
+                banner = engine::HouseAdLayout::Banner(ad, engine::Screen::size());
+        King* king = engine::FindObjectOfType<King>();
+        Player* player = engine::FindObjectOfType<Player>();
+        if (!king || !player) return false;
+        Vector2 kingChest, runnerChest;
+        const bool seen = ToScreen(king->transform()->position() + Vector3(0.0f, 1.1f, 0.0f), kingChest) &&
+                          ToScreen(player->transform()->position() + Vector3(0.0f, 1.1f, 0.0f), runnerChest);
+        // The hint pulses; every frame of it counts.
+        for (engine::RectTransform* part :
+             {RectOf("Hint"), dynamic_cast<engine::RectTransform*>(tap->transform())}) {
+            if (!part) continue;
+            const Rect r = part->ScreenRectangle();
+            EXPECT_GT(r.yMin(), banner.yMax()) << part->gameObject()->name() << " over the banner";
+            if (seen) {
+                EXPECT_FALSE(r.Contains(kingChest)) << part->gameObject()->name() << " over the King";
+                EXPECT_FALSE(r.Contains(runnerChest)) << part->gameObject()->name() << " over the runner";
+            }
+        }
+        return ++frames < 90;
+    });
+    EXPECT_GT(frames, 30) << "the King fight was reached";
 }
 
 }  // namespace
