@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kBlobSize = 64;
 constexpr int kShadowMapSize = 1024;
+constexpr int kMostQueuedErrors = 16;  // a GL implementation queues one error of each kind
 
 // Light per vertex, shadow per pixel: a software rasteriser pays for every instruction
 // and every interpolated value of the pixel shader, so the vertex works out the lit
@@ -221,6 +222,10 @@ Gpu::~Gpu() {
 }
 
 bool Gpu::Initialize(std::string& error) {
+    // Errors still queued belong to what came before, such as a lost context reporting its
+    // loss once it is back: only what this set-up does may fail it.
+    for (int i = 0; i < kMostQueuedErrors && glGetError() != GL_NO_ERROR; ++i) {
+    }
     _litProgram = Link(kLitVertex, kLitFragment, error);
     if (!_litProgram) return false;
     _quadProgram = Link(kQuadVertex, kQuadFragment, error);
