@@ -5,6 +5,7 @@
 
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/platform/ads.h"
 #include "engine/platform/input.h"
 #include "engine/platform/touch_pad.h"
 #include "engine/ui/rect_transform.h"
@@ -22,6 +23,15 @@ constexpr float kSteerTime = 0.08f;         // seconds to close a gap at full st
 // Where the King-fight taps land: the middle of the lower screen, clear of every button.
 constexpr float kTapX = 540.0f;
 constexpr float kTapY = 700.0f;
+constexpr double kAdWatchSeconds = 2.0;     // a full-screen ad is looked at this long, then closed
+constexpr double kResultLookSeconds = 3.0;  // the outcome's panel is looked at before a press
+// A person's mistakes at skill 0.5 (scaled by twice the missing skill).
+constexpr double kReactionMin = 0.15, kReactionMax = 0.25;  // seconds
+constexpr double kAimErrorMin = 0.6, kAimErrorMax = 1.0;    // track units
+constexpr double kJerksPerSecond = 0.1;
+constexpr double kJerkSeconds = 0.15;
+// A change of the route's target smaller than this is the same target drifting.
+constexpr float kNewTargetStep = 0.25f;
 
 engine::RectTransform* UiRect(const char* name) {
     engine::GameObject* object = engine::FindGameObject(name);
@@ -32,6 +42,42 @@ engine::RectTransform* UiRect(const char* name) {
 void SetSteer(float value) { engine::TouchPad::SetAxisOverride(KORVEN::Axis::HORIZONTAL, value); }
 
 }  // namespace
+
+Bot::Bot(BotSkill skill)
+    : _mistakes(std::clamp(2.0 * (1.0 - skill.skill), 0.0, 2.0)),
+      _random(skill.seed ^ 0x9e3779b97f4a7c15ULL) {}
+
+double Bot::Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(_random); }
+
+float Bot::Aim(float routeX, double now) {
+    if (_mistakes <= 0.0) return routeX;
+    if (std::fabs(routeX - _routeX) > kNewTargetStep || _reactAt < 0.0) {
+        // A new target: seen late, and aimed at a little beside.
+        const double reach = _mistakes * Uniform(kAimErrorMin, kAimErrorMax);
+        const double error = Uniform(-reach, reach);
+        _pendingX = std::clamp(routeX + static_cast<float>(error), -RoutePlanner::kHalfWidth,
+                               RoutePlanner::kHalfWidth);
+        _reactAt = now + _mistakes * Uniform(kReactionMin, kReactionMax);
+    } else {
+        // The same target drifting: the aim drifts along with it.
+        _pendingX += routeX - _routeX;
+    }
+    _routeX = routeX;
+    if (now >= _reactAt) _aimedX = _pendingX;
+    return _aimedX;
+}
+
+float Bot::Jerk(float steer, double now) {
+    if (_mistakes <= 0.0) return steer;
+    if (_nextJerk < 0.0)
+        _nextJerk = now + std::exponential_distribution<double>(kJerksPerSecond * _mistakes)(_random);
+    if (now >= _nextJerk) {
+        _jerkUntil = now + kJerkSeconds;
+        _nextJerk = now + std::exponential_distribution<double>(kJerksPerSecond * _mistakes)(_random);
+    }
+    if (now >= _jerkUntil) return steer;
+    return steer > 0.0f ? -1.0f : 1.0f;
+}
 
 bool ClickObject(const char* name) {
     engine::RectTransform* rect = UiRect(name);
@@ -47,12 +93,21 @@ void Bot::Frame(double now) {
     // until a reload destroys them, since a search walks every object.
     if (!_gc) _gc = engine::Ref<KORVEN::GameController>(engine::FindObjectOfType<KORVEN::GameController>());
     if (!_player) _player = engine::Ref<Player>(engine::FindObjectOfType<Player>(true));
+    // A full-screen ad takes every press: only its close mark does anything.
+    if (engine::HouseAds::InterstitialShowing()) {
+        if (_adSeenAt < 0.0) _adSeenAt = now;
+        if (now - _adSeenAt >= kAdWatchSeconds) engine::HouseAds::CloseInterstitials();
+        return;
+    }
+    _adSeenAt = -1.0;
     KORVEN::GameController* gc = _gc.get();
     Player* player = _player.get();
     if (!gc || !player) return;
 
     if (gc->_isGameOver) {
         SetSteer(0.0f);
+        if (_decidedAt < 0.0) _decidedAt = now;
+        if (now - _decidedAt < kResultLookSeconds) return;
         if (_endPressedAt < 0.0 || now - _endPressedAt > kPressRepeat) {
             const char* button = gc->_isPlayerWin ? "Continue" : "Retry";
             if (ClickObject(button)) _endPressedAt = now;
@@ -60,6 +115,7 @@ void Bot::Frame(double now) {
         return;
     }
     _endPressedAt = -1.0;
+    _decidedAt = -1.0;
 
     if (_surveyed.get() != player) {
         _planner.Survey();
@@ -88,10 +144,10 @@ void Bot::Frame(double now) {
         }
         return;
     }
-    Steer(*player);
+    Steer(*player, now);
 }
 
-void Bot::Steer(Player& player) {
+void Bot::Steer(Player& player, double now) {
     if (player._isPlayerStoped) {
         SetSteer(0.0f);
         _wasStopped = true;
@@ -111,9 +167,9 @@ void Bot::Steer(Player& player) {
         _nextPlan = gameTime + kPlanEvery;
         _wasStopped = false;
     }
-    float target = _planner.TargetX(p.z, p.x);
+    float target = Aim(_planner.TargetX(p.z, p.x), now);
     float speed = std::max(0.1f, player._horizontalSpeed);
-    SetSteer(std::clamp((target - p.x) / (speed * kSteerTime), -1.0f, 1.0f));
+    SetSteer(Jerk(std::clamp((target - p.x) / (speed * kSteerTime), -1.0f, 1.0f), now));
 }
 
 }  // namespace crownrun

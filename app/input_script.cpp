@@ -72,6 +72,9 @@ InputScript ParseInputScript(const std::string& text) {
             if (w.size() != 3) return fail("expected: T click NAME");
             c.kind = InputCommand::Kind::Click;
             c.name = w[2];
+        } else if (cmd == "close-ad") {
+            if (w.size() != 2) return fail("expected: T close-ad");
+            c.kind = InputCommand::Kind::CloseAd;
         } else if (cmd == "call") {
             if (w.size() != 4) return fail("expected: T call NAME METHOD");
             c.kind = InputCommand::Kind::Call;

@@ -9,7 +9,7 @@
 namespace crownrun {
 
 struct InputCommand {
-    enum class Kind { Axis, Tap, Down, Drag, Up, Click, Call } kind;
+    enum class Kind { Axis, Tap, Down, Drag, Up, Click, Call, CloseAd } kind;
     double time = 0.0;
     int line = 0;
     std::string name;    // axis, object

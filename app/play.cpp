@@ -154,12 +154,11 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
     engine::Resources::SetContentRoot(o.content);
     if (o.fresh) {
         engine::PlayerPrefs::Install(engine::CreateMemoryPrefsStore());
-        engine::GameAnalytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
+        engine::Analytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
     } else {
         const std::string prefs = o.prefsPath.empty() ? engine::DefaultPrefsPath() : o.prefsPath;
         engine::PlayerPrefs::Install(engine::OpenSqlitePrefsStore(prefs));
-        engine::GameAnalytics::InstallQueue(
-            engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
+        engine::Analytics::InstallQueue(engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
     }
     engine::InstallPlatformUrlOpener();
     engine::AudioOutput::Install(engine::OpenDeviceAudioBackend());

@@ -13,6 +13,7 @@
 #include "engine/core/random.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
+#include "engine/platform/ads.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/input.h"
 #include "engine/platform/touch_pad.h"
@@ -61,6 +62,13 @@ std::string ReportLine(const RunReport& r) {
 
 void ApplyInputCommand(const InputCommand& c) {
     using Kind = InputCommand::Kind;
+    // A full-screen ad takes every press: only its close mark does anything.
+    const bool press = c.kind == Kind::Tap || c.kind == Kind::Down || c.kind == Kind::Click;
+    if (press && engine::HouseAds::InterstitialShowing()) {
+        engine::Log::Warning("input line " + std::to_string(c.line) +
+                             ": the full-screen ad takes the press (close it with close-ad)");
+        return;
+    }
     switch (c.kind) {
         case Kind::Axis: engine::TouchPad::SetAxisOverride(c.name, c.value); break;
         case Kind::Tap:
@@ -77,6 +85,12 @@ void ApplyInputCommand(const InputCommand& c) {
             if (!ClickObject(c.name.c_str()))
                 engine::Log::Warning("input line " + std::to_string(c.line) +
                                      ": no active UI object named '" + c.name + "' to click");
+            break;
+        case Kind::CloseAd:
+            if (engine::HouseAds::InterstitialShowing())
+                engine::HouseAds::CloseInterstitials();
+            else
+                engine::Log::Warning("input line " + std::to_string(c.line) + ": no full-screen ad to close");
             break;
         case Kind::Call:
             if (engine::GameObject* o = engine::FindGameObject(c.name))
@@ -112,12 +126,11 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     // Stored settings and the analytics queue: the user's, a given file, or memory.
     if (o.fresh) {
         engine::PlayerPrefs::Install(engine::CreateMemoryPrefsStore());
-        engine::GameAnalytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
+        engine::Analytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
     } else {
         std::string prefs = o.prefsPath.empty() ? engine::DefaultPrefsPath() : o.prefsPath;
         engine::PlayerPrefs::Install(engine::OpenSqlitePrefsStore(prefs));
-        engine::GameAnalytics::InstallQueue(
-            engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
+        engine::Analytics::InstallQueue(engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
     }
     engine::InstallRecordingUrlOpener();
     engine::Random::InitState(o.seed);
@@ -156,7 +169,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     auto load = engine::SceneManager::LoadScene(o.scene);
     const double dt = 1.0 / o.fps;
     const double limit = o.seconds > 0.0 ? o.seconds : kDefaultRunLimit * o.levels;
-    Bot bot;
+    Bot bot(BotSkill{o.botSkill, o.seed});
     std::size_t nextCommand = 0;
     bool loadChecked = false;
     while (true) {

@@ -111,6 +111,10 @@ ParseResult ParseSimOptions(const std::vector<std::string>& args) {
             o.levels = static_cast<int>(n);
         } else if (a == "--bot") {
             o.bot = true;
+        } else if (a == "--bot-skill") {
+            if (!value(v)) return r;
+            if (!ParseNumber(v, 0.0, 1.0, o.botSkill)) return r.error = "--bot-skill needs a number from 0 to 1, not '" + v + "'", r;
+            o.bot = true;
         } else if (a == "--input") {
             if (!value(o.inputFile)) return r;
             if (o.inputFile.empty()) return r.error = "--input needs a file", r;
@@ -141,9 +145,11 @@ std::string SimHelp() {
            "  --seconds S        stop after S simulated seconds (default: when the runs are\n"
            "                     done, at most 600 s a run)\n"
            "  --bot              an autopilot presses Start, steers and taps\n"
+           "  --bot-skill S      the autopilot with a person's mistakes, seeded by --seed:\n"
+           "                     1 none, 0.5 a typical player, 0 the clumsiest\n"
            "  --input FILE       a timeline of input, one command a line (see docs/sim.md):\n"
            "                       T axis NAME VALUE | T tap [X Y] | T down X Y | T drag X Y |\n"
-           "                       T up | T click NAME | T call NAME METHOD\n"
+           "                       T up | T click NAME | T call NAME METHOD | T close-ad\n"
            "  --trace FILE       write every observable event as JSON lines (- for stdout)\n"
            "  --watch A[,B]      add the positions of these objects to the trace every frame\n"
            "  --help             show this help\n"

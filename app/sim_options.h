@@ -26,6 +26,7 @@ struct SimOptions : SessionOptions {
     int level = 0;          // 0: leave "LevelIndex" as stored
     int levels = 1;         // a session of `seconds` 0 ends when they are done, at most 600 s a run
     bool bot = false;
+    double botSkill = 1.0;  // 1: the autopilot makes no mistakes (--bot-skill)
     std::string inputFile;
 };
 

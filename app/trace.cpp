@@ -92,7 +92,7 @@ void Trace::Attach(engine::World& world) {
                        {"action", std::string(action)}});
     });
     AudioListener::SetObserver([this](bool paused) { Emit("audio.pause", {{"paused", paused}}); });
-    GameAnalytics::SetObserver([this](const GameAnalytics::Event& e) {
+    Analytics::SetObserver([this](const Analytics::Event& e) {
         json fields = {{"kind", e.kind}, {"name", e.name}};
         if (e.kind == "progression") fields["status"] = e.status;
         Emit("analytics", fields);
@@ -114,7 +114,7 @@ void Trace::Detach() {
     CameraShaker::SetObserver(nullptr);
     AudioSource::SetObserver(nullptr);
     AudioListener::SetObserver(nullptr);
-    GameAnalytics::SetObserver(nullptr);
+    Analytics::SetObserver(nullptr);
     HouseAds::SetObserver(nullptr);
     KORVEN::GameController::SetResultObserver(nullptr);
     _world = nullptr;

@@ -10,13 +10,16 @@
 #include "combat/castle_trigger.h"
 #include "combat/king.h"
 #include "engine/core/application.h"
+#include "feedback/coin_counter.h"
 #include "feedback/tap_tap.h"
+#include "feedback/victory_reward.h"
 #include "runner/barrel.h"
 #include "runner/color_trigger.h"
 #include "runner/disc.h"
 #include "runner/hammer.h"
 #include "runner/high_jump.h"
 #include "runner/in_active.h"
+#include "runner/item_cosmetic.h"
 #include "runner/jump_ramp.h"
 #include "runner/obstacle_collision.h"
 #include "runner/player.h"
@@ -30,6 +33,7 @@
 #include "services/ad_handler.h"
 #include "services/ad_manager.h"
 #include "services/korven_analytics.h"
+#include "services/setting_switch_label.h"
 #include "services/settings_manager.h"
 #include "utilities/register_types.h"
 
@@ -47,6 +51,10 @@ void RegisterGameTypes() {
     engine::RegisterType<CameraFollowRotate, engine::Behaviour>("KORVEN.CameraFollowRotate");
     engine::RegisterType<Billboard, engine::Behaviour>("KORVEN.Billboard");
     engine::RegisterType<Tap_Tap, engine::Behaviour>("Tap_Tap");
+    engine::RegisterType<VictoryReward, engine::Behaviour>("VictoryReward");
+    engine::RegisterType<CoinCounter, engine::Behaviour>("CoinCounter");
+    engine::RegisterType<ItemCosmetic, engine::Behaviour>("ItemCosmetic");
+    engine::RegisterType<SettingSwitchLabel, engine::Behaviour>("SettingSwitchLabel");
     engine::RegisterType<Player, engine::Behaviour>("Player");
     engine::RegisterType<Ragdoll, engine::Behaviour>("Ragdoll");
     engine::RegisterType<BossSet, engine::Behaviour>("BossSet");

@@ -1,6 +1,7 @@
 #include "runner/in_active.h"
 
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
@@ -20,10 +21,35 @@ void InActive::Start() {
 void InActive::OnTriggerEnter(engine::Collider& other) {
     Player* player = other.gameObject()->GetComponent<Player>();
     if (!player) return;
+    // The colours are compared before the pickup: a gate is never part of it.
+    const bool gain = player->_materialColor == _color;
     player->InActive(_color, _damageORRepairAmount);
+    ShowMarker(gain);
     engine::Destroy(gameObject());
 }
 
+void InActive::ShowMarker(bool gain) {
+    const engine::GameObject* marker = _marker.get();
+    if (!marker) return;
+    // Where the pickup happened, at the height the template gives; in the level's scene.
+    const engine::Transform& self = *transform();
+    const engine::Vector3 at = self.position() + marker->transform()->localPosition();
+    engine::GameObject* copy =
+        engine::Instantiate(*marker, at, marker->transform()->localRotation(), self.parent());
+    if (!copy) return;
+    auto* label = copy->GetComponent<engine::Label>();
+    if (!label) {
+        engine::Log::Error("InActive: the marker template has no label to show the amount on.");
+        return;
+    }
+    const std::string amount = std::to_string(_damageORRepairAmount);
+    label->SetText(std::string(gain ? "+" : "-").append(amount));
+    label->SetColor(gain ? _markerGainColor : _markerLossColor);
+}
+
 void InActive::Describe(engine::TypeBuilder<InActive>& t) {
-    t.Field("_damageORRepairAmount", &InActive::_damageORRepairAmount);
+    t.Field("_damageORRepairAmount", &InActive::_damageORRepairAmount)
+        .Field("_marker", &InActive::_marker)
+        .Field("_markerGainColor", &InActive::_markerGainColor)
+        .Field("_markerLossColor", &InActive::_markerLossColor);
 }

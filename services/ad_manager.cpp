@@ -1,8 +1,15 @@
 #include "services/ad_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 
 void AdManager::Start() {
+    // A manager that outlives reloads keeps the session's ads: the copy a reloaded scene
+    // brings along stands down before it asks for a banner and an interstitial of its own.
+    if (AdManager* kept = Instance(); kept && kept != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
     // Ads are requested at once, without waiting for the SDK to report it is ready.
     engine::MobileAds::Initialize([](engine::InitializationStatus) {});
     RequestBanner();

@@ -1,6 +1,8 @@
 // The banner at the bottom of the screen and one interstitial kept ready to show. Both
 // are requested once when the manager starts and are owned by it until it is destroyed;
-// a shown interstitial is not requested again. The ad unit ids are scene data: a
+// a shown interstitial is not requested again. A manager that survives reloads
+// (_persistent) serves the whole session: a copy that starts while it lives removes
+// itself, so a session has one banner and one interstitial. The ad unit ids are scene data: a
 // manager made on demand (no AdManager in the scene) has none, and the ads SDK refuses
 // its loads with a warning.
 #pragma once

@@ -11,23 +11,23 @@ void KorvenAnalytics::Awake() {
     }
     instance = engine::Ref<KorvenAnalytics>(this);
     engine::DontDestroyOnLoad(gameObject());
-    engine::GameAnalytics::Initialize();
+    engine::Analytics::Initialize();
 }
 
 void KorvenAnalytics::LogLevelStartedEvent(int levelNo) {
-    engine::GameAnalytics::AddProgressionEvent(engine::ProgressionStatus::Start, std::to_string(levelNo));
+    engine::Analytics::AddProgressionEvent(engine::ProgressionStatus::Start, std::to_string(levelNo));
 }
 
 void KorvenAnalytics::LogLevelCompleteEvent(int levelNo) {
-    engine::GameAnalytics::AddProgressionEvent(engine::ProgressionStatus::Complete, std::to_string(levelNo));
+    engine::Analytics::AddProgressionEvent(engine::ProgressionStatus::Complete, std::to_string(levelNo));
 }
 
 void KorvenAnalytics::LogLevelFailedEvent(int levelNo) {
-    engine::GameAnalytics::AddProgressionEvent(engine::ProgressionStatus::Fail, std::to_string(levelNo));
+    engine::Analytics::AddProgressionEvent(engine::ProgressionStatus::Fail, std::to_string(levelNo));
 }
 
 void KorvenAnalytics::LogRewardADCompleteEvent(std::string adType) {
-    engine::GameAnalytics::AddDesignEvent("AdType:" + adType);
+    engine::Analytics::AddDesignEvent("AdType:" + adType);
 }
 
 void KorvenAnalytics::Describe(engine::TypeBuilder<KorvenAnalytics>& t) {

@@ -13,9 +13,12 @@ void SettingsManager::Start() {
     if (!settings) return;
     engine::AudioListener::SetPause(settings->soundStatus);
     // The asset restored both switches from "Sound" and "Vibrate" when it was adopted. A
-    // player who once chose a vibration setting gets it back at start; one who never did
-    // keeps the haptics service's own default until the first ToggleVibrate.
-    if (engine::PlayerPrefs::HasKey("Vibrate")) engine::Haptics::SetEnabled(settings->vibrateStatus);
+    // player who once chose a vibration setting gets it back at start; for one who never
+    // did, the switch reads what the haptics service does, so the first press changes it.
+    if (engine::PlayerPrefs::HasKey("Vibrate"))
+        engine::Haptics::SetEnabled(settings->vibrateStatus);
+    else
+        settings->vibrateStatus = engine::Haptics::enabled();
 }
 
 void SettingsManager::ToggleSound() {

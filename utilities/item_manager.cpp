@@ -175,6 +175,9 @@ void ItemManager::UnlockProgress(float newValue) {
 }
 
 void ItemManager::ProgressComplete() {
+    // The item being filled is the one announced: a request that found nothing in between
+    // has changed currentItemToUnlock, not the panel.
+    std::optional<Item> filled = _filling ? std::optional<Item>(_filling->item) : currentItemToUnlock;
     // The tween that calls this is over.
     _filling.reset();
     engine::Slider* slider = _itemSlider.get();
@@ -184,11 +187,8 @@ void ItemManager::ProgressComplete() {
         engine::Instantiate(*particles, _canvas.get());
         slider->transform()->SetAsLastSibling();
     }
-    if (currentItemToUnlock) {
-        // A copy: a handler may start another request, which replaces the current item.
-        const Item unlocked = *currentItemToUnlock;
-        OnItemUnlocked.Invoke(unlocked);
-    }
+    // A copy already: a handler may start another request, which replaces the current item.
+    if (filled) OnItemUnlocked.Invoke(*filled);
     if (engine::Slider* still = _itemSlider.get())
         engine::Tween::PunchScale(*still->gameObject(),
                                   engine::Hash("amount", kPunchAmount, "time", kPunchSeconds));
@@ -240,6 +240,8 @@ void ItemManager::CreateItem(Item i) {
     engine::RectTransform* background = CreateElement("Background", *newItem);
     auto* backgroundImage = background->gameObject()->AddComponent<engine::Image>();
     ShowPicture(*backgroundImage, engine::Color::Black(), i._itemImage.get());
+    // The panel only shows: presses go through it to what lies below (the touch pad).
+    backgroundImage->SetRaycastTarget(false);
     background->SetSizeDelta(size);
     background->SetAnchoredPosition(engine::Vector2(0.0f));
 
@@ -247,8 +249,10 @@ void ItemManager::CreateItem(Item i) {
     if (!fillObject) return;
     fillObject->SetName("FillImage");
     auto* fill = dynamic_cast<engine::RectTransform*>(fillObject->transform());
-    if (auto* fillImage = fillObject->GetComponent<engine::Image>())
+    if (auto* fillImage = fillObject->GetComponent<engine::Image>()) {
         fillImage->SetColor(engine::Color::White());
+        fillImage->SetRaycastTarget(false);
+    }
     if (fill) {
         fill->SetAnchorMin(engine::Vector2(0.0f));
         fill->SetAnchorMax(engine::Vector2(1.0f));

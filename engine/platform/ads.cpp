@@ -3,6 +3,7 @@
 #include <algorithm>
 
 // component.h before world.h: game_object.h needs Component complete under clang.
+#include "engine/audio/audio_listener.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -36,8 +37,16 @@ using detail::AdSlot;
 // A load counted down to within this of zero is done (frame steps don't add up exactly).
 constexpr float kTimeTolerance = 1e-5f;
 
+// The game held while a full-screen ad shows, and what it had before.
+struct GameHold {
+    World* world = nullptr;
+    float timeScale = 1.0f;
+    bool audioPaused = false;
+};
+
 struct AdsState {
     std::vector<std::shared_ptr<AdSlot>> slots;
+    GameHold hold;
     std::uint64_t nextId = 1;
     bool initialized = false;
     std::vector<std::function<void(InitializationStatus)>> pendingInitializations;
@@ -91,9 +100,59 @@ void DestroySlot(AdSlot& slot) {
     Emit(slot, "destroy");
 }
 
+bool InterstitialShowing() {
+    for (const auto& s : State().slots)
+        if (s->kind == AdKind::Interstitial && s->showing) return true;
+    return false;
+}
+
+void HoldGame() {
+    GameHold& hold = State().hold;
+    World* world = World::Current();
+    if (hold.world || !world) return;
+    hold = GameHold{world, Time::timeScale(), AudioListener::pause()};
+    Time::SetTimeScale(0.0f);
+    AudioListener::SetPause(true);
+}
+
+void ReleaseGame(World& world) {
+    GameHold& hold = State().hold;
+    if (hold.world != &world) return;
+    const GameHold before = hold;
+    hold = GameHold{};
+    Time::SetTimeScale(before.timeScale);
+    AudioListener::SetPause(before.audioPaused);
+}
+
+// Counts the ads' time at the input phase and holds the game under a full-screen ad. The
+// hold is laid again after Update (at the tweens phase), since the game's own code may
+// raise the time scale every frame: the next frame then starts with none.
 class AdsService final : public WorldService {
 public:
-    void Run(float) override { HouseAds::Advance(Time::unscaledDeltaTime()); }
+    AdsService(World& world, bool advancesAds) : _world(world), _advancesAds(advancesAds) {}
+    // The audio pause is the process's: a world that ends under an ad gives it back.
+    ~AdsService() override {
+        GameHold& hold = State().hold;
+        if (hold.world != &_world) return;
+        AudioListener::SetPause(hold.audioPaused);
+        hold = GameHold{};
+    }
+    void Run(float) override {
+        if (_advancesAds) HouseAds::Advance(Time::unscaledDeltaTime());
+        if (!InterstitialShowing()) {
+            ReleaseGame(_world);
+            return;
+        }
+        const GameHold& hold = State().hold;
+        if (!hold.world)
+            HoldGame();
+        else if (hold.world == &_world)
+            Time::SetTimeScale(0.0f);
+    }
+
+private:
+    World& _world;
+    bool _advancesAds;
 };
 
 }  // namespace
@@ -154,6 +213,7 @@ void InterstitialAd::Show() {
     _slot->loaded = false;
     _slot->showing = true;
     Emit(*_slot, "show");
+    HoldGame();
 }
 
 bool InterstitialAd::isShowing() const { return Usable(_slot) && _slot->showing; }
@@ -170,6 +230,8 @@ std::vector<HouseAd> HouseAds::Live() {
     }
     return out;
 }
+
+bool HouseAds::InterstitialShowing() { return ::engine::InterstitialShowing(); }
 
 void HouseAds::CloseInterstitials() {
     auto slots = State().slots;
@@ -206,6 +268,8 @@ void HouseAds::Reset() {
     AdsState& state = State();
     for (auto& s : state.slots) s->destroyed = true;
     state.slots.clear();
+    if (state.hold.world) AudioListener::SetPause(state.hold.audioPaused);
+    state.hold = GameHold{};
     state.pendingInitializations.clear();
     state.initialized = false;
 }
@@ -213,8 +277,10 @@ void HouseAds::Reset() {
 void HouseAds::SetObserver(Observer observer) { State().observer = std::move(observer); }
 
 void RegisterAdsService() {
-    World::RegisterServiceFactory(
-        [](World& world) { world.AddService(ServicePhase::Input, std::make_unique<AdsService>()); });
+    World::RegisterServiceFactory([](World& world) {
+        world.AddService(ServicePhase::Input, std::make_unique<AdsService>(world, true));
+        world.AddService(ServicePhase::Tweens, std::make_unique<AdsService>(world, false));
+    });
 }
 
 }  // namespace engine

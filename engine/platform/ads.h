@@ -8,7 +8,9 @@
 // interstitial shows only once it is loaded, and showing uses it up (IsLoaded reads false
 // until it is loaded again). The live ads and their state are listed by HouseAds for
 // the renderer to draw; nothing here draws. A handle owns its ad: destroying the handle
-// destroys the ad.
+// destroys the ad. While an interstitial shows, the world that showed it is paused as a
+// phone pauses a game under a full-screen ad: its time scale is held at 0 and the audio
+// paused; both come back as they were once the ad is closed.
 #pragma once
 
 #include <cstdint>
@@ -111,6 +113,8 @@ public:
     [[nodiscard]] static std::vector<HouseAd> Live();
     /// The player closed the full-screen ad (the UI's close control).
     static void CloseInterstitials();
+    /// True while an interstitial covers the screen.
+    [[nodiscard]] static bool InterstitialShowing();
     /// Counts load times down and runs due callbacks (the ads service calls it).
     static void Advance(float realSeconds);
     /// Forgets every ad and the initialisation (tests).

@@ -34,8 +34,8 @@ std::int64_t SystemMilliseconds() {
 struct AnalyticsState {
     std::unique_ptr<AnalyticsQueue> queue = std::make_unique<MemoryQueue>();
     bool initialized = false;
-    GameAnalytics::Clock clock;
-    GameAnalytics::Observer observer;
+    Analytics::Clock clock;
+    Analytics::Observer observer;
 };
 
 AnalyticsState& State() {
@@ -46,7 +46,7 @@ AnalyticsState& State() {
 std::int64_t Now() { return State().clock ? State().clock() : SystemMilliseconds(); }
 
 void Notify(const char* kind, const char* status, const std::string& name) {
-    if (State().observer) State().observer(GameAnalytics::Event{kind, status, name});
+    if (State().observer) State().observer(Analytics::Event{kind, status, name});
 }
 
 }  // namespace
@@ -68,14 +68,14 @@ std::string AnalyticsPathBeside(const std::string& prefsPath) {
 
 std::string DefaultAnalyticsPath() { return AnalyticsPathBeside(DefaultPrefsPath()); }
 
-void GameAnalytics::Initialize() {
+void Analytics::Initialize() {
     State().initialized = true;
     Notify("init", "", "");
 }
 
-bool GameAnalytics::initialized() { return State().initialized; }
+bool Analytics::initialized() { return State().initialized; }
 
-void GameAnalytics::AddProgressionEvent(ProgressionStatus status, std::string progression01) {
+void Analytics::AddProgressionEvent(ProgressionStatus status, std::string progression01) {
     const char* statusName = ProgressionStatusName(status);
     if (statusName[0] == '\0') {
         Log::Warning(
@@ -86,16 +86,16 @@ void GameAnalytics::AddProgressionEvent(ProgressionStatus status, std::string pr
     Notify(kProgression, statusName, progression01);
 }
 
-void GameAnalytics::AddDesignEvent(std::string eventName) {
+void Analytics::AddDesignEvent(std::string eventName) {
     State().queue->Append(AnalyticsEvent{kDesign, ProgressionStatus::Undefined, eventName, Now()});
     Notify(kDesign, "", eventName);
 }
 
-void GameAnalytics::InstallQueue(std::unique_ptr<AnalyticsQueue> queue) {
+void Analytics::InstallQueue(std::unique_ptr<AnalyticsQueue> queue) {
     State().queue = queue ? std::move(queue) : std::make_unique<MemoryQueue>();
 }
 
-AnalyticsQueue& GameAnalytics::queue() { return *State().queue; }
+AnalyticsQueue& Analytics::queue() { return *State().queue; }
 
 std::string AnalyticsEventJson(const AnalyticsEvent& event) {
     nlohmann::ordered_json line;
@@ -111,7 +111,7 @@ std::string AnalyticsEventJson(const AnalyticsEvent& event) {
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::string GameAnalytics::ExportJsonLines() {
+std::string Analytics::ExportJsonLines() {
     std::string out;
     for (const auto& event : State().queue->Events()) {
         out += AnalyticsEventJson(event);
@@ -120,7 +120,7 @@ std::string GameAnalytics::ExportJsonLines() {
     return out;
 }
 
-bool GameAnalytics::ExportJsonLines(const std::string& file) {
+bool Analytics::ExportJsonLines(const std::string& file) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (out) out << ExportJsonLines();
     if (!out) {
@@ -130,11 +130,11 @@ bool GameAnalytics::ExportJsonLines(const std::string& file) {
     return true;
 }
 
-void GameAnalytics::SetClock(Clock clock) { State().clock = std::move(clock); }
+void Analytics::SetClock(Clock clock) { State().clock = std::move(clock); }
 
-void GameAnalytics::SetObserver(Observer observer) { State().observer = std::move(observer); }
+void Analytics::SetObserver(Observer observer) { State().observer = std::move(observer); }
 
-void GameAnalytics::Reset() {
+void Analytics::Reset() {
     State().initialized = false;
     State().queue = std::make_unique<MemoryQueue>();
 }

@@ -52,7 +52,7 @@ std::unique_ptr<AnalyticsQueue> OpenSqliteAnalyticsQueue(const std::string& path
 /// ~/.local/share/crownrun/analytics.sqlite.
 [[nodiscard]] std::string DefaultAnalyticsPath();
 
-class GameAnalytics {
+class Analytics {
 public:
     static void Initialize();
     [[nodiscard]] static bool initialized();

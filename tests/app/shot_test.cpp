@@ -250,8 +250,8 @@ void CheckTheVictory(KORVEN::GameController& game, const Picture& picture) {
     engine::GameObject* button = gc->_continue.get();
     ASSERT_TRUE(panel && button);
     ASSERT_TRUE(button->activeInHierarchy());
-    // The panel tints the whole picture with its green.
-    for (Vector2 p : {Vector2(100, 1500), Vector2(980, 1300), Vector2(540, 1000)}) {
+    // The panel tints the whole picture with its green (beside the unlock panel at its middle).
+    for (Vector2 p : {Vector2(100, 1500), Vector2(980, 1300), Vector2(150, 1000)}) {
         const Vector3 c = picture.At(p);
         EXPECT_GT(c.g, c.r) << p.x << ", " << p.y;
         EXPECT_GT(c.g, c.b) << p.x << ", " << p.y;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/input_script.h"
+#include "app/sim.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/ads.h"
 #include "app/sim_options.h"
 
 using namespace crownrun;
@@ -27,6 +31,11 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_TRUE(r.options.bot);
     EXPECT_EQ(r.options.traceFile, "-");
     EXPECT_EQ(r.options.watch, (std::vector<std::string>{"Player", "King"}));
+    EXPECT_EQ(r.options.botSkill, 1.0) << "the plain autopilot makes no mistakes";
+    auto skilled = ParseSimOptions({"--bot-skill", "0.25"});
+    ASSERT_EQ(skilled.error, "");
+    EXPECT_TRUE(skilled.options.bot) << "a skill is the autopilot's";
+    EXPECT_EQ(skilled.options.botSkill, 0.25);
 }
 
 TEST(SimOptions, BadArgumentsGiveOneClearError) {
@@ -44,6 +53,9 @@ TEST(SimOptions, BadArgumentsGiveOneClearError) {
         {{"--seconds", "-3"}, "--seconds"},
         {{"--prefs", "p", "--fresh"}, "can't be used together"},
         {{"--bot", "--input", "f"}, "can't be used together"},
+        {{"--bot-skill", "1.5"}, "--bot-skill needs a number from 0 to 1"},
+        {{"--bot-skill", "-0.1"}, "--bot-skill"},
+        {{"--bot-skill", "0.5", "--input", "f"}, "can't be used together"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
     };
     for (const auto& c : cases) {
@@ -90,4 +102,32 @@ TEST(InputScript, ABadLineIsNamed) {
         EXPECT_NE(s.error.find(mention), std::string::npos) << s.error;
         EXPECT_TRUE(s.commands.empty());
     }
+}
+
+TEST(InputScript, AFullScreenAdTakesThePressesUntilCloseAd) {
+    auto s = ParseInputScript("1 tap\n2 click Continue\n3 close-ad\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[2].kind, InputCommand::Kind::CloseAd);
+    EXPECT_NE(ParseInputScript("1 close-ad now\n").error.find("line 1: expected: T close-ad"), std::string::npos);
+
+    engine::HouseAds::Reset();
+    engine::World world;
+    world.CreateScene("Main");
+    engine::InterstitialAd ad("unit");
+    ad.LoadAd(engine::AdRequest::Builder().Build());
+    for (int i = 0; i < 40; ++i) world.Step(1.0f / 60.0f);
+    ad.Show();
+    ASSERT_TRUE(engine::HouseAds::InterstitialShowing());
+    engine::LogCapture log;
+    ApplyInputCommand(s.commands[0]);
+    ApplyInputCommand(s.commands[1]);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 2);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "line 2: the full-screen ad takes the press"));
+    ApplyInputCommand(s.commands[2]);
+    EXPECT_FALSE(engine::HouseAds::InterstitialShowing());
+    ApplyInputCommand(s.commands[2]);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "line 3: no full-screen ad to close"));
+    world.Step(1.0f / 60.0f);
+    engine::HouseAds::Reset();
 }

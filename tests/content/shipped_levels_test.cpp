@@ -183,3 +183,36 @@ TEST_F(ShippedContent, TheSameSeedReplaysTheSameGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShippedContent, TheClumsyAutopilotIsSeededAndLosesWhereThePerfectOneWins) {
+    auto play = [&](double skill, unsigned long long seed) {
+        SimOptions o = Fresh();
+        o.bot = true;
+        o.botSkill = skill;
+        o.seed = seed;
+        o.level = 2;
+        o.watch = {"Player"};
+        o.traceFile = File("skill_" + std::to_string(skill) + "_" + std::to_string(seed) + ".jsonl");
+        SimResult r = RunSimulation(o, nullptr);
+        EXPECT_EQ(r.runs.size(), 1u);
+        return std::make_pair(r.runs.empty() ? std::string() : r.runs[0].outcome, Slurp(o.traceFile));
+    };
+    // Skill 1 is the plain autopilot, to the byte.
+    SimOptions plain = Fresh();
+    plain.bot = true;
+    plain.level = 2;
+    plain.watch = {"Player"};
+    plain.traceFile = File("plain.jsonl");
+    RunSimulation(plain, nullptr);
+    EXPECT_EQ(play(1.0, 1).second, Slurp(plain.traceFile));
+    // A clumsy player replays the same for a seed, and makes other mistakes for another.
+    EXPECT_EQ(play(0.5, 3), play(0.5, 3));
+    EXPECT_NE(play(0.5, 3).second, play(0.5, 4).second);
+    int lost = 0;
+    for (unsigned long long seed = 1; seed <= 6; ++seed) lost += play(0.25, seed).first == "lost";
+    EXPECT_GT(lost, 0) << "mistakes that never cost a run are no mistakes";
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // What the track's trigger volumes and ramps do to the runner character as it runs into
 // them: obstacle damage (with shake and haptics, and death at a spent count), standing
 // characters that match or not, colour gates, and the low and high ramps.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "foundation/animator_params.h"
 #include "runner/color_trigger.h"
 #include "runner/high_jump.h"
@@ -338,6 +340,43 @@ TEST(JumpRampOthers, ABallDroppedOnARampIsNotThrown) {
         highest = std::max(highest, ball->transform()->position().y);
     }
     EXPECT_LT(highest, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StandingCharacterMarker, EachPickupLeavesItsAmountWhereItStood) {
+    RunnerFixture f;
+    Player* p = f.AddPlayer(10);
+    // The marker template: a label 3.5 above where it is copied.
+    GameObject* marker = f.Make("Marker");
+    marker->transform()->SetLocalPosition(Vector3(0.0f, 3.5f, 0.0f));
+    marker->AddComponent<Label>()->SetText("?");
+    InActive* match = Standing(f, 3.0f, kBlue);
+    InActive* mismatch = Standing(f, 6.0f, kRed, 4);
+    for (InActive* s : {match, mismatch}) s->_marker = Ref<GameObject>(marker);
+    const Color gain = match->_markerGainColor, loss = match->_markerLossColor;
+    f.StartGame();
+    std::vector<Label*> made;
+    for (int i = 0; i < 600 && p->transform()->position().z < 8.0f; ++i) {
+        f.Frame();
+        for (Label* label : FindObjectsOfType<Label>())
+            if (label->gameObject()->name() == "Marker(Clone)" &&
+                std::find(made.begin(), made.end(), label) == made.end())
+                made.push_back(label);
+    }
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->text(), "+5");
+    EXPECT_EQ(made[0]->color(), gain);
+    EXPECT_EQ(made[1]->text(), "-4");
+    EXPECT_EQ(made[1]->color(), loss);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Vector3 at = made[i]->transform()->position();
+        EXPECT_NEAR(at.z, i == 0 ? 3.0f : 6.0f, 1e-3f) << "where the standing character was";
+        EXPECT_NEAR(at.y, 1.0f + 3.5f, 1e-3f) << "at the template's height above it";
+    }
+    EXPECT_EQ(marker->GetComponent<Label>()->text(), "?") << "the template itself is left as it was";
 }
 
 }  // namespace

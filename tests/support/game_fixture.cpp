@@ -30,7 +30,7 @@ GameFixture::GameFixture(unsigned long long seed) {
     KORVEN::RegisterGameTypes();
     Random::InitState(seed);
     PlayerPrefs::Install(CreateMemoryPrefsStore());
-    GameAnalytics::InstallQueue(CreateMemoryAnalyticsQueue());
+    Analytics::InstallQueue(CreateMemoryAnalyticsQueue());
     Haptics::InstallBackend(std::make_unique<RecordingHapticsBackend>());
     PlayCounts().clear();
     AudioSource::SetObserver([](const AudioSource& s, const std::string&, std::string_view action) {
@@ -102,7 +102,7 @@ void GameFixture::Run(float seconds, float fps) {
 
 std::vector<std::string> GameFixture::AnalyticsLog() const {
     std::vector<std::string> out;
-    for (const auto& e : GameAnalytics::queue().Events()) {
+    for (const auto& e : Analytics::queue().Events()) {
         if (e.kind == "design") out.push_back("design " + e.name);
         else out.push_back(std::string(ProgressionStatusName(e.status)) + " " + e.name);
     }

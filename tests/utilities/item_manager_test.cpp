@@ -12,6 +12,8 @@
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
+#include "engine/platform/input.h"
+#include "engine/platform/touch_pad.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/texture.h"
 #include "engine/tween/tween.h"
@@ -20,6 +22,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen.h"
 #include "foundation/register_types.h"
 
 using namespace engine;
@@ -613,3 +616,63 @@ TEST_F(ItemManagerTest, ANewRequestOnTheScenePanelShowsOnlyItsOwnProgress) {
 }
 
 }  // namespace
+
+// ---- what the game's victory panel relies on ----
+
+TEST_F(ItemManagerTest, ARequestThatFindsNothingWhileAPanelFillsKeepsItsAnnouncement) {
+    struct Case {
+        const char* name;
+        const char* interrupt;  // a named request that cannot be served
+    };
+    for (Case c : {Case{"unknown name", "Helmet"}, Case{"item already unlocked", "B"}}) {
+        PlayerPrefs::DeleteAll();
+        Announced().clear();
+        PlayerPrefs::SetInt("A", 70);
+        PlayerPrefs::SetInt("B", 100);
+        ItemManager* manager = Manager(Items({"A", "B"}), [](ItemManager& m) { m._autoCreateItem = true; });
+        manager->UnlockItem(30);
+        Run(0.2f);
+        {
+            LogCapture quiet;
+            manager->UnlockItem(c.interrupt, 10);
+        }
+        Fill();
+        EXPECT_EQ(Announced(), std::vector<std::string>{"A"}) << c.name;
+        EXPECT_TRUE(manager->_titleText->gameObject()->activeSelf()) << c.name;
+        Destroy(manager->gameObject());
+        world.Step(kFrame);
+    }
+}
+
+TEST_F(ItemManagerTest, ABuiltPanelLetsDragsThroughToTheTouchPadBelow) {
+    Screen::SetSize(540, 960);
+    GameObject* canvas = GameObject::Create("Canvas", scene);
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    auto* scaler = canvas->AddComponent<CanvasScaler>();
+    scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution({1080.0f, 1920.0f});
+    canvas->AddComponent<GraphicRaycaster>();
+    GameObject* padObject = GameObject::Create("TouchPad", *canvas->transform());
+    auto* padRect = padObject->AddComponent<RectTransform>();
+    padRect->SetAnchorMin(Vector2(0.0f));
+    padRect->SetAnchorMax(Vector2(1.0f));
+    padObject->AddComponent<Image>();
+    auto* pad = padObject->AddComponent<TouchPad>();
+    pad->SetRange(100);
+
+    ItemManager* manager = Manager(Items({"A"}), [](ItemManager& m) { m._autoCreateItem = true; });
+    manager->UnlockItem(40);
+    Fill();
+    // The screen's middle, over the panel's picture, then its title.
+    for (Vector2 at : {Vector2(270, 480), Vector2(270, 480 + 84)}) {
+        Input::FeedPointerDown(at.x, at.y);
+        world.Step(kFrame);
+        Input::FeedPointerMove(at.x + 50, at.y);
+        world.Step(kFrame);
+        EXPECT_FLOAT_EQ(TouchPad::GetAxis("Horizontal"), 1.0f) << at.y;
+        Input::FeedPointerUp(at.x + 50, at.y);
+        world.Step(kFrame);
+    }
+    Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
+}

@@ -2,13 +2,18 @@
 // nothing, and the renderer sees the banner and the showing interstitial.
 #include "engine/platform/ads.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_listener.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 
 using namespace engine;
@@ -121,6 +126,42 @@ TEST_F(AdsTest, AnAdWithoutAUnitIdNeverLoadsAndSaysWhy) {
     Steps(10);
     EXPECT_FALSE(ad.IsLoaded());
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "Ads: an ad unit id is needed to load an ad"));
+}
+
+}  // namespace
+
+namespace {
+
+// Game code that climbs the time scale back every frame, as slow motion's end does.
+class ClimbingTimeScale : public engine::Behaviour {
+protected:
+    void Update() override { engine::Time::SetTimeScale(std::min(1.0f, engine::Time::timeScale() + 0.1f)); }
+};
+
+TEST_F(AdsTest, AShowingInterstitialHoldsTheGameUntilItIsClosed) {
+    for (bool mutedBefore : {false, true}) {
+        AudioListener::SetPause(mutedBefore);
+        GameObject::Create("Clock", world->CreateScene(mutedBefore ? "Muted" : "Playing"))
+            ->AddComponent<ClimbingTimeScale>();
+        InterstitialAd ad("unit-interstitial");
+        ad.LoadAd(AdRequest::Builder().Build());
+        Steps(6);
+        ASSERT_TRUE(ad.IsLoaded());
+        Time::SetTimeScale(0.5f);
+        ad.Show();
+        EXPECT_TRUE(AudioListener::pause());
+        const double before = world->time().time;
+        Steps(20);
+        EXPECT_EQ(world->time().time, before) << "game time stands still under the ad";
+        EXPECT_TRUE(AudioListener::pause());
+
+        HouseAds::CloseInterstitials();
+        Steps(2);  // the frame that sees the close still began held
+        EXPECT_EQ(AudioListener::pause(), mutedBefore) << "the sound comes back as it was";
+        EXPECT_GT(world->time().time, before) << "and the game goes on";
+        EXPECT_GE(Time::timeScale(), 0.5f);
+    }
+    AudioListener::SetPause(false);
 }
 
 }  // namespace

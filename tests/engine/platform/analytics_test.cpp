@@ -33,13 +33,13 @@ protected:
         char pattern[] = "/tmp/crownrun-analytics-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
-        GameAnalytics::Reset();
-        GameAnalytics::SetClock([this] { return clock += 1000; });
+        Analytics::Reset();
+        Analytics::SetClock([this] { return clock += 1000; });
     }
     void TearDown() override {
-        GameAnalytics::Reset();
-        GameAnalytics::SetClock(nullptr);
-        GameAnalytics::SetObserver(nullptr);
+        Analytics::Reset();
+        Analytics::SetClock(nullptr);
+        Analytics::SetObserver(nullptr);
         fs::remove_all(folder);
     }
 
@@ -52,11 +52,11 @@ TEST_F(AnalyticsTest, EventsSurviveTheProcessBeingKilledRightAfterTheCall) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        GameAnalytics::InstallQueue(OpenSqliteAnalyticsQueue(path));
-        GameAnalytics::Initialize();
-        GameAnalytics::AddProgressionEvent(ProgressionStatus::Start, "4");
-        GameAnalytics::AddProgressionEvent(ProgressionStatus::Fail, "4");
-        GameAnalytics::AddDesignEvent("AdType:");
+        Analytics::InstallQueue(OpenSqliteAnalyticsQueue(path));
+        Analytics::Initialize();
+        Analytics::AddProgressionEvent(ProgressionStatus::Start, "4");
+        Analytics::AddProgressionEvent(ProgressionStatus::Fail, "4");
+        Analytics::AddDesignEvent("AdType:");
         kill(getpid(), SIGKILL);
         _exit(0);
     }
@@ -66,16 +66,16 @@ TEST_F(AnalyticsTest, EventsSurviveTheProcessBeingKilledRightAfterTheCall) {
     ASSERT_EQ(WTERMSIG(status), SIGKILL);
 
     LogCapture capture;
-    GameAnalytics::InstallQueue(OpenSqliteAnalyticsQueue(path));
+    Analytics::InstallQueue(OpenSqliteAnalyticsQueue(path));
     EXPECT_TRUE(capture.lines().empty());
-    EXPECT_EQ(GameAnalytics::ExportJsonLines(),
+    EXPECT_EQ(Analytics::ExportJsonLines(),
               "{\"kind\":\"progression\",\"status\":\"start\",\"name\":\"4\",\"time\":1700000001000}\n"
               "{\"kind\":\"progression\",\"status\":\"fail\",\"name\":\"4\",\"time\":1700000002000}\n"
               "{\"kind\":\"design\",\"status\":null,\"name\":\"AdType:\",\"time\":1700000003000}\n");
 
     // The queue goes on after the reopen, in order.
-    GameAnalytics::AddProgressionEvent(ProgressionStatus::Start, "4");
-    auto events = GameAnalytics::queue().Events();
+    Analytics::AddProgressionEvent(ProgressionStatus::Start, "4");
+    auto events = Analytics::queue().Events();
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[3].status, ProgressionStatus::Start);
 }
@@ -92,35 +92,35 @@ TEST_F(AnalyticsTest, ExportWritesOneJsonLinePerEventWithStatusNumbersAsNames) {
         EXPECT_EQ(static_cast<int>(c.status), c.number);
         EXPECT_STREQ(ProgressionStatusName(c.status), c.name);
     }
-    GameAnalytics::AddProgressionEvent(ProgressionStatus::Complete, "-2");
-    GameAnalytics::AddDesignEvent("say \"hi\"\n");
+    Analytics::AddProgressionEvent(ProgressionStatus::Complete, "-2");
+    Analytics::AddDesignEvent("say \"hi\"\n");
     const std::string file = (folder / "export.jsonl").string();
-    ASSERT_TRUE(GameAnalytics::ExportJsonLines(file));
+    ASSERT_TRUE(Analytics::ExportJsonLines(file));
     EXPECT_EQ(
         ReadFile(file),
         "{\"kind\":\"progression\",\"status\":\"complete\",\"name\":\"-2\",\"time\":1700000001000}\n"
         "{\"kind\":\"design\",\"status\":null,\"name\":\"say \\\"hi\\\"\\n\",\"time\":1700000002000}\n");
     LogCapture capture;
-    EXPECT_FALSE(GameAnalytics::ExportJsonLines((folder / "missing" / "x.jsonl").string()));
+    EXPECT_FALSE(Analytics::ExportJsonLines((folder / "missing" / "x.jsonl").string()));
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "Analytics: cannot write the export to"));
 }
 
 TEST_F(AnalyticsTest, ObserverHearsEachCallAndABadStatusIsDroppedWithAWarning) {
     std::vector<std::string> heard;
-    GameAnalytics::SetObserver(
-        [&](const GameAnalytics::Event& e) { heard.push_back(e.kind + "|" + e.status + "|" + e.name); });
-    GameAnalytics::Initialize();
-    GameAnalytics::AddProgressionEvent(ProgressionStatus::Start, "0");
+    Analytics::SetObserver(
+        [&](const Analytics::Event& e) { heard.push_back(e.kind + "|" + e.status + "|" + e.name); });
+    Analytics::Initialize();
+    Analytics::AddProgressionEvent(ProgressionStatus::Start, "0");
     {
         LogCapture capture;
-        GameAnalytics::AddProgressionEvent(ProgressionStatus::Undefined, "0");
+        Analytics::AddProgressionEvent(ProgressionStatus::Undefined, "0");
         EXPECT_TRUE(capture.Contains(
             LogLevel::Warning, "Analytics: a progression event needs the status start, complete or fail"));
     }
-    GameAnalytics::AddDesignEvent("AdType:rewarded");
-    EXPECT_TRUE(GameAnalytics::initialized());
+    Analytics::AddDesignEvent("AdType:rewarded");
+    EXPECT_TRUE(Analytics::initialized());
     EXPECT_EQ(heard, (std::vector<std::string>{"init||", "progression|start|0", "design||AdType:rewarded"}));
-    EXPECT_EQ(GameAnalytics::queue().Events().size(), 2u);
+    EXPECT_EQ(Analytics::queue().Events().size(), 2u);
 }
 
 TEST_F(AnalyticsTest, ACorruptQueueFileIsMovedAsideUntouchedAndANewQueueStarts) {
@@ -128,13 +128,13 @@ TEST_F(AnalyticsTest, ACorruptQueueFileIsMovedAsideUntouchedAndANewQueueStarts) 
     const std::string garbage(4096, 'x');
     std::ofstream(path, std::ios::binary) << garbage;
     LogCapture capture;
-    GameAnalytics::InstallQueue(OpenSqliteAnalyticsQueue(path.string()));
+    Analytics::InstallQueue(OpenSqliteAnalyticsQueue(path.string()));
     EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, path.string() + ".corrupt-1"));
     EXPECT_EQ(ReadFile(path.string() + ".corrupt-1"), garbage);
-    GameAnalytics::AddDesignEvent("after");
-    GameAnalytics::InstallQueue(OpenSqliteAnalyticsQueue(path.string()));
-    ASSERT_EQ(GameAnalytics::queue().Events().size(), 1u) << "the new file is a working queue";
+    Analytics::AddDesignEvent("after");
+    Analytics::InstallQueue(OpenSqliteAnalyticsQueue(path.string()));
+    ASSERT_EQ(Analytics::queue().Events().size(), 1u) << "the new file is a working queue";
 }
 
 TEST(AnalyticsPath, LivesBesideTheStoredSettings) {
