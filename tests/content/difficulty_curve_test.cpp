@@ -1,0 +1,131 @@
+// The shipped levels as a player meets them one after another: each is won less often than
+// the one before by a typical player, each runs longer, none leaves the runner more than
+// 3 s without something to steer for, and the last one has every piece at least twice.
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/sim.h"
+#include "engine/core/scene_manager.h"
+
+namespace {
+
+using crownrun::RunSimulation;
+using crownrun::SimOptions;
+using crownrun::SimResult;
+
+constexpr int kLevels = 7;
+constexpr int kSeeds = 20;
+constexpr double kTypicalSkill = 0.5;
+constexpr float kLongestStretchSeconds = 3.0f;
+// Track a jump covers past its ramp's start, the ramp's own length included: the runner is
+// carried over it and steers in the air.
+const std::map<std::string, float> kCarried = {{"Track/Ramp", 11.0f}, {"Track/HighRamp", 21.0f}};
+
+std::string LevelName(int level) { return "Level_0" + std::to_string(level); }
+
+nlohmann::json Load(const std::string& relative) {
+    std::ifstream in(std::string(CROWNRUN_CONTENT_DIR) + "/" + relative);
+    return nlohmann::json::parse(in);
+}
+
+// The pieces of a level's run, by the prefab they are made from, in order along the track.
+std::vector<std::pair<float, std::string>> RunPieces(int level) {
+    std::vector<std::pair<float, std::string>> pieces;
+    const nlohmann::json scene = Load("scenes/" + LevelName(level) + ".json");
+    for (const auto& object : scene["objects"])
+        if (object.value("name", "") == "Run")
+            for (const auto& piece : object["children"])
+                pieces.emplace_back(piece["transform"]["position"][2].get<float>(), piece["prefab"]);
+    std::sort(pieces.begin(), pieces.end());
+    return pieces;
+}
+
+class DifficultyCurve : public testing::Test {
+protected:
+    void SetUp() override { engine::SceneManager::ClearBuilders(); }
+
+    static crownrun::RunReport Play(int level, unsigned long long seed, double skill) {
+        SimOptions o;
+        o.content = CROWNRUN_CONTENT_DIR;
+        o.fresh = true;
+        o.level = level;
+        o.bot = true;
+        o.botSkill = skill;
+        o.seed = seed;
+        SimResult r = RunSimulation(o, nullptr);
+        EXPECT_EQ(r.runs.size(), 1u) << LevelName(level);
+        return r.runs.empty() ? crownrun::RunReport{} : r.runs[0];
+    }
+};
+
+TEST_F(DifficultyCurve, ATypicalPlayerWinsEachLevelLessOftenThanTheOneBefore) {
+    std::vector<int> wins;
+    for (int level = 1; level <= kLevels; ++level) {
+        int won = 0;
+        for (unsigned long long seed = 1; seed <= kSeeds; ++seed)
+            won += Play(level, seed, kTypicalSkill).outcome == "won";
+        wins.push_back(won);
+    }
+    std::string curve;
+    for (int w : wins) curve += " " + std::to_string(w);
+    EXPECT_GE(wins.front(), kSeeds * 9 / 10) << "the first level is won nine times in ten:" << curve;
+    for (int level = 2; level <= kLevels; ++level)
+        EXPECT_LT(wins[level - 1], wins[level - 2]) << LevelName(level) << " is harder:" << curve;
+    EXPECT_GE(wins.back(), kSeeds * 3 / 10) << curve;
+    EXPECT_LE(wins.back(), kSeeds * 6 / 10) << curve;
+}
+
+TEST_F(DifficultyCurve, EachLevelRunsLongerThanTheOneBefore) {
+    double previous = 0.0;
+    for (int level = 1; level <= kLevels; ++level) {
+        crownrun::RunReport run = Play(level, 1, 1.0);
+        EXPECT_EQ(run.outcome, "won") << LevelName(level);
+        EXPECT_GT(run.seconds, previous) << LevelName(level);
+        previous = run.seconds;
+    }
+}
+
+TEST(ShippedRuns, SomethingToSteerForAtLeastEveryThreeSeconds) {
+    const float speed =
+        Load("resources/Figures/Player.prefab.json")["components"][0]["fields"]["_forwardSpeed"];
+    ASSERT_GT(speed, 0.0f);
+    for (int level = 1; level <= kLevels; ++level) {
+        auto pieces = RunPieces(level);
+        ASSERT_GT(pieces.size(), 2u) << LevelName(level);
+        for (size_t i = 1; i < pieces.size(); ++i) {
+            if (pieces[i].second == "Track/Castle") continue;  // the boss fight before it holds the runner
+            auto carried = kCarried.find(pieces[i - 1].second);
+            float free =
+                pieces[i].first - pieces[i - 1].first - (carried == kCarried.end() ? 0.0f : carried->second);
+            EXPECT_LE(free / speed, kLongestStretchSeconds + 1e-3f)
+                << LevelName(level) << ": from " << pieces[i - 1].second << " at z " << pieces[i - 1].first
+                << " to " << pieces[i].second << " at z " << pieces[i].first;
+        }
+    }
+}
+
+TEST(ShippedRuns, TheLastLevelHasEveryPieceAtLeastTwice) {
+    std::map<std::string, int> kinds;
+    for (const auto& [z, prefab] : RunPieces(kLevels)) {
+        std::string kind = prefab.substr(prefab.find('/') + 1);
+        kinds[kind.substr(0, kind.find('_'))]++;  // Gate_Red and Gate_Blue are both gates
+    }
+    int gaps = 0;
+    const nlohmann::json scene = Load("scenes/" + LevelName(kLevels) + ".json");
+    for (const auto& object : scene["objects"])
+        if (object.value("name", "") == "Track")
+            for (const auto& piece : object["children"]) gaps += piece["prefab"] == "Track/Pit";
+    for (const char* kind :
+         {"Standing", "Gate", "Barrel", "Disc", "Hammer", "Ramp", "HighRamp", "BossSet2", "BossSet3"})
+        EXPECT_GE(kinds[kind], 2) << kind;
+    EXPECT_GE(gaps, 2);
+}
+
+}  // namespace
