@@ -26,7 +26,8 @@ struct RunReport {
 };
 
 struct SimResult {
-    int exitCode = 0;  // 0 runs finished, 1 out of time, 2 bad input, 3 content does not load
+    int exitCode = 0;  // 0 runs finished, 1 out of time, 2 bad input, 3 content does not load,
+                       // 4 the trace could not be written
     std::vector<RunReport> runs;
     double simulatedSeconds = 0.0;
 };
