@@ -78,6 +78,8 @@ void Trace::Attach(engine::World& world) {
     PlayerPrefs::SetObserver([this](std::string_view key, std::string_view value, bool isSave) {
         if (isSave) Emit("prefs.save", json::object());
         else Emit("prefs", {{"key", std::string(key)}, {"value", std::string(value)}});
+        // A setting the trace shows is one the store holds, even if the process is killed next.
+        if (_out) std::fflush(_out);
     });
     SceneManager::SetObserver([this](bool load, const std::string& name, LoadSceneMode mode) {
         if (load) Emit("scene.load", {{"name", name}, {"mode", mode == LoadSceneMode::Single ? "single" : "additive"}});
