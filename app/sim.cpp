@@ -180,20 +180,21 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
         if (afterFrame && !afterFrame(world)) break;
         if (s.current.level.empty()) s.current.level = CurrentLevel(s);
         if (s.pressed) {
-            result.runs.push_back(s.current);
+            if (o.keepReports) result.runs.push_back(s.current);
+            ++result.runsDone;
             Print(out, ReportLine(s.current));
             Session next;
             next.runStart = world.time().realtimeSinceStartup;
             next.previous =
                 engine::Ref<KORVEN::LevelController>(engine::FindObjectOfType<KORVEN::LevelController>());
             s = std::move(next);
-            if (static_cast<int>(result.runs.size()) >= o.levels) break;
+            if (result.runsDone >= o.levels) break;
             continue;
         }
         bool perRunOut =
             o.seconds <= 0.0 && world.time().realtimeSinceStartup - s.runStart > kDefaultRunLimit;
         if (world.time().realtimeSinceStartup >= limit || perRunOut) {
-            if (static_cast<int>(result.runs.size()) < o.levels) {
+            if (result.runsDone < o.levels) {
                 RunReport unfinished = s.current;
                 if (!s.decided) {
                     unfinished.outcome = "unfinished";
@@ -201,7 +202,8 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
                     if (Player* p = engine::FindObjectOfType<Player>(true))
                         unfinished.count = p->_healthCounts;
                 }
-                result.runs.push_back(unfinished);
+                if (o.keepReports) result.runs.push_back(unfinished);
+                ++result.runsDone;
                 Print(out, ReportLine(unfinished));
             }
             result.exitCode = 1;
@@ -234,6 +236,7 @@ int SimCommand(const std::vector<std::string>& args) {
     }
     // A trace on standard output keeps the report off it.
     std::FILE* out = parsed.options.traceFile == "-" ? stderr : stdout;
+    parsed.options.keepReports = false;
     return RunSimulation(parsed.options, out).exitCode;
 }
 

@@ -164,7 +164,8 @@ std::string SimHelp() {
            "  --help             show this help\n"
            "\n"
            "Exit status: 0 when the runs finished, 1 when the time ran out first, 2 for bad\n"
-           "arguments or input, 3 when the content does not load.\n";
+           "arguments or input, 3 when the content does not load, 4 when the trace could not\n"
+           "be written.\n";
 }
 
 }  // namespace crownrun

@@ -27,6 +27,9 @@ struct SimOptions : SessionOptions {
     int levels = 1;         // a session of `seconds` 0 ends when they are done, at most 600 s a run
     bool bot = false;
     std::string inputFile;
+    // RunSimulation returns every run's report (tests read them); the command prints each
+    // line instead, so a session of thousands of runs keeps nothing per run.
+    bool keepReports = true;
 };
 
 struct ParseResult {
