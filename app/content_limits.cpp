@@ -40,14 +40,16 @@ public:
     Limits(std::vector<std::string>& lines, std::string file) : _lines(lines), _file(std::move(file)) {}
 
     void Field(const GameObject& o, const char* field, const char* type, const std::string& problem) {
-        _lines.push_back(_file + ": object '" + PathOf(o) + "': field '" + field + "' of " + type + ": " + problem);
+        _lines.push_back(_file + ": object '" + PathOf(o) + "': field '" + field + "' of " + type + ": " +
+                         problem);
     }
 
     // `value` within [low, high]; `what` says what the value is for.
     void Range(const GameObject& o, const char* field, const char* type, float value, float low, float high,
                const char* what) {
         if (value >= low && value <= high) return;
-        Field(o, field, type, Text(value) + " is outside " + Text(low) + " to " + Text(high) + " (" + what + ")");
+        Field(o, field, type,
+              Text(value) + " is outside " + Text(low) + " to " + Text(high) + " (" + what + ")");
     }
 
     void Object(const GameObject& o) {
@@ -81,7 +83,8 @@ public:
             Range(o, "_horizontalSpeed", "Player", p->_horizontalSpeed, 0.0f, kMaxSpeed, "units a second");
             Range(o, "_healthCounts", "Player", p->_healthCounts, 0.0f, kMaxCount, "the runner's count");
             Range(o, "_reducePercentage", "Player", p->_reducePercentage, 0.0f, 100.0f, "a percentage");
-            Range(o, "_rayLength", "Player", p->_rayLength, 0.0f, kMaxCoordinate, "the ground probe's length");
+            Range(o, "_rayLength", "Player", p->_rayLength, 0.0f, kMaxCoordinate,
+                  "the ground probe's length");
         }
         if (auto* king = o.GetComponent<King>())
             Range(o, "_healthCounts", "King", static_cast<float>(king->_healthCounts), 0.0f, kMaxCount,
@@ -95,7 +98,8 @@ public:
                               " is outside 1 to " + Text(kMaxCount) + " (a boss's count)");
             }
         auto damage = [&](const char* type, int amount) {
-            Range(o, "_damageAmount", type, static_cast<float>(amount), 0.0f, kMaxCount, "counts taken on a hit");
+            Range(o, "_damageAmount", type, static_cast<float>(amount), 0.0f, kMaxCount,
+                  "counts taken on a hit");
         };
         if (auto* b = o.GetComponent<::Barrel>()) damage("Barrel", b->_damageAmount);
         if (auto* d = o.GetComponent<::Disc>()) damage("Disc", d->_damageAmount);

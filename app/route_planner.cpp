@@ -278,8 +278,8 @@ void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vect
     // stretch it stands for, so nothing between two samples slips through.
     for (const Band& b : _bands) {
         float z = b.z0;
-        for (long long k = 0, n = SampleCount(b.z0, b.z1 + kRowSpacing, kRowSpacing); k < n && z < b.z1 + kRowSpacing;
-             ++k, z += kRowSpacing)
+        for (long long k = 0, n = SampleCount(b.z0, b.z1 + kRowSpacing, kRowSpacing);
+             k < n && z < b.z1 + kRowSpacing; ++k, z += kRowSpacing)
             if (inRange(std::min(z, b.z1)))
                 rowAt(std::min(z, b.z1)).bands.push_back({b.x0, b.x1, static_cast<float>(b.damage)});
     }
@@ -318,7 +318,8 @@ void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vect
     if (_hasCastle && inRange(_castleZ)) rowAt(_castleZ).castle = true;
     // Where some lane has no ground below it, a runner on its feet falls.
     float groundZ = std::ceil(from);
-    for (long long k = 0, n = SampleCount(groundZ, to, 1.0f) + 1; k < n && groundZ <= to; ++k, groundZ += 1.0f) {
+    for (long long k = 0, n = SampleCount(groundZ, to, 1.0f) + 1; k < n && groundZ <= to;
+         ++k, groundZ += 1.0f) {
         const float z = groundZ;
         bool gap = false;
         for (int lane = 0; lane < kLanes && !gap; ++lane) gap = !OnGround(LaneX(lane), z);

@@ -28,7 +28,7 @@ namespace crownrun {
 namespace {
 
 constexpr double kDefaultRunLimit = 600.0;  // simulated seconds a run may take at most
-constexpr int kTraceNotWritten = 4;          // exit status
+constexpr int kTraceNotWritten = 4;         // exit status
 
 struct Session {
     RunReport current;

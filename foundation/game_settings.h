@@ -151,6 +151,7 @@ template <>
 struct EnumNames<KORVEN::InAppPurchase::Stores> {
     static constexpr bool defined = true;
     static constexpr std::pair<const char*, KORVEN::InAppPurchase::Stores> items[] = {
-        {"GooglePlay", KORVEN::InAppPurchase::Stores::GooglePlay}, {"AppleAppStore", KORVEN::InAppPurchase::Stores::AppleAppStore}};
+        {"GooglePlay", KORVEN::InAppPurchase::Stores::GooglePlay},
+        {"AppleAppStore", KORVEN::InAppPurchase::Stores::AppleAppStore}};
 };
 }  // namespace engine

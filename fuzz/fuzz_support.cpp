@@ -1,10 +1,10 @@
 #include "fuzz/fuzz_support.h"
 
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <stdlib.h>
 
 #include "engine/core/log.h"
 

@@ -92,8 +92,9 @@ struct FieldCodec<N, std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v
         if (!d.is_number()) return ctx.Fail("expected a number"), false;
         if constexpr (std::is_integral_v<N>) {
             if (!d.is_number_integer()) return ctx.Fail("expected a whole number"), false;
-            if (d.is_number_unsigned() && d.get<unsigned long long>() > static_cast<unsigned long long>(
-                                                                          std::numeric_limits<long long>::max()))
+            if (d.is_number_unsigned() &&
+                d.get<unsigned long long>() >
+                    static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
                 return ctx.Fail("number out of range"), false;
             auto wide = d.get<long long>();
             if (wide < static_cast<long long>(std::numeric_limits<N>::min()) ||
@@ -116,8 +117,9 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Read(E& v, const nlohmann::json& d, LoadContext& ctx) {
         if (d.is_number_integer()) {
-            if (d.is_number_unsigned() && d.get<unsigned long long>() > static_cast<unsigned long long>(
-                                                                          std::numeric_limits<long long>::max()))
+            if (d.is_number_unsigned() &&
+                d.get<unsigned long long>() >
+                    static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
                 return ctx.Fail("number out of range"), false;
             auto wide = d.get<long long>();
             if constexpr (EnumNames<E>::defined) {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -94,7 +94,8 @@ struct FirstError : nlohmann::json_sax<json> {
     bool end_object() override { return true; }
     bool start_array(std::size_t) override { return true; }
     bool end_array() override { return true; }
-    bool parse_error(std::size_t at, const std::string& lastToken, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t at, const std::string& lastToken,
+                     const nlohmann::detail::exception& ex) override {
         position = at;
         token = lastToken;
         id = ex.id;
@@ -183,8 +184,8 @@ public:
         }
     }
 
-    std::unique_ptr<GameObject> ReadObject(const json& node, const std::string& parentPath, GameObject* parent,
-                                           int depth) {
+    std::unique_ptr<GameObject> ReadObject(const json& node, const std::string& parentPath,
+                                           GameObject* parent, int depth) {
         if (!node.is_object()) Fail(parentPath, "an object must be a JSON object");
         if (depth > kMaxObjectDepth)
             Fail(parentPath, "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
@@ -202,8 +203,8 @@ public:
             GameObject* prefab = Resources::Load<GameObject>(prefabPath);
             if (!prefab) Fail(path, "missing prefab \"" + prefabPath + "\"");
             if (depth - 1 + TreeHeight(*prefab) > kMaxObjectDepth)
-                Fail(path, "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep (with prefab \"" +
-                               prefabPath + "\")");
+                Fail(path, "objects nested more than " + std::to_string(kMaxObjectDepth) +
+                               " deep (with prefab \"" + prefabPath + "\")");
             Instantiator copier;
             object = copier.Copy(*prefab);
             if (node.contains("name")) object->SetName(name);
@@ -222,8 +223,9 @@ public:
         if (node.contains("layer")) {
             const json& layer = node["layer"];
             if (!layer.is_number_integer()) Fail(path, "\"layer\" must be a whole number");
-            if (layer.is_number_unsigned() ? layer.get<unsigned long long>() >= GameObject::kLayerCount
-                                           : (layer.get<long long>() < 0 || layer.get<long long>() >= GameObject::kLayerCount))
+            if (layer.is_number_unsigned()
+                    ? layer.get<unsigned long long>() >= GameObject::kLayerCount
+                    : (layer.get<long long>() < 0 || layer.get<long long>() >= GameObject::kLayerCount))
                 Fail(path, "\"layer\" must be from 0 to " + std::to_string(GameObject::kLayerCount - 1));
             raw->SetLayer(layer.get<int>());
         }
@@ -445,9 +447,12 @@ std::string CheckContentFile(const std::string& file) {
     };
     Guarded(reader, file, error, [&] {
         json doc = reader.Parse();
-        if (ends(".prefab.json")) (void)reader.ReadPrefab(doc);
-        else if (ends(".asset.json")) (void)reader.ReadDataAsset(doc);
-        else (void)reader.ReadSceneObjects(doc);
+        if (ends(".prefab.json"))
+            (void)reader.ReadPrefab(doc);
+        else if (ends(".asset.json"))
+            (void)reader.ReadDataAsset(doc);
+        else
+            (void)reader.ReadSceneObjects(doc);
         return 0;
     });
     return error;
@@ -462,7 +467,8 @@ bool ReadFloats(const nlohmann::json& data, float* out, int count, LoadContext& 
         const auto& item = data[static_cast<std::size_t>(i)];
         if (!item.is_number()) return ctx.Fail("expected a list of numbers"), false;
         double wide = item.get<double>();
-        if (!(std::fabs(wide) <= std::numeric_limits<float>::max())) return ctx.Fail("number out of range"), false;
+        if (!(std::fabs(wide) <= std::numeric_limits<float>::max()))
+            return ctx.Fail("number out of range"), false;
         out[i] = static_cast<float>(wide);
     }
     return true;

@@ -9,14 +9,13 @@
 // aside with the stored settings' helper, never written over. A file that can be read
 // but not written is never moved aside: its events are read into memory, new ones are
 // kept there, and one warning says so.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
@@ -97,7 +96,9 @@ std::string FirstProblem(const std::string& report) {
 
 // Why the queue at `path` can't be written ("" when it can, or when there is no file).
 std::string WhyReadOnly(const std::string& path) {
-    auto denied = [](const std::string& file) { return ::access(file.c_str(), W_OK) != 0 && errno != ENOENT; };
+    auto denied = [](const std::string& file) {
+        return ::access(file.c_str(), W_OK) != 0 && errno != ENOENT;
+    };
     fs::path folder = fs::path(path).parent_path();
     if (folder.empty()) folder = ".";
     if (::access(path.c_str(), F_OK) != 0) return {};
@@ -244,11 +245,13 @@ std::unique_ptr<AnalyticsQueue> ReadOnlyQueue(const std::string& path, const std
         }
     }
     if (!failure.empty())
-        Log::Warning(Format("Analytics: '{0}' is read-only ({1}) and can't be read ({2}); events are kept in "
-                            "memory only",
-                            path, why, failure));
+        Log::Warning(
+            Format("Analytics: '{0}' is read-only ({1}) and can't be read ({2}); events are kept in "
+                   "memory only",
+                   path, why, failure));
     else
-        Log::Warning(Format("Analytics: '{0}' is read-only ({1}); events are kept in memory only", path, why));
+        Log::Warning(
+            Format("Analytics: '{0}' is read-only ({1}); events are kept in memory only", path, why));
     return memory;
 }
 

@@ -227,7 +227,9 @@ void SyncFolderOf(const std::string& path) {
 // Why the store at `path` can't be written ("" when it can). SQLite would open such a
 // file read-only without a word, and then every write fails.
 std::string WhyReadOnly(const std::string& path) {
-    auto denied = [](const std::string& file) { return ::access(file.c_str(), W_OK) != 0 && errno != ENOENT; };
+    auto denied = [](const std::string& file) {
+        return ::access(file.c_str(), W_OK) != 0 && errno != ENOENT;
+    };
     fs::path folder = fs::path(path).parent_path();
     if (folder.empty()) folder = ".";
     if (denied(path)) return Format("the file can't be written: {0}", std::strerror(errno));
@@ -299,14 +301,16 @@ std::unique_ptr<PrefsStore> ReadOnlyStore(const std::string& path, const std::st
     std::string failure;
     auto store = ReadIntoMemory(path, failure);
     if (!store) {
-        Log::Error(Format("Stored settings: '{0}' is read-only ({1}) and can't be read ({2}); starting from "
-                          "defaults, and settings will not be saved",
-                          path, why, failure));
+        Log::Error(
+            Format("Stored settings: '{0}' is read-only ({1}) and can't be read ({2}); starting from "
+                   "defaults, and settings will not be saved",
+                   path, why, failure));
         return CreateMemoryPrefsStore();
     }
-    Log::Warning(Format("Stored settings: '{0}' is read-only ({1}); playing with the settings it holds, but "
-                        "settings will not be saved",
-                        path, why));
+    Log::Warning(
+        Format("Stored settings: '{0}' is read-only ({1}); playing with the settings it holds, but "
+               "settings will not be saved",
+               path, why));
     return store;
 }
 

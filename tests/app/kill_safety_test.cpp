@@ -4,10 +4,6 @@
 // and the number of games played (which only ever rises) is never below the last one
 // reported. CROWNRUN_KILL_TRIALS sets the number of trials (a few by
 // default; the long form is 50 or more, see docs/robustness.md).
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +15,10 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
@@ -91,7 +90,8 @@ TEST(KillSafety, AStoreKilledAtRandomMomentsOpensIntactAndNeverGoesBack) {
     int wholeStatus = 0;
     waitpid(whole, &wholeStatus, 0);
     ASSERT_TRUE(WIFEXITED(wholeStatus) && WEXITSTATUS(wholeStatus) == 0) << "a whole session did not finish";
-    auto session = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun);
+    auto session =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun);
     std::mt19937 random(20261224);
     std::uniform_int_distribution<long long> delay(0, session.count() * 11 / 10);
     std::map<std::string, int> floor;  // what earlier trials' traces reported

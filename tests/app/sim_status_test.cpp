@@ -100,9 +100,14 @@ TEST_F(SimStatus, TheAutopilotKeepsPlanningPastTheLastWholeFloat) {
         std::function<void(json&)> change;
     };
     const Case cases[] = {
-        {"start beyond 2^24", [](json& r) { r["transform"]["position"] = json::array({0, 0.02, 17000000.0}); }},
+        {"start beyond 2^24",
+         [](json& r) {
+             r["transform"]["position"] = json::array({0, 0.02, 17000000.0});
+         }},
         {"a million units a second",
-         [](json& r) { r["overrides"].push_back({{"component", "Player"}, {"fields", {{"_forwardSpeed", 1e6}}}}); }},
+         [](json& r) {
+             r["overrides"].push_back({{"component", "Player"}, {"fields", {{"_forwardSpeed", 1e6}}}});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,22 +1,12 @@
 // Stored settings: the memory and SQLite stores answer alike; the SQLite store keeps its
 // values across a reopen and a killed process, and moves a bad file aside untouched.
-#include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
-
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <grp.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -24,6 +14,16 @@
 #include <tuple>
 #include <variant>
 #include <vector>
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/log.h"
 
 namespace {
 
@@ -584,7 +584,8 @@ std::string ReportFromChildWithoutWriteAccess(const std::function<std::string()>
     std::string report;
     char buffer[512];
     ssize_t got;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(got));
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, static_cast<size_t>(got));
     close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
