@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/content_limits.h"
 #include "app/content_rules.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/audio/synth.h"
@@ -71,7 +72,11 @@ std::vector<std::string> CheckContent(const std::string& contentDir) {
     }
     // The game's limits on scene data need files that read; a broken file is reported
     // above, and its rules would only repeat it.
-    if (problems.empty()) problems = CheckContentRules(contentDir);
+    if (problems.empty()) {
+        problems = CheckContentRules(contentDir);
+        auto limits = CheckContentLimits(contentDir);
+        problems.insert(problems.end(), limits.begin(), limits.end());
+    }
     return problems;
 }
 

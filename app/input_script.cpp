@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -91,6 +92,12 @@ InputScript ParseInputScript(const std::string& text) {
 }
 
 InputScript LoadInputScript(const std::string& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        InputScript s;
+        s.error = file + " is a folder, not a timeline file";
+        return s;
+    }
     std::ifstream in(file);
     if (!in) {
         InputScript s;

@@ -45,6 +45,17 @@ constexpr float kBladeLegSeconds = 2.0f;
 constexpr float kHorizon = 70.0f;
 // Rows are at least this far apart: enough run for the runner to move one lane sideways.
 constexpr float kRowSpacing = 0.85f;
+
+// An upper bound on the samples from `first` below `last`, `step` apart. Loops over z
+// count with it as well: past 2^24 a float's spacing exceeds a step of 1, adding the step
+// leaves z where it was, and a loop on z alone would never end. No stretch of a level
+// that a runner could play needs more than kMaxSamples.
+constexpr double kMaxSamples = 1 << 20;
+long long SampleCount(float first, float last, float step) {
+    double span = (static_cast<double>(last) - first) / step;
+    return span > 0.0 ? static_cast<long long>(std::min(std::ceil(span), kMaxSamples)) + 1 : 0;
+}
+
 constexpr float kDead = -1e9f;
 // Sideways moves cost a little, so of two equal routes the straighter one wins.
 constexpr float kMoveCost = 0.001f;
@@ -265,24 +276,32 @@ void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vect
         if (inRange(_ramps[i].z)) rowAt(_ramps[i].z).ramps.push_back(static_cast<int>(i));
     // Obstacles are sampled a row every kRowSpacing; each row holds the widest band of the
     // stretch it stands for, so nothing between two samples slips through.
-    for (const Band& b : _bands)
-        for (float z = b.z0; z < b.z1 + kRowSpacing; z += kRowSpacing)
+    for (const Band& b : _bands) {
+        float z = b.z0;
+        for (long long k = 0, n = SampleCount(b.z0, b.z1 + kRowSpacing, kRowSpacing);
+             k < n && z < b.z1 + kRowSpacing; ++k, z += kRowSpacing)
             if (inRange(std::min(z, b.z1)))
                 rowAt(std::min(z, b.z1)).bands.push_back({b.x0, b.x1, static_cast<float>(b.damage)});
+    }
     auto chordNear = [](float radius, float dz) {
         float nearest = std::max(0.0f, std::fabs(dz) - 0.5f * kRowSpacing);
         return std::sqrt(std::max(0.0f, radius * radius - nearest * nearest));
     };
-    for (const Barrel& b : _barrels)
-        for (float dz = -b.radius; dz < b.radius + kRowSpacing; dz += kRowSpacing) {
+    for (const Barrel& b : _barrels) {
+        float dz = -b.radius;
+        for (long long k = 0, n = SampleCount(-b.radius, b.radius + kRowSpacing, kRowSpacing);
+             k < n && dz < b.radius + kRowSpacing; ++k, dz += kRowSpacing) {
             float z = b.z + std::min(dz, b.radius);
             if (!inRange(z)) continue;
             float chord = chordNear(b.radius, std::min(dz, b.radius));
             rowAt(z).bands.push_back({b.x - chord, b.x + chord, static_cast<float>(b.damage)});
         }
+    }
     for (const Blade& b : _blades) {
         if (!b.blade) continue;
-        for (float dz = -b.radius; dz < b.radius + kRowSpacing; dz += kRowSpacing) {
+        float dz = -b.radius;
+        for (long long k = 0, n = SampleCount(-b.radius, b.radius + kRowSpacing, kRowSpacing);
+             k < n && dz < b.radius + kRowSpacing; ++k, dz += kRowSpacing) {
             float z = b.z + std::min(dz, b.radius);
             if (!inRange(z)) continue;
             double t = (z - from) / std::max(0.1f, runner.forwardSpeed);
@@ -298,7 +317,10 @@ void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vect
             rowAt(_bossGroups[i].z).bossGroup = static_cast<int>(i);
     if (_hasCastle && inRange(_castleZ)) rowAt(_castleZ).castle = true;
     // Where some lane has no ground below it, a runner on its feet falls.
-    for (float z = std::ceil(from); z <= to; z += 1.0f) {
+    float groundZ = std::ceil(from);
+    for (long long k = 0, n = SampleCount(groundZ, to, 1.0f) + 1; k < n && groundZ <= to;
+         ++k, groundZ += 1.0f) {
+        const float z = groundZ;
         bool gap = false;
         for (int lane = 0; lane < kLanes && !gap; ++lane) gap = !OnGround(LaneX(lane), z);
         if (gap && inRange(z)) rowAt(z).checkGround = true;

@@ -29,6 +29,7 @@ namespace crownrun {
 namespace {
 
 constexpr double kDefaultRunLimit = 600.0;  // simulated seconds a run may take at most
+constexpr int kTraceNotWritten = 4;         // exit status
 
 struct Session {
     RunReport current;
@@ -165,13 +166,18 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     KORVEN::LevelManager::SetRestartObserver([&] {
         if (s.decided) s.pressed = true;
     });
+    // Any scene that fails to load (the first, or a level the game loads later) ends the
+    // session: the game would wait for it for ever.
+    std::string failedScene;
+    engine::SceneManager::SetFailureObserver([&](const std::string& name) {
+        if (failedScene.empty()) failedScene = name;
+    });
 
-    auto load = engine::SceneManager::LoadScene(o.scene);
+    (void)engine::SceneManager::LoadScene(o.scene);
     const double dt = 1.0 / o.fps;
     const double limit = o.seconds > 0.0 ? o.seconds : kDefaultRunLimit * o.levels;
     Bot bot(BotSkill{o.botSkill, o.seed});
     std::size_t nextCommand = 0;
-    bool loadChecked = false;
     while (true) {
         double now = world.time().realtimeSinceStartup;
         while (nextCommand < script.commands.size() && script.commands[nextCommand].time <= now + 1e-9)
@@ -179,31 +185,29 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
         if (o.bot) bot.Frame(now);
         world.Step(static_cast<float>(dt));
         trace.WatchFrame();
-        if (!loadChecked && load->isDone()) {
-            loadChecked = true;
-            if (!load->succeeded()) {
-                Print(stderr, "crownrun sim: the scene '" + o.scene + "' did not load (see the log above)");
-                result.exitCode = 3;
-                break;
-            }
+        if (!failedScene.empty()) {
+            Print(stderr, "crownrun sim: the scene '" + failedScene + "' did not load (see the log above)");
+            result.exitCode = 3;
+            break;
         }
         if (afterFrame && !afterFrame(world)) break;
         if (s.current.level.empty()) s.current.level = CurrentLevel(s);
         if (s.pressed) {
-            result.runs.push_back(s.current);
+            if (o.keepReports) result.runs.push_back(s.current);
+            ++result.runsDone;
             Print(out, ReportLine(s.current));
             Session next;
             next.runStart = world.time().realtimeSinceStartup;
             next.previous =
                 engine::Ref<KORVEN::LevelController>(engine::FindObjectOfType<KORVEN::LevelController>());
             s = std::move(next);
-            if (static_cast<int>(result.runs.size()) >= o.levels) break;
+            if (result.runsDone >= o.levels) break;
             continue;
         }
         bool perRunOut =
             o.seconds <= 0.0 && world.time().realtimeSinceStartup - s.runStart > kDefaultRunLimit;
         if (world.time().realtimeSinceStartup >= limit || perRunOut) {
-            if (static_cast<int>(result.runs.size()) < o.levels) {
+            if (result.runsDone < o.levels) {
                 RunReport unfinished = s.current;
                 if (!s.decided) {
                     unfinished.outcome = "unfinished";
@@ -211,7 +215,8 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
                     if (Player* p = engine::FindObjectOfType<Player>(true))
                         unfinished.count = p->_healthCounts;
                 }
-                result.runs.push_back(unfinished);
+                if (o.keepReports) result.runs.push_back(unfinished);
+                ++result.runsDone;
                 Print(out, ReportLine(unfinished));
             }
             result.exitCode = 1;
@@ -221,9 +226,14 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     result.simulatedSeconds = world.time().realtimeSinceStartup;
     KORVEN::GameController::SetResultObserver(nullptr);
     KORVEN::LevelManager::SetRestartObserver(nullptr);
+    engine::SceneManager::SetFailureObserver(nullptr);
     engine::TouchPad::SetAxisOverride("Horizontal", 0.0f);
     trace.Detach();
     engine::Application::SetUrlOpener(nullptr);
+    if (std::string error; !trace.Close(error)) {
+        Print(stderr, "crownrun sim: " + error);
+        if (result.exitCode == 0 || result.exitCode == 1) result.exitCode = kTraceNotWritten;
+    }
     return result;
 }
 
@@ -239,6 +249,7 @@ int SimCommand(const std::vector<std::string>& args) {
     }
     // A trace on standard output keeps the report off it.
     std::FILE* out = parsed.options.traceFile == "-" ? stderr : stdout;
+    parsed.options.keepReports = false;
     return RunSimulation(parsed.options, out).exitCode;
 }
 

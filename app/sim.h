@@ -26,8 +26,11 @@ struct RunReport {
 };
 
 struct SimResult {
-    int exitCode = 0;  // 0 runs finished, 1 out of time, 2 bad input, 3 content does not load
-    std::vector<RunReport> runs;
+    // 0 runs finished, 1 out of time, 2 bad input, 3 content does not load, 4 the trace
+    // could not be written
+    int exitCode = 0;
+    std::vector<RunReport> runs;  // every run's report, unless the options said not to keep them
+    int runsDone = 0;             // the runs reported, kept or not
     double simulatedSeconds = 0.0;
 };
 

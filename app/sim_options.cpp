@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+
+#include "engine/platform/analytics.h"
 
 namespace crownrun {
 
@@ -43,6 +46,14 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string
     return true;
 }
 
+namespace {
+bool IsAnalyticsFile(const std::string& prefsPath) {
+    namespace fs = std::filesystem;
+    return fs::path(prefsPath).lexically_normal() ==
+           fs::path(engine::AnalyticsPathBeside(prefsPath)).lexically_normal();
+}
+}  // namespace
+
 bool ParseSessionOption(const std::vector<std::string>& args, std::size_t& i, SessionOptions& o,
                         std::string& error) {
     const std::string& a = args[i];
@@ -54,6 +65,10 @@ bool ParseSessionOption(const std::vector<std::string>& args, std::size_t& i, Se
         value(o.content);
     } else if (a == "--prefs") {
         if (value(o.prefsPath) && o.prefsPath.empty()) error = "--prefs needs a path";
+        // The two stores would each take the other's file for a damaged one of their own.
+        else if (!o.prefsPath.empty() && IsAnalyticsFile(o.prefsPath))
+            error = "--prefs can't name '" + o.prefsPath +
+                    "': that is where the analytics queue beside the settings is kept";
     } else if (a == "--fresh") {
         o.fresh = true;
     } else if (a == "--seconds") {
@@ -155,7 +170,8 @@ std::string SimHelp() {
            "  --help             show this help\n"
            "\n"
            "Exit status: 0 when the runs finished, 1 when the time ran out first, 2 for bad\n"
-           "arguments or input, 3 when the content does not load.\n";
+           "arguments or input, 3 when the content does not load, 4 when the trace could not\n"
+           "be written.\n";
 }
 
 }  // namespace crownrun

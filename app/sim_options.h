@@ -28,6 +28,9 @@ struct SimOptions : SessionOptions {
     bool bot = false;
     double botSkill = 1.0;  // 1: the autopilot makes no mistakes (--bot-skill)
     std::string inputFile;
+    // RunSimulation returns every run's report (tests read them); the command prints each
+    // line instead, so a session of thousands of runs keeps nothing per run.
+    bool keepReports = true;
 };
 
 struct ParseResult {

@@ -1,5 +1,8 @@
 #include "app/trace.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -26,10 +29,12 @@ Trace::~Trace() {
 
 bool Trace::Open(const std::string& path, std::string& error) {
     if (path == "-") {
+        _path = path;
         _out = stdout;
         _ownsFile = false;
         return true;
     }
+    _path = path;
     _out = std::fopen(path.c_str(), "w");
     if (!_out) {
         error = "can't write the trace file " + path;
@@ -48,7 +53,20 @@ void Trace::Emit(const char* event, json fields) {
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
     std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace);
     text += '\n';
-    std::fwrite(text.data(), 1, text.size(), _out);
+    if (std::fwrite(text.data(), 1, text.size(), _out) != text.size() && _writeError == 0)
+        _writeError = errno ? errno : EIO;
+}
+
+bool Trace::Close(std::string& error) {
+    if (!_out) return true;
+    if (std::fflush(_out) != 0 && _writeError == 0) _writeError = errno ? errno : EIO;
+    if (_ownsFile && std::fclose(_out) != 0 && _writeError == 0) _writeError = errno ? errno : EIO;
+    _out = nullptr;
+    if (_writeError == 0) return true;
+    error = (_path == "-" ? std::string("can't write the trace to standard output")
+                          : "can't write the trace file " + _path) +
+            ": " + std::strerror(_writeError);
+    return false;
 }
 
 void Trace::Attach(engine::World& world) {
@@ -60,6 +78,8 @@ void Trace::Attach(engine::World& world) {
     PlayerPrefs::SetObserver([this](std::string_view key, std::string_view value, bool isSave) {
         if (isSave) Emit("prefs.save", json::object());
         else Emit("prefs", {{"key", std::string(key)}, {"value", std::string(value)}});
+        // A setting the trace shows is one the store holds, even if the process is killed next.
+        if (_out) std::fflush(_out);
     });
     SceneManager::SetObserver([this](bool load, const std::string& name, LoadSceneMode mode) {
         if (load) Emit("scene.load", {{"name", name}, {"mode", mode == LoadSceneMode::Single ? "single" : "additive"}});

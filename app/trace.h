@@ -1,7 +1,8 @@
 // The simulator's trace: one JSON object a line for every observable event, in the order
 // they happen, each with "t" (simulated seconds since the start), "f" (the frame) and
 // "ev". Attach installs the engine's observers; Detach removes them. Writing never
-// throws; a trace file that cannot be opened is reported by Open.
+// throws; a trace file that cannot be opened is reported by Open, one that cannot be
+// written by Close.
 #pragma once
 
 #include <cstdio>
@@ -38,9 +39,15 @@ public:
 
     void Emit(const char* event, nlohmann::json fields);
 
+    /// Flushes and closes the file; false (with `error` naming the file and the cause) when
+    /// any line could not be written (a full disk), so a lost trace is never silent.
+    bool Close(std::string& error);
+
 private:
     std::FILE* _out = nullptr;
     bool _ownsFile = false;
+    std::string _path;
+    int _writeError = 0;  // errno of the first failed write
     engine::World* _world = nullptr;
     int _logSink = 0;
     std::vector<std::string> _watch;

@@ -139,4 +139,19 @@ struct EnumNames<KORVEN::AdType> {
         {"AppLovinMax", KORVEN::AdType::AppLovinMax},
         {"GoogleAdMob", KORVEN::AdType::GoogleAdMob}};
 };
+template <>
+struct EnumNames<KORVEN::InAppPurchase::ProductType> {
+    static constexpr bool defined = true;
+    static constexpr std::pair<const char*, KORVEN::InAppPurchase::ProductType> items[] = {
+        {"Consumable", KORVEN::InAppPurchase::ProductType::Consumable},
+        {"NonConsumable", KORVEN::InAppPurchase::ProductType::NonConsumable},
+        {"Subscription", KORVEN::InAppPurchase::ProductType::Subscription}};
+};
+template <>
+struct EnumNames<KORVEN::InAppPurchase::Stores> {
+    static constexpr bool defined = true;
+    static constexpr std::pair<const char*, KORVEN::InAppPurchase::Stores> items[] = {
+        {"GooglePlay", KORVEN::InAppPurchase::Stores::GooglePlay},
+        {"AppleAppStore", KORVEN::InAppPurchase::Stores::AppleAppStore}};
+};
 }  // namespace engine

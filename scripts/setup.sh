@@ -25,6 +25,10 @@ CROWNRUN_NATIVE_PACKAGES=(
     xvfb xauth
 )
 
+# What the fuzz harnesses need (scripts/fuzz.sh): clang with libFuzzer and its sanitizers.
+# shellcheck disable=SC2034
+CROWNRUN_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
 # What the web build adds: the compiler, and dpkg-source to unpack Bullet's source package.
 # shellcheck disable=SC2034
 CROWNRUN_WEB_PACKAGES=(emscripten dpkg-dev)

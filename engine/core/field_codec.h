@@ -9,6 +9,8 @@
 // component of the object.
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -90,13 +92,21 @@ struct FieldCodec<N, std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v
         if (!d.is_number()) return ctx.Fail("expected a number"), false;
         if constexpr (std::is_integral_v<N>) {
             if (!d.is_number_integer()) return ctx.Fail("expected a whole number"), false;
+            if (d.is_number_unsigned() &&
+                d.get<unsigned long long>() >
+                    static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+                return ctx.Fail("number out of range"), false;
             auto wide = d.get<long long>();
             if (wide < static_cast<long long>(std::numeric_limits<N>::min()) ||
                 (wide > 0 && static_cast<unsigned long long>(wide) > static_cast<unsigned long long>(std::numeric_limits<N>::max())))
                 return ctx.Fail("number out of range"), false;
             v = static_cast<N>(wide);
         } else {
-            v = d.get<N>();
+            // A float field would read a larger number as infinity.
+            double wide = d.get<double>();
+            if (!(std::fabs(wide) <= static_cast<double>(std::numeric_limits<N>::max())))
+                return ctx.Fail("number out of range"), false;
+            v = static_cast<N>(wide);
         }
         return true;
     }
@@ -107,7 +117,24 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Read(E& v, const nlohmann::json& d, LoadContext& ctx) {
         if (d.is_number_integer()) {
-            v = static_cast<E>(d.get<int>());
+            if (d.is_number_unsigned() &&
+                d.get<unsigned long long>() >
+                    static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+                return ctx.Fail("number out of range"), false;
+            auto wide = d.get<long long>();
+            if constexpr (EnumNames<E>::defined) {
+                for (const auto& item : EnumNames<E>::items)
+                    if (static_cast<long long>(item.second) == wide) {
+                        v = item.second;
+                        return true;
+                    }
+                return ctx.Fail("no value " + std::to_string(wide)), false;
+            }
+            using Underlying = std::underlying_type_t<E>;
+            if (wide < static_cast<long long>(std::numeric_limits<Underlying>::min()) ||
+                wide > static_cast<long long>(std::numeric_limits<Underlying>::max()))
+                return ctx.Fail("number out of range"), false;
+            v = static_cast<E>(wide);
             return true;
         }
         if constexpr (EnumNames<E>::defined) {

@@ -39,6 +39,8 @@ public:
     [[nodiscard]] const std::string& tag() const { return _tag; }
     void SetTag(std::string tag) { _tag = std::move(tag); }
     [[nodiscard]] bool CompareTag(std::string_view tag) const { return _tag == tag; }
+    /// Layers are numbered 0 to kLayerCount - 1 (a ray cast's mask has a bit for each).
+    static constexpr int kLayerCount = 32;
     [[nodiscard]] int layer() const { return _layer; }
     void SetLayer(int layer) { _layer = layer; }
 

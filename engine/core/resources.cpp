@@ -19,6 +19,10 @@ struct Store {
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets;
     std::vector<std::unique_ptr<Asset>> unnamed;
     std::map<std::string, bool, std::less<>> missing;  // paths known to have no file
+    struct Reading {
+        std::string path, file;
+    };
+    std::vector<Reading> reading;  // the files being read, outermost first
 };
 
 Store& S() {
@@ -49,7 +53,45 @@ std::string BaseName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+// Throws when reading `path` now would read a file inside itself or nest too deep.
+void CheckNesting(const Store& s, std::string_view path) {
+    if (s.reading.empty()) return;
+    auto chain = [&](std::size_t from) {
+        std::string text;
+        for (std::size_t i = from; i < s.reading.size(); ++i)
+            if (!s.reading[i].path.empty()) text += s.reading[i].path + " -> ";
+        return text + std::string(path);
+    };
+    for (std::size_t i = 0; i < s.reading.size(); ++i)
+        if (s.reading[i].path == path) {
+            const std::string& file = s.reading[i].file;
+            bool prefab = file.size() > 12 && file.compare(file.size() - 12, 12, ".prefab.json") == 0;
+            throw AssetNestingError{file + (prefab ? ": prefab cycle " : ": asset cycle ") + chain(i)};
+        }
+    if (s.reading.size() >= Resources::kMaxNestedReads)
+        throw AssetNestingError{s.reading.front().file + ": assets nested more than " +
+                                std::to_string(Resources::kMaxNestedReads) + " deep: " + chain(0)};
+}
+
 }  // namespace
+
+Resources::ReadingScope::ReadingScope(std::string path, std::string file) : _outermost(S().reading.empty()) {
+    S().reading.push_back({std::move(path), std::move(file)});
+}
+
+Resources::ReadingScope::~ReadingScope() { S().reading.pop_back(); }
+
+std::string Resources::PathOfFile(std::string_view file) {
+    std::string base = ResourcesDir() + "/";
+    if (file.size() <= base.size() || file.compare(0, base.size(), base) != 0) return {};
+    std::string_view rel = file.substr(base.size());
+    for (const auto& entry : S().loaders) {
+        const std::string& suffix = entry.first;
+        if (rel.size() > suffix.size() && rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return std::string(rel.substr(0, rel.size() - suffix.size()));
+    }
+    return {};
+}
 
 void Resources::SetContentRoot(std::string dir) {
     Clear();
@@ -75,6 +117,7 @@ Asset* Resources::LoadAsset(std::string_view path) {
     Store& s = S();
     if (auto it = s.assets.find(path); it != s.assets.end()) return it->second.get();
     if (s.missing.count(path)) return nullptr;
+    CheckNesting(s, path);
     std::error_code ec;
     for (auto& [suffix, loader] : s.loaders) {
         std::string file = ResourcesDir() + "/" + std::string(path) + suffix;

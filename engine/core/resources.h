@@ -7,6 +7,11 @@
 // and its subfolders in the order of their paths (byte order), so a folder's order is its
 // file names' order. Loaded assets are kept for the program run; a file that cannot be
 // read logs one error naming it and yields nothing.
+//
+// A reader of a content file opens a ReadingScope for as long as it reads; an asset that
+// needs itself, directly or through others, or assets nested deeper than kMaxNestedReads,
+// make LoadAsset throw AssetNestingError to the outermost reader, which reports it as the
+// file's one error. Outside a reader LoadAsset never throws.
 #pragma once
 
 #include <functional>
@@ -28,8 +33,33 @@ public:
     std::unique_ptr<GameObject> _root;
 };
 
+/// Thrown by LoadAsset, only inside a ReadingScope, for a cycle or too deep a nesting.
+struct AssetNestingError {
+    std::string message;
+};
+
 class Resources {
 public:
+    /// How many content files may be read inside one another (prefab in prefab ...).
+    static constexpr std::size_t kMaxNestedReads = 32;
+
+    /// Marks the content file being read (and its resource path, empty for a scene).
+    class ReadingScope {
+    public:
+        ReadingScope(std::string path, std::string file);
+        ~ReadingScope();
+        ReadingScope(const ReadingScope&) = delete;
+        ReadingScope& operator=(const ReadingScope&) = delete;
+        /// True when no other reader is open around this one: it reports the error.
+        [[nodiscard]] bool outermost() const { return _outermost; }
+
+    private:
+        bool _outermost;
+    };
+
+    /// The resource path of a file under the resources folder ("" for any other file).
+    [[nodiscard]] static std::string PathOfFile(std::string_view file);
+
     /// Reads a file into an asset; nullptr (after logging) on failure.
     using Loader = std::function<std::unique_ptr<Asset>(const std::string& file, const std::string& path)>;
 

@@ -1,7 +1,9 @@
 #include "engine/core/scene_format.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -25,6 +27,24 @@ using nlohmann::json;
 struct FormatError {
     std::string message;
 };
+
+// Deeper object trees than this (counting what prefab instances bring) are refused: the
+// loaders, copies and transform chains walk a tree by recursion, and a file of a few
+// hundred kilobytes could otherwise overflow the stack.
+constexpr int kMaxObjectDepth = 64;
+
+// Levels of the tree under (and including) `root`.
+int TreeHeight(const GameObject& root) {
+    int height = 0;
+    std::vector<std::pair<const Transform*, int>> open{{root.transform(), 1}};
+    while (!open.empty()) {
+        auto [t, level] = open.back();
+        open.pop_back();
+        height = std::max(height, level);
+        for (int i = 0; i < t->childCount(); ++i) open.push_back({t->GetChild(i), level + 1});
+    }
+    return height;
+}
 
 struct PendingFields {
     Component* component;
@@ -55,9 +75,45 @@ public:
     }
 };
 
+// nlohmann::json's id for a number beyond a double's range.
+constexpr int kNumberOverflow = 406;
+// Past this many such numbers a file is refused as a whole, so reading stays linear.
+constexpr int kMaxOverflowsReplaced = 16;
+
+// Reads nothing; keeps where and why parsing stopped.
+struct FirstError : nlohmann::json_sax<json> {
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t at, const std::string& lastToken,
+                     const nlohmann::detail::exception& ex) override {
+        position = at;
+        token = lastToken;
+        id = ex.id;
+        message = ex.what();
+        return false;
+    }
+    std::size_t position = 0;
+    std::string token;
+    int id = 0;
+    std::string message;
+};
+
 class Reader {
 public:
-    explicit Reader(std::string file) : _file(std::move(file)) {}
+    explicit Reader(std::string file) : _file(std::move(file)), _scope(Resources::PathOfFile(_file), _file) {}
+
+    /// True when this reader reports its errors itself (no reader is open around it).
+    [[nodiscard]] bool outermost() const { return _scope.outermost(); }
 
     [[noreturn]] void Fail(const std::string& objectPath, const std::string& message) {
         std::string where = objectPath.empty() ? "" : "object '" + objectPath + "': ";
@@ -128,8 +184,11 @@ public:
         }
     }
 
-    std::unique_ptr<GameObject> ReadObject(const json& node, const std::string& parentPath, GameObject* parent) {
+    std::unique_ptr<GameObject> ReadObject(const json& node, const std::string& parentPath,
+                                           GameObject* parent, int depth) {
         if (!node.is_object()) Fail(parentPath, "an object must be a JSON object");
+        if (depth > kMaxObjectDepth)
+            Fail(parentPath, "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
         std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
                            : node.contains("prefab") && node["prefab"].is_string()
                                ? node["prefab"].get<std::string>().substr(node["prefab"].get<std::string>().rfind('/') + 1)
@@ -143,6 +202,9 @@ public:
             std::string prefabPath = node["prefab"].get<std::string>();
             GameObject* prefab = Resources::Load<GameObject>(prefabPath);
             if (!prefab) Fail(path, "missing prefab \"" + prefabPath + "\"");
+            if (depth - 1 + TreeHeight(*prefab) > kMaxObjectDepth)
+                Fail(path, "objects nested more than " + std::to_string(kMaxObjectDepth) +
+                               " deep (with prefab \"" + prefabPath + "\")");
             Instantiator copier;
             object = copier.Copy(*prefab);
             if (node.contains("name")) object->SetName(name);
@@ -159,8 +221,13 @@ public:
             raw->SetTag(node["tag"].get<std::string>());
         }
         if (node.contains("layer")) {
-            if (!node["layer"].is_number_integer()) Fail(path, "\"layer\" must be a whole number");
-            raw->SetLayer(node["layer"].get<int>());
+            const json& layer = node["layer"];
+            if (!layer.is_number_integer()) Fail(path, "\"layer\" must be a whole number");
+            if (layer.is_number_unsigned()
+                    ? layer.get<unsigned long long>() >= GameObject::kLayerCount
+                    : (layer.get<long long>() < 0 || layer.get<long long>() >= GameObject::kLayerCount))
+                Fail(path, "\"layer\" must be from 0 to " + std::to_string(GameObject::kLayerCount - 1));
+            raw->SetLayer(layer.get<int>());
         }
         if (node.contains("components")) ReadComponents(node["components"], *raw, path);
         if (node.contains("transform")) ReadTransform(node["transform"], *raw->transform(), path);
@@ -172,7 +239,7 @@ public:
         if (parent) Instantiator::Attach(std::move(object), parent->transform(), nullptr);
         if (node.contains("children")) {
             if (!node["children"].is_array()) Fail(path, "\"children\" must be a list");
-            for (const auto& child : node["children"]) ReadObject(child, path, raw);
+            for (const auto& child : node["children"]) ReadObject(child, path, raw, depth + 1);
         }
         return object;  // empty when attached to a parent
     }
@@ -239,17 +306,21 @@ public:
         if (!in) Fail("", "can't be opened");
         std::stringstream buffer;
         buffer << in.rdbuf();
-        json doc = json::parse(buffer.str(), nullptr, false);
-        if (doc.is_discarded()) {
-            // Parse again with exceptions for the position of the fault.
-            try {
-                (void)json::parse(buffer.str());
-            } catch (const json::parse_error& e) {
-                Fail("", std::string("syntax error: ") + e.what());
-            }
-            Fail("", "syntax error");
+        std::string text = buffer.str();
+        // A number beyond a double's range stops the parser without naming the field, so
+        // each one is replaced by a number beyond every field's range (1e308) and the field
+        // that reads it reports the file, object and field.
+        for (int replaced = 0;; ++replaced) {
+            json doc = json::parse(text, nullptr, false);
+            if (!doc.is_discarded()) return doc;
+            FirstError first;
+            (void)json::sax_parse(text, &first);
+            if (first.id != kNumberOverflow || replaced == kMaxOverflowsReplaced ||
+                first.position < first.token.size() || first.position > text.size())
+                Fail("", "syntax error: " + first.message);
+            std::size_t at = first.position - first.token.size();
+            text.replace(at, first.token.size(), first.token.front() == '-' ? "-1e308" : "1e308");
         }
-        return doc;
     }
 
     std::vector<std::unique_ptr<GameObject>> ReadSceneObjects(const json& doc) {
@@ -258,14 +329,14 @@ public:
         std::vector<std::unique_ptr<GameObject>> roots;
         if (!doc.contains("objects")) return roots;
         if (!doc["objects"].is_array()) Fail("", "\"objects\" must be a list");
-        for (const auto& node : doc["objects"]) roots.push_back(ReadObject(node, "", nullptr));
+        for (const auto& node : doc["objects"]) roots.push_back(ReadObject(node, "", nullptr, 1));
         ReadPendingFields();
         return roots;
     }
 
     std::unique_ptr<GameObject> ReadPrefab(const json& doc) {
         if (!doc.is_object()) Fail("", "a prefab file must hold one object");
-        auto root = ReadObject(doc, "", nullptr);
+        auto root = ReadObject(doc, "", nullptr, 1);
         ReadPendingFields();
         return root;
     }
@@ -297,6 +368,7 @@ public:
 
 private:
     std::string _file;
+    Resources::ReadingScope _scope;
     FileContext _ctx;
     std::vector<PendingFields> _pending;
 };
@@ -312,16 +384,33 @@ bool SceneFileExists(std::string_view sceneName) {
     return std::filesystem::is_regular_file(SceneFilePath(sceneName), ec);
 }
 
-bool LoadSceneFile(const std::string& file, Scene& scene) {
-    Reader reader(file);
-    std::vector<std::unique_ptr<GameObject>> roots;
+namespace {
+
+// Runs `read` on `reader`; the file's one error goes to `error`. A cycle or too deep a
+// nesting found in a file read inside this one goes on to the outermost reader, which
+// reports it as its own error.
+template <class F>
+auto Guarded(Reader& reader, const std::string& file, std::string& error, F read) -> decltype(read()) {
     try {
-        roots = reader.ReadSceneObjects(reader.Parse());
+        return read();
     } catch (const FormatError& e) {
-        Log::Error(e.message);
-        return false;
+        error = e.message;
+    } catch (const AssetNestingError& e) {
+        if (!reader.outermost()) throw;
+        error = e.message;
     } catch (const std::exception& e) {
-        Log::Error(file + ": " + e.what());
+        error = file + ": " + e.what();
+    }
+    return {};
+}
+
+}  // namespace
+
+bool LoadSceneFile(const std::string& file, Scene& scene) {
+    std::string error;
+    auto roots = LoadSceneTemplates(file, error);
+    if (!error.empty()) {
+        Log::Error(error);
         return false;
     }
     for (auto& root : roots) scene.AdoptRoot(std::move(root));
@@ -330,57 +419,43 @@ bool LoadSceneFile(const std::string& file, Scene& scene) {
 
 std::vector<std::unique_ptr<GameObject>> LoadSceneTemplates(const std::string& file, std::string& error) {
     Reader reader(file);
-    try {
-        return reader.ReadSceneObjects(reader.Parse());
-    } catch (const FormatError& e) {
-        error = e.message;
-    } catch (const std::exception& e) {
-        error = file + ": " + e.what();
-    }
-    return {};
+    return Guarded(reader, file, error, [&] { return reader.ReadSceneObjects(reader.Parse()); });
 }
 
 std::unique_ptr<GameObject> LoadPrefabFile(const std::string& file) {
     Reader reader(file);
-    try {
-        return reader.ReadPrefab(reader.Parse());
-    } catch (const FormatError& e) {
-        Log::Error(e.message);
-    } catch (const std::exception& e) {
-        Log::Error(file + ": " + e.what());
-    }
-    return nullptr;
+    std::string error;
+    auto root = Guarded(reader, file, error, [&] { return reader.ReadPrefab(reader.Parse()); });
+    if (!error.empty()) Log::Error(error);
+    return root;
 }
 
 std::unique_ptr<Asset> LoadDataAssetFile(const std::string& file) {
     Reader reader(file);
-    try {
-        return reader.ReadDataAsset(reader.Parse());
-    } catch (const FormatError& e) {
-        Log::Error(e.message);
-    } catch (const std::exception& e) {
-        Log::Error(file + ": " + e.what());
-    }
-    return nullptr;
+    std::string error;
+    auto asset = Guarded(reader, file, error, [&] { return reader.ReadDataAsset(reader.Parse()); });
+    if (!error.empty()) Log::Error(error);
+    return asset;
 }
 
 std::string CheckContentFile(const std::string& file) {
     Reader reader(file);
-    try {
+    std::string error;
+    auto ends = [&](const char* suffix) {
+        std::string s = suffix;
+        return file.size() >= s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0;
+    };
+    Guarded(reader, file, error, [&] {
         json doc = reader.Parse();
-        auto ends = [&](const char* suffix) {
-            std::string s = suffix;
-            return file.size() >= s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0;
-        };
-        if (ends(".prefab.json")) (void)reader.ReadPrefab(doc);
-        else if (ends(".asset.json")) (void)reader.ReadDataAsset(doc);
-        else (void)reader.ReadSceneObjects(doc);
-    } catch (const FormatError& e) {
-        return e.message;
-    } catch (const std::exception& e) {
-        return file + ": " + e.what();
-    }
-    return {};
+        if (ends(".prefab.json"))
+            (void)reader.ReadPrefab(doc);
+        else if (ends(".asset.json"))
+            (void)reader.ReadDataAsset(doc);
+        else
+            (void)reader.ReadSceneObjects(doc);
+        return 0;
+    });
+    return error;
 }
 
 namespace detail {
@@ -389,8 +464,12 @@ bool ReadFloats(const nlohmann::json& data, float* out, int count, LoadContext& 
     if (!data.is_array() || static_cast<int>(data.size()) != count)
         return ctx.Fail("expected a list of " + std::to_string(count) + " numbers"), false;
     for (int i = 0; i < count; ++i) {
-        if (!data[static_cast<std::size_t>(i)].is_number()) return ctx.Fail("expected a list of numbers"), false;
-        out[i] = data[static_cast<std::size_t>(i)].get<float>();
+        const auto& item = data[static_cast<std::size_t>(i)];
+        if (!item.is_number()) return ctx.Fail("expected a list of numbers"), false;
+        double wide = item.get<double>();
+        if (!(std::fabs(wide) <= std::numeric_limits<float>::max()))
+            return ctx.Fail("number out of range"), false;
+        out[i] = static_cast<float>(wide);
     }
     return true;
 }

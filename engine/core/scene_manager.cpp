@@ -103,6 +103,19 @@ void SceneManager::Notify(bool load, const std::string& name, LoadSceneMode mode
     if (SceneWatcher()) SceneWatcher()(load, name, mode);
 }
 
+namespace {
+SceneManager::FailureObserver& FailureWatcher() {
+    static SceneManager::FailureObserver observer;
+    return observer;
+}
+}  // namespace
+
+void SceneManager::SetFailureObserver(FailureObserver observer) { FailureWatcher() = std::move(observer); }
+
+void SceneManager::NotifyFailure(const std::string& name) {
+    if (FailureWatcher()) FailureWatcher()(name);
+}
+
 bool BuildSceneContent(std::string_view name, Scene& scene) {
     auto it = Builders().find(name);
     if (it != Builders().end()) {

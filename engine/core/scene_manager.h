@@ -51,6 +51,10 @@ public:
     using Observer = std::function<void(bool load, const std::string& name, LoadSceneMode mode)>;
     static void SetObserver(Observer observer);
     static void Notify(bool load, const std::string& name, LoadSceneMode mode);
+    /// Observes loads that failed (no such scene, or a bad file); the simulator uses it.
+    using FailureObserver = std::function<void(const std::string& name)>;
+    static void SetFailureObserver(FailureObserver observer);
+    static void NotifyFailure(const std::string& name);
 };
 
 }  // namespace engine

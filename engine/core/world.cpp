@@ -536,6 +536,7 @@ void World::LoadNow(const PendingSceneOp& op) {
                    "' couldn't be loaded because it has not been added to the build settings or the content "
                    "folder has no such scene.");
         op.operation->Finish(false);
+        SceneManager::NotifyFailure(op.name);
         return;
     }
     if (op.mode == LoadSceneMode::Single) {
@@ -563,6 +564,7 @@ void World::LoadNow(const PendingSceneOp& op) {
     for (auto& r : roots)
         if (GameObject* g = r.get()) g->RefreshActivation();
     op.operation->Finish(built);
+    if (!built) SceneManager::NotifyFailure(op.name);
     if (!_startupHooksRun) {
         _startupHooksRun = true;
         Application::RunStartupHooks();

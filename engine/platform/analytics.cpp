@@ -1,6 +1,7 @@
 #include "engine/platform/analytics.h"
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 
@@ -16,14 +17,28 @@ constexpr const char* kProgression = "progression";
 constexpr const char* kDesign = "design";
 constexpr const char* kFileName = "analytics.sqlite";
 
+// Nothing sends the events anywhere, so a memory queue keeps the most recent ones only:
+// a session of thousands of runs must not grow without end.
+constexpr std::size_t kMaxMemoryEvents = 1000;
+
 class MemoryQueue final : public AnalyticsQueue {
 public:
-    void Append(const AnalyticsEvent& event) override { _events.push_back(event); }
-    std::vector<AnalyticsEvent> Events() const override { return _events; }
+    void Append(const AnalyticsEvent& event) override {
+        if (_events.size() >= kMaxMemoryEvents) {
+            _events.pop_front();
+            if (!_warned)
+                Log::Warning("Analytics: the in-memory queue keeps its " + std::to_string(kMaxMemoryEvents) +
+                             " most recent events; older ones are dropped");
+            _warned = true;
+        }
+        _events.push_back(event);
+    }
+    std::vector<AnalyticsEvent> Events() const override { return {_events.begin(), _events.end()}; }
     void Clear() override { _events.clear(); }
 
 private:
-    std::vector<AnalyticsEvent> _events;
+    std::deque<AnalyticsEvent> _events;
+    bool _warned = false;
 };
 
 std::int64_t SystemMilliseconds() {

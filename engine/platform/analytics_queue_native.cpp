@@ -6,11 +6,16 @@
 // the queue never forces syncs of its own.
 //
 // A file that is not a database, fails the quick check or holds other tables is moved
-// aside with the stored settings' helper, never written over.
+// aside with the stored settings' helper, never written over. A file that can be read
+// but not written is never moved aside: its events are read into memory, new ones are
+// kept there, and one warning says so.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
@@ -77,6 +82,32 @@ bool HasOurSchema(sqlite3* db) {
     return index == std::size(kColumns);
 }
 
+// The quick check's report opens with a "*** in database main ***" heading line.
+std::string FirstProblem(const std::string& report) {
+    std::size_t start = 0;
+    while (start < report.size()) {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        if (report.compare(start, 3, "***") != 0) return report.substr(start, end - start);
+        start = end + 1;
+    }
+    return report;
+}
+
+// Why the queue at `path` can't be written ("" when it can, or when there is no file).
+std::string WhyReadOnly(const std::string& path) {
+    auto denied = [](const std::string& file) {
+        return ::access(file.c_str(), W_OK) != 0 && errno != ENOENT;
+    };
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    if (::access(path.c_str(), F_OK) != 0) return {};
+    if (denied(path)) return Format("the file can't be written: {0}", std::strerror(errno));
+    if (denied(folder.string())) return Format("its folder can't be written: {0}", std::strerror(errno));
+    if (denied(path + "-wal")) return Format("its -wal file can't be written: {0}", std::strerror(errno));
+    return {};
+}
+
 struct OpenAttempt {
     Database db;
     bool damaged = false;  // the file itself is the trouble: move it aside
@@ -107,7 +138,7 @@ OpenAttempt TryOpen(const std::string& path) {
     auto check = QueryText(db.get(), "PRAGMA quick_check(1)");
     if (!check) return Failed(db.get());
     if (*check != "ok") {
-        OpenAttempt attempt = Failed(db.get(), "quick check: " + *check);
+        OpenAttempt attempt = Failed(db.get(), "quick check: " + FirstProblem(*check));
         attempt.damaged = true;
         return attempt;
     }
@@ -187,6 +218,43 @@ std::unique_ptr<AnalyticsQueue> InMemory(const std::string& path, const std::str
     return CreateMemoryAnalyticsQueue();
 }
 
+// The events of a queue file that can't be written, in a memory queue that keeps the
+// session's events too.
+std::unique_ptr<AnalyticsQueue> ReadOnlyQueue(const std::string& path, const std::string& why) {
+    auto memory = CreateMemoryAnalyticsQueue();
+    ReadingCopy copy(path);
+    sqlite3* raw = nullptr;
+    int rc = copy.path().empty() ? SQLITE_CANTOPEN
+                                 : sqlite3_open_v2(copy.path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Database db(raw);
+    std::string failure;
+    if (copy.path().empty()) {
+        failure = copy.failure();
+    } else if (rc != SQLITE_OK) {
+        failure = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+    } else if (auto check = QueryText(db.get(), "PRAGMA quick_check(1)"); !check || *check != "ok") {
+        failure = check ? "quick check: " + FirstProblem(*check) : std::string(sqlite3_errmsg(db.get()));
+    } else if (auto objects = QueryText(db.get(), "SELECT count(*) FROM sqlite_master");
+               objects && *objects != "0") {
+        if (!HasOurSchema(db.get())) {
+            failure = "its tables are not an analytics queue";
+        } else {
+            SqliteQueue reader(std::move(db), path);
+            if (reader.Ready())
+                for (const auto& event : reader.Events()) memory->Append(event);
+        }
+    }
+    if (!failure.empty())
+        Log::Warning(
+            Format("Analytics: '{0}' is read-only ({1}) and can't be read ({2}); events are kept in "
+                   "memory only",
+                   path, why, failure));
+    else
+        Log::Warning(
+            Format("Analytics: '{0}' is read-only ({1}); events are kept in memory only", path, why));
+    return memory;
+}
+
 std::unique_ptr<AnalyticsQueue> MakeQueue(OpenAttempt attempt, const std::string& path) {
     auto queue = std::make_unique<SqliteQueue>(std::move(attempt.db), path);
     if (!queue->Ready()) return InMemory(path, "cannot prepare its statements");
@@ -200,7 +268,13 @@ std::unique_ptr<AnalyticsQueue> OpenSqliteAnalyticsQueue(const std::string& path
     std::error_code error;
     if (!folder.empty()) fs::create_directories(folder, error);
 
+    if (std::string why = WhyReadOnly(path); !why.empty() && !fs::is_directory(path, error))
+        return ReadOnlyQueue(path, why);
     OpenAttempt attempt = TryOpen(path);
+    if (attempt.db && sqlite3_db_readonly(attempt.db.get(), "main") == 1) {
+        attempt.db.reset();
+        return ReadOnlyQueue(path, "SQLite opened it read-only");
+    }
     if (attempt.db) return MakeQueue(std::move(attempt), path);
     if (!attempt.damaged) return InMemory(path, attempt.reason);
 

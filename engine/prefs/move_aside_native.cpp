@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "engine/core/format.h"
 #include "engine/prefs/move_aside.h"
@@ -64,6 +65,31 @@ MovedAside MoveFileAside(const std::string& path) {
         }
     }
     return result;
+}
+
+ReadingCopy::ReadingCopy(const std::string& path) {
+    std::error_code error;
+    std::string pattern = (fs::temp_directory_path(error) / "crownrun-store-XXXXXX").string();
+    if (error || ::mkdtemp(pattern.data()) == nullptr) {
+        _failure = Format("no temporary folder for a copy: {0}", std::strerror(errno));
+        return;
+    }
+    _folder = pattern;
+    std::string copy = (fs::path(_folder) / fs::path(path).filename()).string();
+    if (!fs::copy_file(path, copy, error)) {
+        _failure = Format("can't copy it: {0}", error.message());
+        return;
+    }
+    if (PathTaken(path + "-wal") && !fs::copy_file(path + "-wal", copy + "-wal", error)) {
+        _failure = Format("can't copy its -wal file: {0}", error.message());
+        return;
+    }
+    _path = copy;
+}
+
+ReadingCopy::~ReadingCopy() {
+    std::error_code error;
+    if (!_folder.empty()) fs::remove_all(_folder, error);
 }
 
 }  // namespace engine

@@ -10,6 +10,9 @@
 //
 // A file that cannot be opened, is not a database, fails the quick check or holds a
 // table of another shape is renamed aside (with its -wal and -shm), never written over.
+// A file the process may read but not write (or in a folder it may not write) is never
+// moved aside: its settings are read into memory, the session's changes stay there, and
+// one warning says that settings will not be saved and why.
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/prefs/move_aside.h"
@@ -128,6 +131,7 @@ bool IsPassingTrouble(int code) {
 struct OpenAttempt {
     Database db;
     bool damaged = false;
+    bool readOnly = false;  // a write was refused: the file is not damaged
     std::string reason;
 };
 
@@ -136,7 +140,8 @@ OpenAttempt Failed(sqlite3* db, const std::string& path, std::string reason = {}
     int code = db != nullptr ? sqlite3_extended_errcode(db) : SQLITE_CANTOPEN;
     if (reason.empty()) reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     attempt.reason = std::move(reason);
-    attempt.damaged = !IsPassingTrouble(code) && IsRegularFile(path);
+    attempt.readOnly = (code & 0xff) == SQLITE_READONLY;
+    attempt.damaged = !IsPassingTrouble(code) && !attempt.readOnly && IsRegularFile(path);
     return attempt;
 }
 
@@ -217,6 +222,96 @@ void SyncFolderOf(const std::string& path) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Why the store at `path` can't be written ("" when it can). SQLite would open such a
+// file read-only without a word, and then every write fails.
+std::string WhyReadOnly(const std::string& path) {
+    auto denied = [](const std::string& file) {
+        return ::access(file.c_str(), W_OK) != 0 && errno != ENOENT;
+    };
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    if (denied(path)) return Format("the file can't be written: {0}", std::strerror(errno));
+    if (PathTaken(path) && denied(folder.string()))
+        return Format("its folder can't be written: {0}", std::strerror(errno));
+    if (denied(path + "-wal")) return Format("its -wal file can't be written: {0}", std::strerror(errno));
+    return {};
+}
+
+// The settings of a store that can't be written, read into a memory store; the reason
+// when they can't be read either.
+std::unique_ptr<PrefsStore> ReadIntoMemory(const std::string& path, std::string& failure) {
+    ReadingCopy copy(path);
+    if (copy.path().empty()) {
+        failure = copy.failure();
+        return nullptr;
+    }
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(copy.path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Database db(raw);
+    if (rc != SQLITE_OK) {
+        failure = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    auto check = QueryText(db.get(), "PRAGMA quick_check(1)");
+    if (!check) {
+        failure = sqlite3_errmsg(db.get());
+        return nullptr;
+    }
+    if (*check != "ok") {
+        failure = "quick check: " + FirstProblem(*check);
+        return nullptr;
+    }
+    auto store = CreateMemoryPrefsStore();
+    auto objects = QueryText(db.get(), "SELECT count(*) FROM sqlite_master");
+    if (objects && *objects == "0") return store;
+    if (!HasOurSchema(db.get())) {
+        failure = "its tables are not a settings store";
+        return nullptr;
+    }
+    Statement rows = Prepare(db.get(), "SELECT key, kind, value FROM prefs");
+    if (!rows) {
+        failure = sqlite3_errmsg(db.get());
+        return nullptr;
+    }
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        auto text = [&](int column) {
+            const unsigned char* value = sqlite3_column_text(rows.get(), column);
+            return std::string(value != nullptr ? reinterpret_cast<const char*>(value) : "",
+                               static_cast<size_t>(sqlite3_column_bytes(rows.get(), column)));
+        };
+        std::string key = text(0), kind = text(1);
+        if (kind == kKindInt && sqlite3_column_type(rows.get(), 2) == SQLITE_INTEGER) {
+            sqlite3_int64 value = sqlite3_column_int64(rows.get(), 2);
+            if (value >= INT_MIN && value <= INT_MAX) store->SetInt(key, static_cast<int>(value));
+        } else if (kind == kKindText && sqlite3_column_type(rows.get(), 2) == SQLITE_TEXT) {
+            store->SetString(key, text(2));
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        failure = sqlite3_errmsg(db.get());
+        return nullptr;
+    }
+    return store;
+}
+
+std::unique_ptr<PrefsStore> ReadOnlyStore(const std::string& path, const std::string& why) {
+    std::string failure;
+    auto store = ReadIntoMemory(path, failure);
+    if (!store) {
+        Log::Error(
+            Format("Stored settings: '{0}' is read-only ({1}) and can't be read ({2}); starting from "
+                   "defaults, and settings will not be saved",
+                   path, why, failure));
+        return CreateMemoryPrefsStore();
+    }
+    Log::Warning(
+        Format("Stored settings: '{0}' is read-only ({1}); playing with the settings it holds, but "
+               "settings will not be saved",
+               path, why));
+    return store;
 }
 
 class SqlitePrefsStore final : public PrefsStore {
@@ -346,8 +441,16 @@ std::unique_ptr<PrefsStore> OpenSqlitePrefsStore(const std::string& path) {
     if (!folder.empty()) fs::create_directories(folder, error);
 
     bool existed = PathTaken(path);
+    if (existed && !fs::is_directory(path, error)) {
+        if (std::string why = WhyReadOnly(path); !why.empty()) return ReadOnlyStore(path, why);
+    }
     OpenAttempt attempt = TryOpen(path);
+    if (attempt.db && sqlite3_db_readonly(attempt.db.get(), "main") == 1) {
+        attempt.db.reset();
+        return ReadOnlyStore(path, "SQLite opened it read-only");
+    }
     if (attempt.db) return MakeStore(std::move(attempt), path, !existed);
+    if (attempt.readOnly) return ReadOnlyStore(path, attempt.reason);
     if (!attempt.damaged) return InMemory(path, attempt.reason);
 
     MovedAside moved = MoveFileAside(path);

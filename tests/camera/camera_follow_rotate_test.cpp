@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "camera/billboard.h"
 #include "camera/camera_follow_rotate.h"
 #include "engine/core/time.h"
@@ -78,7 +80,10 @@ TEST_F(CameraTest, FramingsTurnThenStartSlowMotionOnlyAfterTheTurn) {
         cam->_rotationDamping = 0;  // only the framing turns the camera
         cam->transform()->SetEulerAngles({10, 0, 0});
         f.Frame();
-        (cam->*c.framing)();
+        // Through std::invoke: GCC 12's UBSan checks a direct `(cam->*framing)()` here against
+        // a wrong address (one in the program's read-only strings, never an object) and
+        // reports it misaligned; the call is the same.
+        std::invoke(c.framing, cam);
         f.Run(c.turn - 0.05f);
         EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << "no slow motion before the turn ends";
         EXPECT_EQ(cam->_offsetPosition, c.offset);

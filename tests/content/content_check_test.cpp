@@ -206,4 +206,140 @@ TEST_F(ContentCheck, ABrokenCopyFailsNamingFileObjectAndField) {
     }
 }
 
+// Replaces the first `from` in a file by `to`, for faults JSON can't be edited into.
+void ReplaceText(const std::string& file, const std::string& from, const std::string& to) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    auto at = text.find(from);
+    if (at == std::string::npos) throw std::runtime_error("no '" + from + "' in " + file);
+    text.replace(at, from.size(), to);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+json& PlayerInstance(json& level) {
+    for (json& o : level["objects"])
+        if (o.value("prefab", "") == "Figures/Player") return o;
+    throw std::runtime_error("no runner");
+}
+
+TEST_F(ContentCheck, LoaderHazardsAndValuesTheGameCannotPlayFailWithOneLineNamingWhere) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> breakIt;
+        std::string file;                // the line starts with the copy's folder and this
+        std::vector<std::string> parts;  // and holds each of these
+    };
+    const std::string barrel = "/resources/Track/Barrel.prefab.json";
+    const std::string level = "/scenes/Level_01.json";
+    auto addChild = [](const std::string& file, const std::string& prefab) {
+        Edit(file, [&](json& d) { d["children"].push_back(json{{"prefab", prefab}}); });
+    };
+    const Case cases[] = {
+        {"a prefab inside itself",
+         [&](const std::string& dir) { addChild(dir + barrel, "Track/Barrel"); },
+         barrel,
+         {": prefab cycle Track/Barrel -> Track/Barrel"}},
+        {"two prefabs inside each other",
+         [&](const std::string& dir) {
+             addChild(dir + barrel, "Track/Wall");
+             addChild(dir + "/resources/Track/Wall.prefab.json", "Track/Barrel");
+         },
+         barrel,
+         {": prefab cycle Track/Barrel -> Track/Wall -> Track/Barrel"}},
+        {"a field naming its own prefab",
+         [&](const std::string& dir) {
+             ReplaceText(dir + barrel, "{\"asset\": \"Materials/Wood\"}", "{\"asset\": \"Track/Barrel\"}");
+         },
+         barrel,
+         {": prefab cycle Track/Barrel -> Track/Barrel"}},
+        {"twenty thousand levels of children",
+         [&](const std::string& dir) {
+             std::string deep = "{\"name\": \"Deep\"}";
+             for (int i = 0; i < 20000; ++i) deep = "{\"name\": \"N\", \"children\": [" + deep + "]}";
+             std::ofstream(dir + "/resources/Track/Deep.prefab.json") << deep;
+         },
+         "/resources/Track/Deep.prefab.json",
+         {": object 'N/N/N", "objects nested more than 64 deep"}},
+        {"a number beyond a double",
+         [](const std::string& dir) {
+             ReplaceText(dir + "/resources/Figures/Player.prefab.json", "\"_forwardSpeed\": 8",
+                         "\"_forwardSpeed\": 1e999");
+         },
+         "/resources/Figures/Player.prefab.json",
+         {": object 'Player': field '_forwardSpeed' of Player: number out of range"}},
+        {"a count beyond a float",
+         [&](const std::string& dir) {
+             Edit(dir + level,
+                  [](json& d) { PlayerInstance(d)["overrides"][1]["fields"]["_healthCounts"] = 1e300; });
+         },
+         level,
+         {": object 'Player': field '_healthCounts' of Player: number out of range"}},
+        {"ground scaled to nothing",
+         [&](const std::string& dir) {
+             Edit(dir + level, [](json& d) {
+                 ObjectNamed(d["objects"], "Track")["children"][0]["transform"]["scale"] =
+                     json::array({9, 0, 250});
+             });
+         },
+         level,
+         {": object 'Track/Ground': field 'scale' of Transform: a collider on an object scaled to"}},
+        {"a boss count of INT_MIN",
+         [&](const std::string& dir) { ReplaceText(dir + level, "[15, 40, 10]", "[15, -2147483648, 10]"); },
+         level,
+         {": object 'Run/BossSet': field '_bossHealth' of BossSet: item 1: -2147483648 is outside 1 to"}},
+        {"an enumeration value with no name",
+         [](const std::string& dir) {
+             ReplaceText(dir + "/scenes/Main.json", "\"renderMode\": \"ScreenSpaceOverlay\"",
+                         "\"renderMode\": 99");
+         },
+         "/scenes/Main.json",
+         {"field 'renderMode' of Canvas: no value 99"}},
+        {"layer -1",
+         [&](const std::string& dir) { Edit(dir + level, [](json& d) { PlayerInstance(d)["layer"] = -1; }); },
+         level,
+         {": object 'Player': \"layer\" must be from 0 to 31"}},
+        {"a start far beyond the track",
+         [&](const std::string& dir) {
+             Edit(dir + level, [](json& d) {
+                 PlayerInstance(d)["transform"]["position"] = json::array({0, 0.02, 2e7});
+             });
+         },
+         level,
+         {": object 'Player': field 'position' of Transform: the object stands at"}},
+        {"a runner a million times too fast",
+         [](const std::string& dir) {
+             ReplaceText(dir + "/resources/Figures/Player.prefab.json", "\"_forwardSpeed\": 8",
+                         "\"_forwardSpeed\": 1e6");
+         },
+         "/resources/Figures/Player.prefab.json",
+         {": object 'Player': field '_forwardSpeed' of Player: 1000000 is outside 0 to 1000"}},
+        {"a damage below zero",
+         [&](const std::string& dir) {
+             Edit(dir + barrel, [](json& d) { d["components"][0]["fields"]["_damageAmount"] = -5; });
+         },
+         barrel,
+         {": object 'Barrel': field '_damageAmount' of Barrel: -5 is outside 0 to"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = Copy("limits");
+        c.breakIt(dir);
+        auto problems = crownrun::CheckContent(dir);
+        bool named = false;
+        for (const auto& line : problems) {
+            bool all = line.rfind(dir + c.file, 0) == 0 && line.find('\n') == std::string::npos;
+            for (const auto& part : c.parts) all = all && line.find(part) != std::string::npos;
+            named = named || all;
+        }
+        std::string all;
+        for (const auto& l : problems) all += l + "\n";
+        EXPECT_TRUE(named) << "expected a line of " << dir + c.file << " holding the parts; got:\n" << all;
+        testing::internal::CaptureStdout();
+        int status = crownrun::CheckCommand({"--content", dir});
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 3);
+    }
+}
+
 }  // namespace

@@ -80,6 +80,8 @@ TEST_F(SceneFiles, AGoodSceneLoadsObjectsFieldsAndPrefabInstances) {
 
 TEST_F(SceneFiles, EachKindOfBadFileLogsOneErrorNamingWhereAndLoadsNothing) {
     Write("resources/Prefabs/Thing.prefab.json", kPrefab);
+    Write("resources/Prefabs/Loop.prefab.json", R"({"name": "Loop", "children": [{"prefab": "Prefabs/Ring"}]})");
+    Write("resources/Prefabs/Ring.prefab.json", R"({"name": "Ring", "children": [{"prefab": "Prefabs/Loop"}]})");
     struct Case {
         const char* what;
         const char* text;
@@ -97,6 +99,11 @@ TEST_F(SceneFiles, EachKindOfBadFileLogsOneErrorNamingWhereAndLoadsNothing) {
          {"object 'A'", "field 'label'"}},
         {"missing prefab", R"({"objects": [{"prefab": "Prefabs/Missing"}]})", {"missing prefab \"Prefabs/Missing\""}},
         {"unknown key", R"({"objects": [{"name": "A", "colour": 1}]})", {"object 'A'", "unknown key \"colour\""}},
+        {"prefab cycle", R"({"objects": [{"name": "A", "children": [{"prefab": "Prefabs/Loop"}]}]})",
+         {"Prefabs/Loop.prefab.json: prefab cycle Prefabs/Loop -> Prefabs/Ring -> Prefabs/Loop"}},
+        {"layer out of range", R"({"objects": [{"name": "A", "layer": 32}]})", {"object 'A'", "\"layer\" must be from 0 to 31"}},
+        {"number beyond a double", R"({"objects": [{"name": "A", "transform": {"position": [0, 1e999, 0]}}]})",
+         {"object 'A'", "transform position: number out of range"}},
     };
     for (const auto& c : cases) {
         Write("scenes/Bad.json", c.text);

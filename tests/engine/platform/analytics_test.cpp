@@ -151,3 +151,22 @@ TEST(AnalyticsPath, LivesBesideTheStoredSettings) {
 }
 
 }  // namespace
+
+TEST(AnalyticsMemoryQueue, KeepsTheMostRecentEventsOnlySoALongSessionStaysBounded) {
+    auto queue = CreateMemoryAnalyticsQueue();
+    LogCapture log;
+    constexpr int kMore = 25;
+    const int total = 1000 + kMore;
+    for (int i = 0; i < total; ++i) {
+        AnalyticsEvent e;
+        e.kind = "design";
+        e.name = "run " + std::to_string(i);
+        queue->Append(e);
+    }
+    auto events = queue->Events();
+    ASSERT_EQ(events.size(), 1000u);
+    EXPECT_EQ(events.front().name, "run " + std::to_string(kMore));
+    EXPECT_EQ(events.back().name, "run " + std::to_string(total - 1));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "older ones are dropped"));
+}

@@ -1,20 +1,12 @@
 // Stored settings: the memory and SQLite stores answer alike; the SQLite store keeps its
 // values across a reopen and a killed process, and moves a bad file aside untouched.
-#include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
-
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -22,6 +14,16 @@
 #include <tuple>
 #include <variant>
 #include <vector>
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/log.h"
 
 namespace {
 
@@ -556,5 +558,99 @@ TEST_F(PlayerPrefsTest, ObserverSeesEveryWriteAndSaveAfterTheStoreHasIt) {
     EXPECT_EQ(calls.size(), expected.size());
     EXPECT_EQ(PlayerPrefs::GetInt("LevelIndex"), 13);
 }
+
+// ---- stores the process may read but not write ----
+
+// Runs `body` in a child process that can't write `folder`'s entries: as "nobody" when we
+// are root (root writes whatever the modes say), else under the modes the test set.
+// The child's report comes back through a pipe.
+std::string ReportFromChildWithoutWriteAccess(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "no pipe";
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string report;
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                               setresuid(kNobody, kNobody, kNobody) != 0))
+            report = "can't become nobody";
+        else
+            report = body();
+        (void)!write(pipeEnds[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string report;
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return report;
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    fs::perms file, folder;
+    bool leaveWal;  // the last session was killed before its WAL was folded in
+};
+
+class SqlitePrefsStoreReadOnlyTest : public testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(SqlitePrefsStoreReadOnlyTest, IsReadIntoMemoryNeverMovedAsideAndSaysOnceThatNothingIsSaved) {
+    const ReadOnlyCase& c = GetParam();
+    TempFolder folder;
+    std::string path = folder / "prefs.sqlite";
+    if (c.leaveWal) {
+        pid_t writer = fork();
+        if (writer == 0) {
+            auto store = engine::OpenSqlitePrefsStore(path);
+            store->SetInt("LevelIndex", 3);
+            store->SetInt("Coins", 500);
+            kill(getpid(), SIGKILL);
+        }
+        int status = 0;
+        waitpid(writer, &status, 0);
+        ASSERT_TRUE(fs::exists(path + "-wal"));
+    } else {
+        auto store = OpenQuietly(path);
+        store->SetInt("LevelIndex", 3);
+        store->SetInt("Coins", 500);
+    }
+    std::vector<std::string> before = FolderEntries(folder.path());
+    for (const auto& entry : fs::directory_iterator(folder.path())) fs::permissions(entry.path(), c.file);
+    fs::permissions(folder.path(), c.folder);
+
+    std::string report = ReportFromChildWithoutWriteAccess([&] {
+        LogCapture capture;
+        auto store = engine::OpenSqlitePrefsStore(path);
+        std::string out = "level " + std::to_string(store->GetInt("LevelIndex").value_or(-1)) + ", coins " +
+                          std::to_string(store->GetInt("Coins").value_or(-1));
+        store->SetInt("LevelIndex", 4);
+        store->Save();
+        out += ", then " + std::to_string(store->GetInt("LevelIndex").value_or(-1));
+        out += ", " + std::to_string(capture.lines().size()) + " log line";
+        for (const auto& line : capture.lines()) out += " | " + line.message;
+        return out;
+    });
+    fs::permissions(folder.path(), fs::perms::owner_all);
+
+    EXPECT_NE(report.find("level 3, coins 500, then 4, 1 log line | "), std::string::npos) << report;
+    EXPECT_NE(report.find("'" + path + "' is read-only"), std::string::npos) << report;
+    EXPECT_NE(report.find("settings will not be saved"), std::string::npos) << report;
+    EXPECT_EQ(FolderEntries(folder.path()), before);
+    // The file still holds what it held.
+    EXPECT_EQ(OpenQuietly(path)->GetInt("LevelIndex"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SqlitePrefsStoreReadOnlyTest,
+    testing::Values(ReadOnlyCase{"ReadOnlyFile", fs::perms(0444), fs::perms(0755), false},
+                    ReadOnlyCase{"ReadOnlyFolder", fs::perms(0644), fs::perms(0555), false},
+                    ReadOnlyCase{"ReadOnlyFileAndFolderWithAWal", fs::perms(0444), fs::perms(0555), true}),
+    [](const testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

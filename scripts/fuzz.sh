@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Fuzzes the loaders with libFuzzer: builds the fuzz preset (clang 14 with AddressSanitizer
+# and UndefinedBehaviorSanitizer), makes a seed corpus from the shipped content, and runs
+# each harness on it. What a harness finds is written to build/fuzz/crashes/<harness>/.
+#
+# Usage: scripts/fuzz.sh [--seconds N | --runs N] [HARNESS...]
+#   --seconds N   run each harness N seconds (default 8: the smoke run of ./test)
+#   --runs N      run each harness N inputs (the long form: --runs 1000000)
+#   HARNESS       scene_files, animator_controller, input_timeline, stored_settings
+#                 (default: all of them)
+#
+# Exits 0 when no harness found anything, 1 when one did, 2 when the toolchain is missing.
+
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# shellcheck source=scripts/setup.sh
+source scripts/setup.sh
+
+limit=(-max_total_time=8)
+harnesses=()
+while (($# > 0)); do
+    case "$1" in
+        --seconds) limit=("-max_total_time=$2"); shift ;;
+        --runs) limit=("-runs=$2"); shift ;;
+        -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
+        *) harnesses+=("$1") ;;
+    esac
+    shift
+done
+if ((${#harnesses[@]} == 0)); then
+    harnesses=(scene_files animator_controller input_timeline stored_settings)
+fi
+
+if [[ -n "$(crownrun_missing_packages "${CROWNRUN_FUZZ_PACKAGES[@]}")" ]]; then
+    crownrun_error "the fuzz toolchain is missing: ${CROWNRUN_FUZZ_PACKAGES[*]}"
+    exit 2
+fi
+
+crownrun_step "Building (preset fuzz)"
+cmake --preset fuzz >/dev/null
+targets=()
+for harness in "${harnesses[@]}"; do targets+=("fuzz_$harness"); done
+cmake --build --preset fuzz -j"${CROWNRUN_JOBS:-6}" --target "${targets[@]}"
+
+out=build/fuzz
+separator=$'\n@@\n'
+seed() { # seed HARNESS NAME TEXT
+    mkdir -p "$out/seeds/$1"
+    printf '%s' "$3" >"$out/seeds/$1/$2"
+}
+rm -rf "$out/seeds"
+# The scene loader: the shipped scenes, a level with two shipped prefabs as the fuzzed
+# pair, and a pair that names each other.
+for scene in content/scenes/*.json; do
+    seed scene_files "$(basename "$scene")" "$(cat "$scene")"
+done
+seed scene_files level-with-prefabs "$(cat content/scenes/Level_01.json)$separator$(cat content/resources/Track/Barrel.prefab.json)$separator$(cat content/resources/Figures/Player.prefab.json)"
+seed scene_files prefab-pair '{"objects": [{"prefab": "Fuzz/A"}]}'"$separator"'{"name": "A", "children": [{"prefab": "Fuzz/B"}]}'"$separator"'{"name": "B", "components": [{"type": "MeshRenderer", "fields": {"sharedMaterial": {"asset": "Materials/Wood"}}}]}'
+for controller in content/resources/Animators/*.controller.json; do
+    seed animator_controller "$(basename "$controller")" "$(cat "$controller")"
+done
+seed input_timeline steering $'# steer, press, click\n0 axis Horizontal 0.5\n1.5 tap 540 300\n2 down 100 200\n2.1 drag 300 200\n2.2 up\n3 click Start\n4 call Player StartRayCasting\n'
+seed stored_settings midway $'LevelIndex=3\nGameplayCount=12\nCoins=500\nSound=True\nVibrate=False\n'
+seed stored_settings last-level $'LevelIndex=6\nGameplayCount=40\nCoins=0\nSound=False\nVibrate=True\n'
+
+status=0
+for harness in "${harnesses[@]}"; do
+    crownrun_step "Fuzzing $harness (${limit[*]})"
+    mkdir -p "$out/corpus/$harness" "$out/crashes/$harness"
+    if ! "$out/fuzz/fuzz_$harness" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$out/crashes/$harness/" "$out/corpus/$harness" "$out/seeds/$harness" 2>"$out/$harness.log"; then
+        tail -n 40 "$out/$harness.log" >&2
+        crownrun_error "fuzz_$harness found a fault; the input is in $out/crashes/$harness/"
+        status=1
+    else
+        grep -E '^stat::number_of_executed_units' "$out/$harness.log" || true
+    fi
+done
+exit "$status"
