@@ -1,7 +1,5 @@
 #include "app/play.h"
 
-#include "app/sim_options.h"
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 
 #include "app/input_script.h"
 #include "app/sim.h"
+#include "app/sim_options.h"
 #include "app/trace.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/core/random.h"
@@ -152,6 +151,8 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
               engine::Renderer& renderer) {
     KORVEN::RegisterGameTypes();
     engine::Resources::SetContentRoot(o.content);
+    // The world first: the settings, the queue, the seed and the observers below are its own.
+    engine::World world;
     if (o.fresh) {
         engine::PlayerPrefs::Install(engine::CreateMemoryPrefsStore());
         engine::GameAnalytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
@@ -177,7 +178,6 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
         trace.SetWatch(o.watch);
     }
 
-    engine::World world;
     if (trace.isOpen()) trace.Attach(world);
     auto load = engine::SceneManager::LoadScene("Main");
 

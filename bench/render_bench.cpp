@@ -139,9 +139,9 @@ struct Level {
 
     // Loads the main scene with the level `index` (from 0) stored, and starts the run.
     void PlayContentLevel(int index) {
+        world = std::make_unique<World>();
         PlayerPrefs::Install(CreateMemoryPrefsStore());
         PlayerPrefs::SetInt("LevelIndex", index);
-        world = std::make_unique<World>();
         SceneManager::LoadScene("Main");
         Steps(*world, kSecondsBeforeStart);
         if (KORVEN::GameController* gc = KORVEN::GameController::Instance()) gc->StartGame();

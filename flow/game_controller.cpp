@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/random.h"
+#include "engine/core/world_local.h"
 #include "engine/prefs/prefs.h"
 #include "foundation/player_prefs_key.h"
 #include "services/korven_analytics.h"
@@ -14,8 +15,8 @@ namespace KORVEN {
 namespace {
 
 GameController::ResultObserver& ResultWatcher() {
-    static GameController::ResultObserver observer;
-    return observer;
+    static engine::WorldLocal<GameController::ResultObserver> observer;
+    return *observer;
 }
 
 void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
@@ -31,7 +32,7 @@ void Stop(const engine::Ref<engine::AudioSource>& source) {
 }
 
 KorvenAnalytics* Analytics() {
-    KorvenAnalytics* analytics = KorvenAnalytics::instance.get();
+    KorvenAnalytics* analytics = KorvenAnalytics::instance->get();
     if (!analytics) engine::Log::Error("GameController: there is no analytics object in the scene.");
     return analytics;
 }
@@ -48,7 +49,8 @@ void GameController::OnAwake() {
     Play(_backGroundSound);
     Singleton<GameController>::OnAwake();
     _gamePlayCount = engine::PlayerPrefs::GetInt(PlayerPrefsKey::GAMEPLAY_COUNT, 0);
-    if (engine::Label* label = _levelText.get()) label->SetText("LEVEL " + std::to_string(static_cast<long long>(_gamePlayCount) + 1));
+    if (engine::Label* label = _levelText.get())
+        label->SetText("LEVEL " + std::to_string(static_cast<long long>(_gamePlayCount) + 1));
 }
 
 void GameController::StartGame() {
@@ -65,8 +67,10 @@ void GameController::Result(bool isWin) {
     _isGameOver = true;
     if (Timer* timer = Timer::Instance()) timer->PauseTimer();
     if (ResultWatcher()) ResultWatcher()(isWin);
-    if (isWin) Victory();
-    else GameOver();
+    if (isWin)
+        Victory();
+    else
+        GameOver();
 }
 
 void GameController::Victory() {

@@ -5,8 +5,8 @@
 // quitting. Subclasses put their set-up in OnAwake instead of replacing the creation step.
 //
 // The adopted component is held through a Ref, so it reads empty once its scene is gone
-// and the next request searches again. Each T has its own re-entrant lock: a component
-// created by the request may itself ask for Instance() while being created.
+// and the next request searches again. Each world has its own instance and quitting flag. Each T has its own
+// re-entrant lock: a component created by the request may itself ask for Instance() while being created.
 #pragma once
 
 #include <mutex>
@@ -16,11 +16,12 @@
 
 #include "engine/core/component.h"
 #include "engine/core/format.h"
-#include "utilities/singleton_messages.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
+#include "utilities/singleton_messages.h"
 
 namespace KORVEN {
 
@@ -31,11 +32,11 @@ template <>
 class Singleton<void> : public engine::Behaviour {
 public:
     /// True once the application has begun to quit; never cleared.
-    [[nodiscard]] static bool Quitting() { return s_quitting; }
+    [[nodiscard]] static bool Quitting() { return *QuittingFlag(); }
 
 protected:
     // The quit handler the engine calls on every live singleton component.
-    void OnApplicationQuit() override { s_quitting = true; }
+    void OnApplicationQuit() override { *QuittingFlag() = true; }
 
     /// The full name of a registered type ("KORVEN.Timer"), for messages.
     template <class U>
@@ -45,7 +46,10 @@ protected:
     }
 
 private:
-    static inline bool s_quitting = false;
+    static engine::WorldLocal<bool>& QuittingFlag() {
+        static engine::WorldLocal<bool> quitting;
+        return quitting;
+    }
 };
 
 template <class T>
@@ -55,7 +59,9 @@ public:
     static T* Instance();
 
     /// Registers the base's scene field on T.
-    static void DescribeSingleton(engine::TypeBuilder<T>& t) { t.Field("_persistent", &Singleton<T>::_persistent); }
+    static void DescribeSingleton(engine::TypeBuilder<T>& t) {
+        t.Field("_persistent", &Singleton<T>::_persistent);
+    }
 
     bool _persistent = false;
 
@@ -72,7 +78,10 @@ private:
         static std::recursive_mutex lock;
         return lock;
     }
-    static inline engine::Ref<T> _instance;
+    static engine::Ref<T>& Adopted() {
+        static engine::WorldLocal<engine::Ref<T>> instance;
+        return *instance;
+    }
 };
 
 template <class T>
@@ -82,18 +91,21 @@ T* Singleton<T>::Instance() {
         return nullptr;
     }
     std::lock_guard<std::recursive_mutex> guard(Lock());
+    engine::Ref<T>& _instance = Adopted();
     if (T* alive = _instance.get()) return alive;
     std::vector<T*> found = engine::FindObjectsOfType<T>();
     const std::size_t n = found.size();
     if (n == 1) {
         _instance = engine::Ref<T>(found[0]);
     } else if (n > 1) {
-        engine::Log::Warning(SingletonMessages::Duplicates("Singleton", FullNameOf<T>(), static_cast<int>(n)));
+        engine::Log::Warning(
+            SingletonMessages::Duplicates("Singleton", FullNameOf<T>(), static_cast<int>(n)));
         for (std::size_t i = 1; i < n; ++i) engine::Destroy(found[i]);
         _instance = engine::Ref<T>(found[0]);
     } else {
         engine::Log::Info(SingletonMessages::Creating("Singleton", FullNameOf<T>()));
-        engine::GameObject* object = engine::GameObject::Create(engine::Format("({0}){1}", "Singleton", FullNameOf<T>()));
+        engine::GameObject* object =
+            engine::GameObject::Create(engine::Format("({0}){1}", "Singleton", FullNameOf<T>()));
         if (!object) return nullptr;
         T* made = object->AddComponent<T>();
         // The creation step may already have adopted it through a nested request.

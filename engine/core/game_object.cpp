@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 
@@ -68,8 +69,8 @@ std::unique_ptr<GameObject> GameObject::CreateTemplate(std::string name) {
 
 namespace {
 GameObject::ActiveObserver& ActiveWatcher() {
-    static GameObject::ActiveObserver observer;
-    return observer;
+    static WorldLocal<GameObject::ActiveObserver> observer;
+    return *observer;
 }
 }  // namespace
 

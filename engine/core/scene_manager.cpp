@@ -6,6 +6,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene_format.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 namespace {
@@ -76,7 +77,9 @@ Scene* SceneManager::GetSceneAt(int index) {
     return w->scenes()[static_cast<std::size_t>(index)].get();
 }
 
-void SceneManager::RegisterBuilder(std::string name, Builder builder) { Builders()[std::move(name)] = std::move(builder); }
+void SceneManager::RegisterBuilder(std::string name, Builder builder) {
+    Builders()[std::move(name)] = std::move(builder);
+}
 
 void SceneManager::ClearBuilders() { Builders().clear(); }
 
@@ -92,8 +95,8 @@ Scene& SceneManager::CreateScene(std::string name) {
 
 namespace {
 SceneManager::Observer& SceneWatcher() {
-    static SceneManager::Observer observer;
-    return observer;
+    static WorldLocal<SceneManager::Observer> observer;
+    return *observer;
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 namespace {
@@ -37,8 +38,8 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    static WorldLocal<State> state;
+    return *state;
 }
 
 struct Providers {
@@ -48,6 +49,7 @@ struct Providers {
 };
 
 Providers& P() {
+    // Registered once per process; each provider reads the current world.
     static Providers providers;
     return providers;
 }
@@ -152,9 +154,7 @@ void Input::LatchFrame() {
                 s.position = e.position;
                 break;
             }
-            case Event::PointerMove:
-                s.position = e.position;
-                break;
+            case Event::PointerMove: s.position = e.position; break;
             case Event::KeyDown:
             case Event::KeyUp: {
                 std::size_t i = IndexOf(e.key);
@@ -170,9 +170,7 @@ void Input::LatchFrame() {
                 (down ? s.keyDown[i] : s.keyUp[i]) = true;
                 break;
             }
-            case Event::Text:
-                s.text += e.text;
-                break;
+            case Event::Text: s.text += e.text; break;
         }
         if (holdBack) break;
         s.queue.pop_front();

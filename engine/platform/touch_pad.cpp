@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 #include "engine/platform/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -16,18 +17,19 @@ namespace engine {
 namespace {
 
 std::vector<Ref<TouchPad>>& LivePads() {
-    static std::vector<Ref<TouchPad>> list;
-    return list;
+    static WorldLocal<std::vector<Ref<TouchPad>>> list;
+    return *list;
 }
 
 std::map<std::string, float, std::less<>>& Overrides() {
-    static std::map<std::string, float, std::less<>> overrides;
-    return overrides;
+    static WorldLocal<std::map<std::string, float, std::less<>>> overrides;
+    return *overrides;
 }
 
 std::vector<TouchPad*> Pads() {
     auto& list = LivePads();
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<TouchPad>& p) { return !p; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<TouchPad>& p) { return !p; }),
+               list.end());
     std::vector<TouchPad*> out;
     for (const auto& p : list) out.push_back(p.get());
     return out;
@@ -35,7 +37,9 @@ std::vector<TouchPad*> Pads() {
 
 }  // namespace
 
-bool TouchPad::HasAxis(std::string_view name) const { return name == _horizontalAxis || name == _verticalAxis; }
+bool TouchPad::HasAxis(std::string_view name) const {
+    return name == _horizontalAxis || name == _verticalAxis;
+}
 
 bool TouchPad::isPressed() const { return _pressed && Input::GetPointer(); }
 
@@ -109,7 +113,8 @@ void TouchPad::OnBecameLive() { LivePads().emplace_back(this); }
 void TouchPad::OnStoppedLive() {
     _pressed = false;
     auto& list = LivePads();
-    list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<TouchPad>& p) { return !p || p.get() == this; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [this](const Ref<TouchPad>& p) { return !p || p.get() == this; }),
                list.end());
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
+#include "engine/core/world_local.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/screen.h"
@@ -14,8 +15,8 @@ namespace {
 
 // Live canvases in the order they became live.
 std::vector<Ref<Canvas>>& LiveCanvases() {
-    static std::vector<Ref<Canvas>> list;
-    return list;
+    static WorldLocal<std::vector<Ref<Canvas>>> list;
+    return *list;
 }
 
 void Prune() {
@@ -58,8 +59,8 @@ void Canvas::RefreshLayout() {
     Vector2 size = screen / scale;
     Vector2 center = screen * 0.5f;
     if (rt->_anchorMin == Vector2(0.0f) && rt->_anchorMax == Vector2(0.0f) && rt->_pivot == Vector2(0.5f) &&
-        rt->_sizeDelta == size && Vector2(rt->localPosition()) == center && rt->localScale() == Vector3(scale) &&
-        rt->localRotation() == QuaternionIdentity())
+        rt->_sizeDelta == size && Vector2(rt->localPosition()) == center &&
+        rt->localScale() == Vector3(scale) && rt->localRotation() == QuaternionIdentity())
         return;
     rt->ChangeLayout(
         [&] {
@@ -77,7 +78,8 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     std::vector<Canvas*> out;
     for (const auto& c : LiveCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c.get());
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
     return out;
 }
 
@@ -96,7 +98,8 @@ void Canvas::OnBecameLive() {
 
 void Canvas::OnStoppedLive() {
     auto& list = LiveCanvases();
-    list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& c) { return !c || c.get() == this; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [this](const Ref<Canvas>& c) { return !c || c.get() == this; }),
                list.end());
 }
 

@@ -1,12 +1,13 @@
 #include "engine/ui/label.h"
 
 #include "engine/core/type_builder.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 namespace {
 Label::Observer& TextObserver() {
-    static Label::Observer observer;
-    return observer;
+    static WorldLocal<Label::Observer> observer;
+    return *observer;
 }
 }  // namespace
 
@@ -25,7 +26,9 @@ void Label::SetObserver(Observer observer) { TextObserver() = std::move(observer
 
 void Label::Describe(TypeBuilder<Label>& t) {
     // "color" and "raycastTarget" come from Graphic.
-    t.Field("text", &Label::_text).Field("fontSize", &Label::_fontSize).Field("alignment", &Label::_alignment);
+    t.Field("text", &Label::_text)
+        .Field("fontSize", &Label::_fontSize)
+        .Field("alignment", &Label::_alignment);
 }
 
 void RegisterLabelTypes() {
