@@ -1,5 +1,7 @@
 #include "app/play.h"
 
+#include "app/sim_options.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +12,6 @@
 
 #include "app/input_script.h"
 #include "app/sim.h"
-#include "app/sim_options.h"
 #include "app/trace.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/core/random.h"

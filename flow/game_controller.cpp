@@ -49,8 +49,7 @@ void GameController::OnAwake() {
     Play(_backGroundSound);
     Singleton<GameController>::OnAwake();
     _gamePlayCount = engine::PlayerPrefs::GetInt(PlayerPrefsKey::GAMEPLAY_COUNT, 0);
-    if (engine::Label* label = _levelText.get())
-        label->SetText("LEVEL " + std::to_string(static_cast<long long>(_gamePlayCount) + 1));
+    if (engine::Label* label = _levelText.get()) label->SetText("LEVEL " + std::to_string(static_cast<long long>(_gamePlayCount) + 1));
 }
 
 void GameController::StartGame() {
@@ -67,10 +66,8 @@ void GameController::Result(bool isWin) {
     _isGameOver = true;
     if (Timer* timer = Timer::Instance()) timer->PauseTimer();
     if (ResultWatcher()) ResultWatcher()(isWin);
-    if (isWin)
-        Victory();
-    else
-        GameOver();
+    if (isWin) Victory();
+    else GameOver();
 }
 
 void GameController::Victory() {

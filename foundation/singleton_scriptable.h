@@ -13,12 +13,12 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/format.h"
+#include "utilities/singleton_messages.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/core/world_local.h"
-#include "utilities/singleton_messages.h"
 
 namespace KORVEN {
 
@@ -81,8 +81,7 @@ T* SingletonScriptable<T>::Instance() {
     if (n == 1) {
         _instance = engine::Ref<T>(found[0]);
     } else if (n > 1) {
-        engine::Log::Warning(
-            SingletonMessages::Duplicates("SingletonScriptable", FullNameOf<T>(), static_cast<int>(n)));
+        engine::Log::Warning(SingletonMessages::Duplicates("SingletonScriptable", FullNameOf<T>(), static_cast<int>(n)));
         for (std::size_t i = 1; i < n; ++i) engine::Destroy(found[i]);
         _instance = engine::Ref<T>(found[0]);
     } else {

@@ -88,8 +88,8 @@ void Animator::SetTrigger(std::string_view name) {
     AnimatorController* c = controller();
     ReportTrigger(hash, std::string(name));
     if (c && !c->HasTrigger(hash)) {
-        Log::Warning("Animator on '" + gameObject()->name() + "': controller '" + c->name() +
-                     "' has no trigger '" + std::string(name) + "'; ignored.");
+        Log::Warning("Animator on '" + gameObject()->name() + "': controller '" + c->name() + "' has no trigger '" +
+                     std::string(name) + "'; ignored.");
         return;
     }
     if (!IsTriggerSet(hash)) _triggers.push_back(hash);
@@ -116,8 +116,8 @@ void Animator::Play(std::string_view stateName) {
     }
     int index = c->FindState(stateName);
     if (index < 0) {
-        Log::Error("Animator on '" + gameObject()->name() + "': controller '" + c->name() +
-                   "' has no state '" + std::string(stateName) + "'.");
+        Log::Error("Animator on '" + gameObject()->name() + "': controller '" + c->name() + "' has no state '" +
+                   std::string(stateName) + "'.");
         return;
     }
     Enter(index);
@@ -125,8 +125,7 @@ void Animator::Play(std::string_view stateName) {
 
 const AnimatorState* Animator::state() const {
     AnimatorController* c = controller();
-    if (!c || _playing.get() != c || _state < 0 || _state >= static_cast<int>(c->states().size()))
-        return nullptr;
+    if (!c || _playing.get() != c || _state < 0 || _state >= static_cast<int>(c->states().size())) return nullptr;
     return &c->states()[static_cast<std::size_t>(_state)];
 }
 
@@ -253,12 +252,11 @@ void RegisterAnimTypes() {
     done = true;
     RegisterType<AnimatorController, Asset>("AnimatorController");
     RegisterType<Animator, Behaviour>("Animator");
-    Resources::RegisterLoader(".controller.json",
-                              [](const std::string& file, const std::string&) -> std::unique_ptr<Asset> {
-                                  auto controller = AnimatorController::LoadFile(file);
-                                  if (controller) controller->SetType(TypeRegistry::Of<AnimatorController>());
-                                  return controller;
-                              });
+    Resources::RegisterLoader(".controller.json", [](const std::string& file, const std::string&) -> std::unique_ptr<Asset> {
+        auto controller = AnimatorController::LoadFile(file);
+        if (controller) controller->SetType(TypeRegistry::Of<AnimatorController>());
+        return controller;
+    });
     World::RegisterServiceFactory(
         [](World& world) { world.AddService(ServicePhase::Animators, std::make_unique<AnimatorService>()); });
 }

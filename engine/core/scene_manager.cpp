@@ -77,9 +77,7 @@ Scene* SceneManager::GetSceneAt(int index) {
     return w->scenes()[static_cast<std::size_t>(index)].get();
 }
 
-void SceneManager::RegisterBuilder(std::string name, Builder builder) {
-    Builders()[std::move(name)] = std::move(builder);
-}
+void SceneManager::RegisterBuilder(std::string name, Builder builder) { Builders()[std::move(name)] = std::move(builder); }
 
 void SceneManager::ClearBuilders() { Builders().clear(); }
 

@@ -100,8 +100,7 @@ private:
     std::shared_ptr<const List>& Slot() const {
         std::shared_ptr<const List>& list = _lists.Get();
         if (!std::atomic_load(&list))
-            std::atomic_store(
-                &list, std::make_shared<const List>(List{Handler{this, 0, false, {}, [](Args...) {}}}));
+            std::atomic_store(&list, std::make_shared<const List>(List{Handler{this, 0, false, {}, [](Args...) {}}}));
         return list;
     }
 

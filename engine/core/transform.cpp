@@ -166,6 +166,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     Scene* oldScene = self->_scene;
     self->_parent = newParentObject;
+    GameObject::HierarchyChanged();
     InvalidateWorld();
     if (newParentObject) {
         newParentObject->_children.push_back(std::move(owned));

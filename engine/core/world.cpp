@@ -64,9 +64,8 @@ World::Scope::Scope(World& world) : _saved(g_current) { g_current = &world; }
 World::Scope::~Scope() {
     // The saved world may have gone meanwhile.
     auto& live = LiveWorlds();
-    g_current = std::find(live.begin(), live.end(), _saved) != live.end() ? _saved
-                : live.empty()                                            ? nullptr
-                                                                          : live.back();
+    const bool savedLives = std::find(live.begin(), live.end(), _saved) != live.end();
+    g_current = savedLives ? _saved : live.empty() ? nullptr : live.back();
 }
 
 std::size_t World::AllocateLocalSlot() {
@@ -74,9 +73,7 @@ std::size_t World::AllocateLocalSlot() {
     return next++;
 }
 
-void World::RegisterServiceFactory(ServiceFactory factory) {
-    ServiceFactories().push_back(std::move(factory));
-}
+void World::RegisterServiceFactory(ServiceFactory factory) { ServiceFactories().push_back(std::move(factory)); }
 
 void World::AddService(ServicePhase phase, std::unique_ptr<WorldService> service) {
     // Stable by phase: services of one phase run in the order they were added.
@@ -308,9 +305,7 @@ void World::RunCoroutines() {
         switch (wait.kind) {
             case CoroutineWait::Kind::None: ready = true; break;
             case CoroutineWait::Kind::ScaledTime: ready = _time.time + 1e-9 >= wait.until; break;
-            case CoroutineWait::Kind::RealTime:
-                ready = _time.realtimeSinceStartup + 1e-9 >= wait.until;
-                break;
+            case CoroutineWait::Kind::RealTime: ready = _time.realtimeSinceStartup + 1e-9 >= wait.until; break;
             case CoroutineWait::Kind::NextFrame: ready = _time.frameCount > wait.frame; break;
             case CoroutineWait::Kind::Predicate: ready = !wait.predicate || wait.predicate(); break;
         }
@@ -347,8 +342,7 @@ void World::RunCoroutines() {
 // ---- timed calls ----
 
 void World::AddInvoke(Behaviour& owner, std::string method, float delay, float repeat) {
-    _timedCalls.push_back(
-        {Ref<Behaviour>(&owner), std::move(method), _time.time + std::max(0.0f, delay), repeat});
+    _timedCalls.push_back({Ref<Behaviour>(&owner), std::move(method), _time.time + std::max(0.0f, delay), repeat});
 }
 
 void World::CancelInvokes(Behaviour& owner, std::string_view method) {
@@ -358,8 +352,7 @@ void World::CancelInvokes(Behaviour& owner, std::string_view method) {
 
 bool World::HasInvoke(const Behaviour& owner, std::string_view method) const {
     for (const auto& call : _timedCalls)
-        if (!call.cancelled && call.owner.get() == &owner && (method.empty() || call.method == method))
-            return true;
+        if (!call.cancelled && call.owner.get() == &owner && (method.empty() || call.method == method)) return true;
     return false;
 }
 
@@ -373,15 +366,12 @@ void World::RunTimedCalls() {
             continue;
         }
         std::string method = _timedCalls[i].method;
-        if (_timedCalls[i].repeat > 0.0f)
-            _timedCalls[i].due += _timedCalls[i].repeat;
-        else
-            _timedCalls[i].cancelled = true;
+        if (_timedCalls[i].repeat > 0.0f) _timedCalls[i].due += _timedCalls[i].repeat;
+        else _timedCalls[i].cancelled = true;
         const MethodInfo* m = owner->type() ? owner->type()->FindMethod(method) : nullptr;
         if (!m) {
-            Log::Error(
-                "Trying to Invoke method: " + (owner->type() ? owner->type()->name() : std::string("?")) +
-                "." + method + " couldn't be called.");
+            Log::Error("Trying to Invoke method: " + (owner->type() ? owner->type()->name() : std::string("?")) + "." +
+                       method + " couldn't be called.");
             if (i < _timedCalls.size()) _timedCalls[i].cancelled = true;
             continue;
         }
@@ -470,9 +460,8 @@ void World::DestroyObjectNow(Object* object) {
         GameObject* owner = c->gameObject();
         if (!owner) return;
         if (dynamic_cast<Transform*>(c)) {
-            Log::Error(
-                "Can't destroy Transform component of '" + owner->name() +
-                "'. If you want to destroy the game object, please call Destroy on the game object instead.");
+            Log::Error("Can't destroy Transform component of '" + owner->name() +
+                       "'. If you want to destroy the game object, please call Destroy on the game object instead.");
             return;
         }
         if (auto* b = dynamic_cast<Behaviour*>(c)) {
@@ -636,8 +625,7 @@ void DontDestroyOnLoad(GameObject* object) {
 void World::MakePersistent(GameObject* object) {
     if (!object || object->IsTemplate()) return;
     GameObject* root = object->transform()->root()->gameObject();
-    if (root != object)
-        Log::Warning("DontDestroyOnLoad only works for root game objects; its root is kept instead.");
+    if (root != object) Log::Warning("DontDestroyOnLoad only works for root game objects; its root is kept instead.");
     Scene& persistent = PersistentScene();
     if (root->scene() == &persistent) return;
     auto& list = root->scene()->_roots;

@@ -37,11 +37,11 @@ template <>
 struct EnumNames<HapticPreset> {
     static constexpr bool defined = true;
     static constexpr std::pair<const char*, HapticPreset> items[] = {
-        {"Selection", HapticPreset::Selection},     {"Success", HapticPreset::Success},
-        {"Warning", HapticPreset::Warning},         {"Failure", HapticPreset::Failure},
-        {"LightImpact", HapticPreset::LightImpact}, {"MediumImpact", HapticPreset::MediumImpact},
-        {"HeavyImpact", HapticPreset::HeavyImpact}, {"RigidImpact", HapticPreset::RigidImpact},
-        {"SoftImpact", HapticPreset::SoftImpact},   {"None", HapticPreset::None},
+        {"Selection", HapticPreset::Selection},       {"Success", HapticPreset::Success},
+        {"Warning", HapticPreset::Warning},           {"Failure", HapticPreset::Failure},
+        {"LightImpact", HapticPreset::LightImpact},   {"MediumImpact", HapticPreset::MediumImpact},
+        {"HeavyImpact", HapticPreset::HeavyImpact},   {"RigidImpact", HapticPreset::RigidImpact},
+        {"SoftImpact", HapticPreset::SoftImpact},     {"None", HapticPreset::None},
     };
 };
 

@@ -154,7 +154,9 @@ void Input::LatchFrame() {
                 s.position = e.position;
                 break;
             }
-            case Event::PointerMove: s.position = e.position; break;
+            case Event::PointerMove:
+                s.position = e.position;
+                break;
             case Event::KeyDown:
             case Event::KeyUp: {
                 std::size_t i = IndexOf(e.key);
@@ -170,7 +172,9 @@ void Input::LatchFrame() {
                 (down ? s.keyDown[i] : s.keyUp[i]) = true;
                 break;
             }
-            case Event::Text: s.text += e.text; break;
+            case Event::Text:
+                s.text += e.text;
+                break;
         }
         if (holdBack) break;
         s.queue.pop_front();

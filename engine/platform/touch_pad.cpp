@@ -28,8 +28,7 @@ std::map<std::string, float, std::less<>>& Overrides() {
 
 std::vector<TouchPad*> Pads() {
     auto& list = LivePads();
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<TouchPad>& p) { return !p; }),
-               list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<TouchPad>& p) { return !p; }), list.end());
     std::vector<TouchPad*> out;
     for (const auto& p : list) out.push_back(p.get());
     return out;
@@ -37,20 +36,27 @@ std::vector<TouchPad*> Pads() {
 
 }  // namespace
 
-bool TouchPad::HasAxis(std::string_view name) const {
-    return name == _horizontalAxis || name == _verticalAxis;
-}
+bool TouchPad::HasAxis(std::string_view name) const { return name == _horizontalAxis || name == _verticalAxis; }
 
 bool TouchPad::isPressed() const { return _pressed && Input::GetPointer(); }
 
+void TouchPad::RefreshLookups() const {
+    if (_lookupStamp == GameObject::hierarchyStamp()) return;
+    _lookupStamp = GameObject::hierarchyStamp();
+    _image = Ref<Image>(GetComponent<Image>());
+    _canvas = Ref<Canvas>(gameObject()->GetComponentInParent<Canvas>(true));
+}
+
 bool TouchPad::IsUsable() const {
     if (!isActiveAndEnabled()) return false;
-    auto* image = GetComponent<Image>();
+    RefreshLookups();
+    Image* image = _image.get();
     return !image || image->enabled();
 }
 
 float TouchPad::CanvasScale() const {
-    Canvas* canvas = gameObject()->GetComponentInParent<Canvas>(true);
+    RefreshLookups();
+    Canvas* canvas = _canvas.get();
     return canvas ? canvas->scaleFactor() : 1.0f;
 }
 
@@ -113,8 +119,7 @@ void TouchPad::OnBecameLive() { LivePads().emplace_back(this); }
 void TouchPad::OnStoppedLive() {
     _pressed = false;
     auto& list = LivePads();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [this](const Ref<TouchPad>& p) { return !p || p.get() == this; }),
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<TouchPad>& p) { return !p || p.get() == this; }),
                list.end());
 }
 

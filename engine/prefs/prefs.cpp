@@ -45,10 +45,8 @@ private:
 
     void Put(std::string_view key, Stored value) {
         auto it = _values.find(key);
-        if (it == _values.end())
-            _values.emplace(std::string(key), std::move(value));
-        else
-            it->second = std::move(value);
+        if (it == _values.end()) _values.emplace(std::string(key), std::move(value));
+        else it->second = std::move(value);
     }
 
     // std::less<> lets lookups take a string_view without building a string.

@@ -31,20 +31,33 @@ void Canvas::SetRenderMode(RenderMode mode) {
     RefreshLayout();
 }
 
+void Canvas::RefreshLookups() const {
+    if (_lookupStamp == GameObject::hierarchyStamp()) return;
+    _lookupStamp = GameObject::hierarchyStamp();
+    _scaler = Ref<CanvasScaler>(GetComponent<CanvasScaler>());
+    _rect = Ref<RectTransform>(dynamic_cast<RectTransform*>(transform()));
+    _root = true;
+    for (GameObject* o = gameObject() ? gameObject()->parent() : nullptr; o && _root; o = o->parent())
+        if (o->GetComponent<Canvas>()) _root = false;
+}
+
 float Canvas::scaleFactor() const {
     if (_renderMode == RenderMode::WorldSpace) return 1.0f;
-    auto* scaler = GetComponent<CanvasScaler>();
+    RefreshLookups();
+    CanvasScaler* scaler = _scaler.get();
     if (!scaler || !scaler->enabled()) return 1.0f;
     return scaler->ScaleFor(Screen::size());
 }
 
 bool Canvas::isRootCanvas() const {
-    for (GameObject* o = gameObject() ? gameObject()->parent() : nullptr; o; o = o->parent())
-        if (o->GetComponent<Canvas>()) return false;
-    return true;
+    RefreshLookups();
+    return _root;
 }
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Canvas::rectTransform() const {
+    RefreshLookups();
+    return _rect.get();
+}
 
 void Canvas::RefreshLayout() {
     if (_renderMode != RenderMode::ScreenSpaceOverlay || !gameObject() || !isRootCanvas()) return;
@@ -59,8 +72,8 @@ void Canvas::RefreshLayout() {
     Vector2 size = screen / scale;
     Vector2 center = screen * 0.5f;
     if (rt->_anchorMin == Vector2(0.0f) && rt->_anchorMax == Vector2(0.0f) && rt->_pivot == Vector2(0.5f) &&
-        rt->_sizeDelta == size && Vector2(rt->localPosition()) == center &&
-        rt->localScale() == Vector3(scale) && rt->localRotation() == QuaternionIdentity())
+        rt->_sizeDelta == size && Vector2(rt->localPosition()) == center && rt->localScale() == Vector3(scale) &&
+        rt->localRotation() == QuaternionIdentity())
         return;
     rt->ChangeLayout(
         [&] {
@@ -78,8 +91,7 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     std::vector<Canvas*> out;
     for (const auto& c : LiveCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c.get());
-    std::stable_sort(out.begin(), out.end(),
-                     [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
     return out;
 }
 
@@ -98,8 +110,7 @@ void Canvas::OnBecameLive() {
 
 void Canvas::OnStoppedLive() {
     auto& list = LiveCanvases();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [this](const Ref<Canvas>& c) { return !c || c.get() == this; }),
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& c) { return !c || c.get() == this; }),
                list.end());
 }
 

@@ -96,8 +96,7 @@ void InputField::SetPlaceholder(Graphic* graphic) {
 
 void InputField::UpdateDisplay() {
     if (Label* label = _textComponent.get())
-        label->SetText(_contentType == ContentType::Password ? std::string(CountCharacters(_text), '*')
-                                                             : _text);
+        label->SetText(_contentType == ContentType::Password ? std::string(CountCharacters(_text), '*') : _text);
     if (Graphic* placeholder = _placeholder.get()) placeholder->SetEnabled(_text.empty());
 }
 

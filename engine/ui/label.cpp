@@ -26,9 +26,7 @@ void Label::SetObserver(Observer observer) { TextObserver() = std::move(observer
 
 void Label::Describe(TypeBuilder<Label>& t) {
     // "color" and "raycastTarget" come from Graphic.
-    t.Field("text", &Label::_text)
-        .Field("fontSize", &Label::_fontSize)
-        .Field("alignment", &Label::_alignment);
+    t.Field("text", &Label::_text).Field("fontSize", &Label::_fontSize).Field("alignment", &Label::_alignment);
 }
 
 void RegisterLabelTypes() {

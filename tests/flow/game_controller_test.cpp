@@ -128,8 +128,7 @@ TEST(GameControllerTest, AnalyticsCopiesFromReloadedScenesNeverInitialiseAgain) 
     first->LogRewardADCompleteEvent("");
     first->LogRewardADCompleteEvent("Rewarded");
     first->LogLevelFailedEvent(-3);
-    EXPECT_EQ(f.AnalyticsLog(),
-              (std::vector<std::string>{"design AdType:", "design AdType:Rewarded", "fail -3"}));
+    EXPECT_EQ(f.AnalyticsLog(), (std::vector<std::string>{"design AdType:", "design AdType:Rewarded", "fail -3"}));
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-#include "engine/platform/touch_pad.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/platform/input.h"
+#include "engine/platform/touch_pad.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "tests/engine/ui/ui_scene.h"
@@ -51,10 +50,11 @@ TEST_F(Pad, AxisFollowsTheDragWithADeadZoneAndClamps) {
         float dx, dy, horizontal, vertical;
     };
     const Case cases[] = {
-        {25, 0, 0.5f, 0},                      // 50 canvas units
-        {-25, 10, -0.5f, 0.2f}, {4, 0, 0, 0},  // 8 units: inside the dead zone
-        {5, -4, 0.1f, 0},                      // 10 units: just out of it
-        {300, 600, 1, 1},                      // far past the pad's own edge: still the same drag
+        {25, 0, 0.5f, 0},    // 50 canvas units
+        {-25, 10, -0.5f, 0.2f},
+        {4, 0, 0, 0},        // 8 units: inside the dead zone
+        {5, -4, 0.1f, 0},    // 10 units: just out of it
+        {300, 600, 1, 1},    // far past the pad's own edge: still the same drag
         {-300, -30, -1, -0.6f},
     };
     for (const Case& c : cases) {
@@ -108,8 +108,7 @@ TEST_F(Pad, ArrowKeysSteerHorizontally) {
         bool left, right, keyboard;
         float expected;
     };
-    const Case cases[] = {
-        {false, true, true, 1}, {true, false, true, -1}, {true, true, true, 0}, {false, true, false, 0}};
+    const Case cases[] = {{false, true, true, 1}, {true, false, true, -1}, {true, true, true, 0}, {false, true, false, 0}};
     for (const Case& c : cases) {
         pad->SetKeyboardSteering(c.keyboard);
         if (c.left) Input::FeedKeyDown(Key::Left);
