@@ -26,12 +26,12 @@ std::map<std::string, float, std::less<>>& Overrides() {
     return *overrides;
 }
 
-std::vector<TouchPad*> Pads() {
+// The live pads, without the ones gone; reading an axis changes no pad's liveness, so the
+// callers walk the list itself instead of a copy (the axis is read many times a frame).
+const std::vector<Ref<TouchPad>>& Pads() {
     auto& list = LivePads();
     list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<TouchPad>& p) { return !p; }), list.end());
-    std::vector<TouchPad*> out;
-    for (const auto& p : list) out.push_back(p.get());
-    return out;
+    return list;
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ float TouchPad::AxisValue(std::string_view name) const {
 }
 
 float TouchPad::GetAxis(std::string_view name) {
-    for (TouchPad* pad : Pads()) {
+    for (const Ref<TouchPad>& pad : Pads()) {
         float v = pad->AxisValue(name);
         if (v != 0.0f) return v;
     }
@@ -89,7 +89,7 @@ float TouchPad::GetAxis(std::string_view name) {
 }
 
 bool TouchPad::AnyPadHasAxis(std::string_view name) {
-    for (TouchPad* pad : Pads())
+    for (const Ref<TouchPad>& pad : Pads())
         if (pad->HasAxis(name)) return true;
     return false;
 }
