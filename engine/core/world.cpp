@@ -14,8 +14,6 @@
 namespace engine {
 namespace {
 
-World* g_current = nullptr;
-
 // Live worlds in the order they were made: when the current one goes, the newest left
 // becomes current.
 std::vector<World*>& LiveWorlds() {
@@ -33,14 +31,14 @@ std::vector<World::ServiceFactory>& ServiceFactories() {
 World::World() {
     RegisterEngineTypes();
     LiveWorlds().push_back(this);
-    g_current = this;
+    s_current = this;
     for (auto& factory : ServiceFactories()) factory(*this);
 }
 
 World::~World() {
     // Tear down scenes while this world is still current, so destructors can reach it.
-    World* saved = g_current;
-    g_current = this;
+    World* saved = s_current;
+    s_current = this;
     for (auto& c : _coroutines)
         if (c.handle) c.handle.destroy();
     _coroutines.clear();
@@ -54,18 +52,16 @@ World::~World() {
     _services.clear();
     auto& live = LiveWorlds();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    g_current = saved != this ? saved : live.empty() ? nullptr : live.back();
+    s_current = saved != this ? saved : live.empty() ? nullptr : live.back();
 }
 
-World* World::Current() { return g_current; }
-
-World::Scope::Scope(World& world) : _saved(g_current) { g_current = &world; }
+World::Scope::Scope(World& world) : _saved(s_current) { s_current = &world; }
 
 World::Scope::~Scope() {
     // The saved world may have gone meanwhile.
     auto& live = LiveWorlds();
     const bool savedLives = std::find(live.begin(), live.end(), _saved) != live.end();
-    g_current = savedLives ? _saved : live.empty() ? nullptr : live.back();
+    s_current = savedLives ? _saved : live.empty() ? nullptr : live.back();
 }
 
 std::size_t World::AllocateLocalSlot() {
@@ -208,8 +204,8 @@ void World::RunPendingStarts() {
 // ---- the frame ----
 
 void World::Step(float realDeltaSeconds) {
-    World* saved = g_current;
-    g_current = this;
+    World* saved = s_current;
+    s_current = this;
     if (realDeltaSeconds < 0.0f || !std::isfinite(realDeltaSeconds)) realDeltaSeconds = 0.0f;
 
     _time.frameCount += 1;
@@ -265,7 +261,7 @@ void World::Step(float realDeltaSeconds) {
     // 10. destruction
     DestroyRequested();
     CompactBehaviours();
-    g_current = saved;
+    s_current = saved;
 }
 
 // ---- coroutines ----
@@ -596,12 +592,12 @@ void World::LoadNow(const PendingSceneOp& op) {
 void World::Quit() {
     if (_quitting) return;
     _quitting = true;
-    World* saved = g_current;
-    g_current = this;
+    World* saved = s_current;
+    s_current = this;
     for (std::size_t i = 0; i < _behaviours.size(); ++i)
         if (Behaviour* b = _behaviours[i]) b->OnApplicationQuit();
     Application::RunQuitHooks();
-    g_current = saved;
+    s_current = saved;
 }
 
 // ---- facades ----

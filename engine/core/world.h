@@ -55,7 +55,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    [[nodiscard]] static World* Current();
+    // Inline: every static facade and per-world state asks, many times a frame.
+    [[nodiscard]] static World* Current() { return s_current; }
 
     /// Makes a world current until the scope ends, then restores the one before.
     class Scope {
@@ -190,6 +191,7 @@ private:
     std::vector<PendingSceneOp> _sceneOps;
     bool _startupHooksRun = false;
     bool _quitting = false;
+    static inline World* s_current = nullptr;
 };
 
 // ---- Object operations on the current world ----
