@@ -52,6 +52,8 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
               engine::Renderer& renderer) {
     KORVEN::RegisterGameTypes();
     engine::Resources::SetContentRoot(o.content);
+    // The world first: the settings, the queue, the seed and the observers below are its own.
+    engine::World world;
     if (o.fresh) {
         engine::PlayerPrefs::Install(engine::CreateMemoryPrefsStore());
         engine::Analytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
@@ -76,7 +78,6 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
         trace.SetWatch(o.watch);
     }
 
-    engine::World world;
     if (trace.isOpen()) trace.Attach(world);
     auto load = engine::SceneManager::LoadScene("Main");
 

@@ -124,6 +124,9 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
         }
     }
 
+    // The world first: the settings, the queue, the seed and the observers below are its own.
+    engine::World world;
+
     // Stored settings and the analytics queue: the user's, a given file, or memory.
     if (o.fresh) {
         engine::PlayerPrefs::Install(engine::CreateMemoryPrefsStore());
@@ -148,7 +151,6 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
         trace.SetWatch(o.watch);
     }
 
-    engine::World world;
     if (trace.isOpen()) {
         trace.Attach(world);
         engine::Application::SetUrlOpener([&trace](const std::string& url) {

@@ -73,6 +73,8 @@ void Trace::Attach(engine::World& world) {
     using namespace engine;
     _world = &world;
     _logSink = Log::AddSink([this](LogLevel level, const std::string& message) {
+        // The log is the process's; the trace takes the lines of its own world only.
+        if (World::Current() != _world) return;
         Emit("log", {{"level", LogLevelName(level)}, {"msg", message}});
     });
     PlayerPrefs::SetObserver([this](std::string_view key, std::string_view value, bool isSave) {

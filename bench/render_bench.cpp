@@ -1,6 +1,7 @@
 // One rendered frame of the heaviest level, drawn by Mesa's software rasteriser
 // (llvmpipe) on two threads through EGL surfaceless, at 540 x 960 and 1080 x 1920.
-// Goal: under 16 ms a frame at 540 x 960.
+// Goal: at most 8 ms a frame at 540 x 960. The label names the GL renderer and the
+// rasteriser's threads the frame ran on.
 //
 // The heaviest level is the content's level scene with the most drawn meshes, played a
 // few seconds into its run (the start pressed, the runner on its way, the HUD up). Without
@@ -139,9 +140,9 @@ struct Level {
 
     // Loads the main scene with the level `index` (from 0) stored, and starts the run.
     void PlayContentLevel(int index) {
+        world = std::make_unique<World>();
         PlayerPrefs::Install(CreateMemoryPrefsStore());
         PlayerPrefs::SetInt("LevelIndex", index);
-        world = std::make_unique<World>();
         SceneManager::LoadScene("Main");
         Steps(*world, kSecondsBeforeStart);
         if (KORVEN::GameController* gc = KORVEN::GameController::Instance()) gc->StartGame();
@@ -205,7 +206,10 @@ void BM_RenderFrame(benchmark::State& state) {
         renderer.Draw(*level.world, width, height);
         glFinish();
     }
-    state.SetLabel(level.label + ", " + std::to_string(renderer.stats().triangles) + " triangles");
+    const char* gl = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    state.SetLabel(level.label + ", " + std::to_string(renderer.stats().triangles) + " triangles, on " +
+                   (gl ? gl : "an unnamed renderer") + ", LP_NUM_THREADS=" + (threads ? threads : "unset"));
 }
 BENCHMARK(BM_RenderFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
 

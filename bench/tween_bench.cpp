@@ -1,4 +1,5 @@
 // Cost of one frame of the tweening service with many running tweens of every kind.
+// Goal: at most 15 ns a tween ("ns_per_tween") with 1,000 tweens of mixed kinds.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/component.h"
@@ -43,6 +44,9 @@ void BM_TweenFrame(benchmark::State& state) {
     world.Step(1.0f / 60.0f);
     for (auto _ : state) world.Step(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ns_per_tween"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
 }
 BENCHMARK(BM_TweenFrame)->Arg(100)->Arg(1000);
 

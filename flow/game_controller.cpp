@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/random.h"
+#include "engine/core/world_local.h"
 #include "engine/prefs/prefs.h"
 #include "foundation/player_prefs_key.h"
 #include "services/korven_analytics.h"
@@ -14,8 +15,8 @@ namespace KORVEN {
 namespace {
 
 GameController::ResultObserver& ResultWatcher() {
-    static GameController::ResultObserver observer;
-    return observer;
+    static engine::WorldLocal<GameController::ResultObserver> observer;
+    return *observer;
 }
 
 void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
@@ -31,7 +32,7 @@ void Stop(const engine::Ref<engine::AudioSource>& source) {
 }
 
 KorvenAnalytics* Analytics() {
-    KorvenAnalytics* analytics = KorvenAnalytics::instance.get();
+    KorvenAnalytics* analytics = KorvenAnalytics::instance->get();
     if (!analytics) engine::Log::Error("GameController: there is no analytics object in the scene.");
     return analytics;
 }

@@ -1,13 +1,14 @@
 #include "flow/level_manager.h"
 
 #include "engine/core/scene_manager.h"
+#include "engine/core/world_local.h"
 #include "flow/level_controller.h"
 
 namespace KORVEN {
 namespace {
 LevelManager::RestartObserver& RestartWatcher() {
-    static LevelManager::RestartObserver observer;
-    return observer;
+    static engine::WorldLocal<LevelManager::RestartObserver> observer;
+    return *observer;
 }
 }  // namespace
 

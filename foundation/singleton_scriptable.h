@@ -1,7 +1,8 @@
 // Settings assets reached through a static accessor: SingletonScriptable<T>::Instance()
 // adopts the one asset of type T among the game's resources, sorts out duplicates, or
 // makes one in memory with its defaults. SingletonScriptable<> holds the quitting flag of
-// all asset singletons (separate from the scene singletons' flag).
+// all asset singletons (separate from the scene singletons' flag). Each world has its own
+// adopted asset and quitting flag.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace KORVEN {
 
@@ -26,9 +28,9 @@ class SingletonScriptable;
 template <>
 class SingletonScriptable<void> : public engine::Asset {
 public:
-    [[nodiscard]] static bool Quitting() { return s_quitting; }
+    [[nodiscard]] static bool Quitting() { return *QuittingFlag(); }
     /// The quit handler; installed as an application quit hook by the game's registration.
-    static void OnApplicationQuit() { s_quitting = true; }
+    static void OnApplicationQuit() { *QuittingFlag() = true; }
 
 protected:
     template <class U>
@@ -38,7 +40,10 @@ protected:
     }
 
 private:
-    static inline bool s_quitting = false;
+    static engine::WorldLocal<bool>& QuittingFlag() {
+        static engine::WorldLocal<bool> quitting;
+        return quitting;
+    }
 };
 
 template <class T>
@@ -56,7 +61,10 @@ private:
         static std::recursive_mutex lock;
         return lock;
     }
-    static inline engine::Ref<T> _instance;
+    static engine::Ref<T>& Adopted() {
+        static engine::WorldLocal<engine::Ref<T>> instance;
+        return *instance;
+    }
 };
 
 template <class T>
@@ -66,6 +74,7 @@ T* SingletonScriptable<T>::Instance() {
         return nullptr;
     }
     std::lock_guard<std::recursive_mutex> guard(Lock());
+    engine::Ref<T>& _instance = Adopted();
     if (T* alive = _instance.get()) return alive;
     std::vector<T*> found = engine::Resources::LoadAll<T>("");
     const std::size_t n = found.size();

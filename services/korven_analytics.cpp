@@ -4,12 +4,12 @@
 #include "engine/platform/analytics.h"
 
 void KorvenAnalytics::Awake() {
-    if (instance) {
+    if (*instance) {
         // A copy from a reloaded scene: the first instance lives on and has initialised.
         engine::Destroy(gameObject());
         return;
     }
-    instance = engine::Ref<KorvenAnalytics>(this);
+    *instance = engine::Ref<KorvenAnalytics>(this);
     engine::DontDestroyOnLoad(gameObject());
     engine::Analytics::Initialize();
 }

@@ -6,11 +6,12 @@
 
 #include "engine/core/component.h"
 #include "engine/core/type_builder.h"
+#include "engine/core/world_local.h"
 
 class KorvenAnalytics : public engine::Behaviour {
 public:
-    /// The live instance; empty until the first one is created.
-    static inline engine::Ref<KorvenAnalytics> instance;
+    /// The world's live instance; empty until the first one is created.
+    static inline engine::WorldLocal<engine::Ref<KorvenAnalytics>> instance;
 
     void LogLevelStartedEvent(int levelNo);
     void LogLevelCompleteEvent(int levelNo);

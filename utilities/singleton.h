@@ -5,8 +5,9 @@
 // quitting. Subclasses put their set-up in OnAwake instead of replacing the creation step.
 //
 // The adopted component is held through a Ref, so it reads empty once its scene is gone
-// and the next request searches again. Each T has its own re-entrant lock: a component
-// created by the request may itself ask for Instance() while being created.
+// and the next request searches again; each world has its own instance and quitting flag.
+// Each T has its own re-entrant lock: a component created by the request may itself ask
+// for Instance() while being created.
 #pragma once
 
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "engine/core/type_builder.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace KORVEN {
 
@@ -31,11 +33,11 @@ template <>
 class Singleton<void> : public engine::Behaviour {
 public:
     /// True once the application has begun to quit; never cleared.
-    [[nodiscard]] static bool Quitting() { return s_quitting; }
+    [[nodiscard]] static bool Quitting() { return *QuittingFlag(); }
 
 protected:
     // The quit handler the engine calls on every live singleton component.
-    void OnApplicationQuit() override { s_quitting = true; }
+    void OnApplicationQuit() override { *QuittingFlag() = true; }
 
     /// The full name of a registered type ("KORVEN.Timer"), for messages.
     template <class U>
@@ -45,7 +47,10 @@ protected:
     }
 
 private:
-    static inline bool s_quitting = false;
+    static engine::WorldLocal<bool>& QuittingFlag() {
+        static engine::WorldLocal<bool> quitting;
+        return quitting;
+    }
 };
 
 template <class T>
@@ -72,7 +77,10 @@ private:
         static std::recursive_mutex lock;
         return lock;
     }
-    static inline engine::Ref<T> _instance;
+    static engine::Ref<T>& Adopted() {
+        static engine::WorldLocal<engine::Ref<T>> instance;
+        return *instance;
+    }
 };
 
 template <class T>
@@ -82,6 +90,7 @@ T* Singleton<T>::Instance() {
         return nullptr;
     }
     std::lock_guard<std::recursive_mutex> guard(Lock());
+    engine::Ref<T>& _instance = Adopted();
     if (T* alive = _instance.get()) return alive;
     std::vector<T*> found = engine::FindObjectsOfType<T>();
     const std::size_t n = found.size();

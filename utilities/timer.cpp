@@ -15,7 +15,12 @@ void Timer::Update() {
     gameTimer += engine::Time::deltaTime();
     int minutes = static_cast<int>(gameTimer / 60.0f) % 60;
     int seconds = static_cast<int>(std::fmod(gameTimer, 60.0f));
-    if (engine::Label* label = timerText.get()) label->SetText(engine::Format("{0:00} : {1:00}", minutes, seconds));
+    if (minutes != _shownMinutes || seconds != _shownSeconds) {
+        _shownMinutes = minutes;
+        _shownSeconds = seconds;
+        _shownText = engine::Format("{0:00} : {1:00}", minutes, seconds);
+    }
+    if (engine::Label* label = timerText.get()) label->SetText(_shownText);
 }
 
 void Timer::Describe(engine::TypeBuilder<Timer>& t) {

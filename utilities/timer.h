@@ -2,6 +2,8 @@
 // on the label of its own object as "MM : SS". It stands until ResumeTimer.
 #pragma once
 
+#include <string>
+
 #include "engine/ui/label.h"
 #include "utilities/singleton.h"
 
@@ -21,6 +23,12 @@ protected:
     // Takes the place of the singleton's creation step.
     void Awake() override;
     void Update() override;
+
+private:
+    // The text last formatted and what it shows: the clock reads the same for sixty frames.
+    int _shownMinutes = -1;
+    int _shownSeconds = -1;
+    std::string _shownText;
 };
 
 }  // namespace KORVEN

@@ -8,6 +8,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 namespace {
@@ -21,8 +22,8 @@ constexpr double kEventTimeTolerance = 1e-6;
 constexpr int kMaxPassesPerUpdate = 64;
 
 Animator::Observer& Hooks() {
-    static Animator::Observer observer;
-    return observer;
+    static WorldLocal<Animator::Observer> observer;
+    return *observer;
 }
 
 const std::string& NoState() {
@@ -148,6 +149,8 @@ void Animator::Enter(int index) {
 }
 
 bool Animator::TakeTriggerTransition() {
+    // Most frames no trigger waits: nothing to take, nothing to copy.
+    if (_triggers.empty()) return false;
     const AnimatorController* c = controller();
     auto take = [&](const std::vector<AnimatorTransition>& list) {
         for (const AnimatorTransition& t : list) {
@@ -167,7 +170,7 @@ bool Animator::TakeTriggerTransition() {
 bool Animator::FireEvents(double from, double to, bool includeStart) {
     const AnimatorController* c = controller();
     const std::vector<AnimationEvent>& events = c->states()[static_cast<std::size_t>(_state)].events;
-    Ref<Animator> self(this);
+    Ref<Animator> self;  // taken before the first call: a receiver may destroy this animator
     unsigned entries = _entries;
     for (std::size_t i = 0; i < events.size(); ++i) {
         double at = events[i].time;
@@ -176,6 +179,7 @@ bool Animator::FireEvents(double from, double to, bool includeStart) {
         if (at > to + kEventTimeTolerance) break;
         // A copy: the receiver may replace the controller and free the list.
         AnimationEvent event = events[i];
+        if (!self) self = Ref<Animator>(this);
         gameObject()->SendMessage(event.method, event.argument);
         if (!self) return false;
         if (_entries != entries || controller() != c) return false;

@@ -1,6 +1,7 @@
 #include "engine/audio/audio_listener.h"
 
 #include "engine/audio/audio_backend.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 namespace {
@@ -11,8 +12,8 @@ struct PauseState {
 };
 
 PauseState& State() {
-    static PauseState state;
-    return state;
+    static WorldLocal<PauseState> state;
+    return *state;
 }
 
 }  // namespace

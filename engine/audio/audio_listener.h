@@ -1,10 +1,10 @@
 // AudioListener: the ears of the scene, and the global audio pause.
 //
-// The pause is process-wide and outlives scenes. While it is on, no audio source's
-// clock advances, nothing is heard, and every source's isPlaying reads false; a source
-// told to play during the pause starts from the beginning of its clip when the pause
-// lifts, and one that was playing goes on from where it was held. Setting the pause to
-// the value it already has changes nothing and notifies nobody.
+// The pause belongs to the world (each world has its own) and outlives scenes. While it is on, no audio
+// source's clock advances, nothing is heard, and every source's isPlaying reads false; a source told to play
+// during the pause starts from the beginning of its clip when the pause lifts, and one that was playing goes
+// on from where it was held. Setting the pause to the value it already has changes nothing and notifies
+// nobody.
 #pragma once
 
 #include <functional>

@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 namespace {
@@ -21,8 +22,8 @@ constexpr const char* kActionStop = "stop";
 constexpr const char* kActionEnd = "end";
 
 AudioSource::Observer& SourceObserver() {
-    static AudioSource::Observer observer;
-    return observer;
+    static WorldLocal<AudioSource::Observer> observer;
+    return *observer;
 }
 
 }  // namespace

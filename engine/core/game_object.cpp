@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 
@@ -68,8 +69,8 @@ std::unique_ptr<GameObject> GameObject::CreateTemplate(std::string name) {
 
 namespace {
 GameObject::ActiveObserver& ActiveWatcher() {
-    static GameObject::ActiveObserver observer;
-    return observer;
+    static WorldLocal<GameObject::ActiveObserver> observer;
+    return *observer;
 }
 }  // namespace
 
@@ -85,6 +86,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::SetComponentType(Component& component, const TypeInfo* type) { component._type = type; }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+    HierarchyChanged();
     component->_gameObject = this;
     if (auto* newTransform = dynamic_cast<Transform*>(component.get())) {
         // A specialised transform (a UI rectangle) takes the place of the plain one.
@@ -252,6 +254,7 @@ void GameObject::ActivateComponent(Component& c) {
 void GameObject::RemoveComponentNow(Component* component) {
     for (auto it = _components.begin(); it != _components.end(); ++it) {
         if (it->get() == component) {
+            HierarchyChanged();
             if (auto* b = dynamic_cast<Behaviour*>(component))
                 if (World* world = World::Current()) world->UnregisterBehaviour(b);
             _components.erase(it);

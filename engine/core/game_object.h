@@ -7,6 +7,7 @@
 // its lifecycle; Instantiate makes live copies of it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,10 @@ public:
     using ActiveObserver = std::function<void(const GameObject&, bool)>;
     static void SetActiveObserver(ActiveObserver observer);
 
+    /// Changes whenever a component is added to or removed from any object, or any object
+    /// changes parent: what a cached component look-up compares to know it still holds.
+    [[nodiscard]] static std::uint64_t hierarchyStamp() { return s_hierarchyStamp; }
+
     /// The scene this object lives in, or nullptr for a template.
     [[nodiscard]] Scene* scene() const { return _scene; }
     [[nodiscard]] bool IsTemplate() const { return _scene == nullptr; }
@@ -98,6 +103,8 @@ private:
 
     void AttachComponent(std::unique_ptr<Component> component);
     static void SetComponentType(Component& component, const TypeInfo* type);
+    static void HierarchyChanged() { ++s_hierarchyStamp; }
+    static inline std::uint64_t s_hierarchyStamp = 1;
     void RemoveComponentNow(Component* component);
     // Recomputes activeInHierarchy below this object and runs the lifecycle changes.
     void RefreshActivation();

@@ -1,10 +1,13 @@
 #include "engine/core/random.h"
 
+#include "engine/core/world_local.h"
+
 namespace engine {
 namespace {
 
 // xoshiro256** seeded through splitmix64.
 struct Generator {
+    Generator() { Seed(1); }
     std::uint64_t s[4];
 
     static std::uint64_t SplitMix(std::uint64_t& x) {
@@ -31,12 +34,8 @@ struct Generator {
 };
 
 Generator& Global() {
-    static Generator g = [] {
-        Generator x{};
-        x.Seed(1);
-        return x;
-    }();
-    return g;
+    static WorldLocal<Generator> g;
+    return *g;
 }
 
 }  // namespace

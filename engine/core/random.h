@@ -1,4 +1,5 @@
-// Random: the engine's one global generator, seedable, identical on every toolchain
+// Random: the engine's generator, one for each world (seed 1 until seeded), seedable,
+// identical on every toolchain
 // (it does not use the standard library's distributions, whose results differ between
 // implementations).
 #pragma once

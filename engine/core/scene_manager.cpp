@@ -6,6 +6,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene_format.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 namespace {
@@ -92,8 +93,8 @@ Scene& SceneManager::CreateScene(std::string name) {
 
 namespace {
 SceneManager::Observer& SceneWatcher() {
-    static SceneManager::Observer observer;
-    return observer;
+    static WorldLocal<SceneManager::Observer> observer;
+    return *observer;
 }
 }  // namespace
 

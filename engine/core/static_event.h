@@ -1,4 +1,5 @@
-// StaticEvent: a class-wide event whose handler list outlives scenes.
+// StaticEvent: a class-wide event whose handler list outlives scenes; each world has its
+// own list, so a raise in one world never calls a handler subscribed in another.
 // It starts with one handler that does nothing, so raising it never finds it empty.
 // Subscribing and unsubscribing build a new list and swap it in with one atomic
 // compare-and-swap, so a raise in progress keeps the list it started with. Handlers are
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 
@@ -28,7 +30,7 @@ public:
     };
     using List = std::vector<Handler>;
 
-    StaticEvent() { std::atomic_store(&_list, std::make_shared<const List>(List{Handler{this, 0, false, {}, [](Args...) {}}})); }
+    StaticEvent() = default;
 
     /// Subscribes a member function of an engine object.
     template <class T>
@@ -52,13 +54,13 @@ public:
     void Unsubscribe(void (*function)(Args...)) { Remove(reinterpret_cast<const void*>(function), 1); }
 
     void Invoke(Args... args) const {
-        std::shared_ptr<const List> list = std::atomic_load(&_list);
+        std::shared_ptr<const List> list = std::atomic_load(&Slot());
         for (const auto& h : *list) {
             if (h.tracksObject && !h.object) continue;
             h.call(args...);
         }
     }
-    [[nodiscard]] std::size_t handlerCount() const { return std::atomic_load(&_list)->size(); }
+    [[nodiscard]] std::size_t handlerCount() const { return std::atomic_load(&Slot())->size(); }
 
 private:
     template <class M>
@@ -70,16 +72,16 @@ private:
         return static_cast<std::size_t>(key) | 2;
     }
     void Add(Handler h) {
-        std::shared_ptr<const List> old = std::atomic_load(&_list);
+        std::shared_ptr<const List> old = std::atomic_load(&Slot());
         for (;;) {
             auto next = std::make_shared<List>(*old);
             next->push_back(h);
             std::shared_ptr<const List> replacement = next;
-            if (std::atomic_compare_exchange_weak(&_list, &old, replacement)) return;
+            if (std::atomic_compare_exchange_weak(&Slot(), &old, replacement)) return;
         }
     }
     void Remove(const void* key1, std::size_t key2) {
-        std::shared_ptr<const List> old = std::atomic_load(&_list);
+        std::shared_ptr<const List> old = std::atomic_load(&Slot());
         for (;;) {
             auto next = std::make_shared<List>(*old);
             // Like a delegate removal: the last matching subscription goes.
@@ -90,11 +92,19 @@ private:
                 }
             }
             std::shared_ptr<const List> replacement = next;
-            if (std::atomic_compare_exchange_weak(&_list, &old, replacement)) return;
+            if (std::atomic_compare_exchange_weak(&Slot(), &old, replacement)) return;
         }
     }
 
-    std::shared_ptr<const List> _list;
+    // The current world's list, made with its do-nothing handler on first use.
+    std::shared_ptr<const List>& Slot() const {
+        std::shared_ptr<const List>& list = _lists.Get();
+        if (!std::atomic_load(&list))
+            std::atomic_store(&list, std::make_shared<const List>(List{Handler{this, 0, false, {}, [](Args...) {}}}));
+        return list;
+    }
+
+    mutable WorldLocal<std::shared_ptr<const List>> _lists;
 };
 
 }  // namespace engine

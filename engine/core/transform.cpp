@@ -17,7 +17,7 @@ void Transform::SetLocalPosition(const Vector3& p) {
     if (p == _localPosition) return;
     _localPosition = p;
     ++_changeCount;
-    InvalidateWorld();
+    InvalidatePosition();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
@@ -41,14 +41,38 @@ Transform* Transform::parent() const {
 }
 
 void Transform::InvalidateWorld() {
-    if (_worldStale) return;
-    _worldStale = true;
-    ++_worldVersion;
+    if (_rotationStale) return;
+    _rotationStale = true;
+    if (!_worldStale) {
+        _worldStale = true;
+        ++_worldVersion;
+    }
     if (GameObject* self = gameObject())
         for (const auto& child : self->_children) child->transform()->InvalidateWorld();
 }
 
+// A move turns nothing: the world rotations and scales below stay good.
+void Transform::InvalidatePosition() {
+    if (_worldStale) return;
+    _worldStale = true;
+    ++_worldVersion;
+    if (GameObject* self = gameObject())
+        for (const auto& child : self->_children) child->transform()->InvalidatePosition();
+}
+
+void Transform::RefreshRotation() const {
+    if (Transform* p = parent()) {
+        _worldRotation = glm::normalize(p->rotation() * _localRotation);
+        _worldScale = p->lossyScale() * _localScale;
+    } else {
+        _worldRotation = _localRotation;
+        _worldScale = _localScale;
+    }
+    _rotationStale = false;
+}
+
 void Transform::RefreshWorld() const {
+    if (_rotationStale) RefreshRotation();
     // Translation times rotation times scale, written out: the columns of the rotation
     // scaled, and the position.
     Matrix4 local = glm::mat4_cast(_localRotation);
@@ -56,15 +80,10 @@ void Transform::RefreshWorld() const {
     local[1] *= _localScale.y;
     local[2] *= _localScale.z;
     local[3] = Vector4(_localPosition, 1.0f);
-    if (Transform* p = parent()) {
+    if (Transform* p = parent())
         _worldMatrix = p->localToWorldMatrix() * local;
-        _worldRotation = glm::normalize(p->rotation() * _localRotation);
-        _worldScale = p->lossyScale() * _localScale;
-    } else {
+    else
         _worldMatrix = local;
-        _worldRotation = _localRotation;
-        _worldScale = _localScale;
-    }
     _worldStale = false;
 }
 
@@ -81,12 +100,12 @@ Vector3 Transform::position() const {
 }
 
 Quaternion Transform::rotation() const {
-    if (_worldStale) RefreshWorld();
+    if (_rotationStale) RefreshRotation();
     return _worldRotation;
 }
 
 Vector3 Transform::lossyScale() const {
-    if (_worldStale) RefreshWorld();
+    if (_rotationStale) RefreshRotation();
     return _worldScale;
 }
 
@@ -166,6 +185,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     Scene* oldScene = self->_scene;
     self->_parent = newParentObject;
+    GameObject::HierarchyChanged();
     InvalidateWorld();
     if (newParentObject) {
         newParentObject->_children.push_back(std::move(owned));

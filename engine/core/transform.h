@@ -88,12 +88,17 @@ private:
     std::uint64_t _changeCount = 0;
     // Reads of world values far outnumber writes (physics sync, badges turning to the
     // camera), and each read would walk the parent chain: keep the last world values.
-    // A transform whose cache is stale has stale caches all the way down.
+    // A transform whose cache is stale has stale caches all the way down. A move leaves
+    // the rotations and scales below good, so they have a flag of their own; a stale
+    // rotation always comes with a stale matrix.
     void RefreshWorld() const;
+    void RefreshRotation() const;
+    void InvalidatePosition();
     mutable Matrix4 _worldMatrix{1.0f};
     mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vector3 _worldScale{1.0f};
     mutable bool _worldStale = true;
+    mutable bool _rotationStale = true;
     std::uint64_t _worldVersion = 0;  // bumped whenever the cache turns stale
 };
 

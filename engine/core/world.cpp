@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/application.h"
@@ -13,7 +14,12 @@
 namespace engine {
 namespace {
 
-World* g_current = nullptr;
+// Live worlds in the order they were made: when the current one goes, the newest left
+// becomes current.
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 
 std::vector<World::ServiceFactory>& ServiceFactories() {
     static std::vector<World::ServiceFactory> factories;
@@ -24,15 +30,15 @@ std::vector<World::ServiceFactory>& ServiceFactories() {
 
 World::World() {
     RegisterEngineTypes();
-    _previous = g_current;
-    g_current = this;
+    LiveWorlds().push_back(this);
+    s_current = this;
     for (auto& factory : ServiceFactories()) factory(*this);
 }
 
 World::~World() {
     // Tear down scenes while this world is still current, so destructors can reach it.
-    World* saved = g_current;
-    g_current = this;
+    World* saved = s_current;
+    s_current = this;
     for (auto& c : _coroutines)
         if (c.handle) c.handle.destroy();
     _coroutines.clear();
@@ -44,10 +50,24 @@ World::~World() {
         _scenes.pop_back();
     }
     _services.clear();
-    g_current = saved == this ? _previous : saved;
+    auto& live = LiveWorlds();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    s_current = saved != this ? saved : live.empty() ? nullptr : live.back();
 }
 
-World* World::Current() { return g_current; }
+World::Scope::Scope(World& world) : _saved(s_current) { s_current = &world; }
+
+World::Scope::~Scope() {
+    // The saved world may have gone meanwhile.
+    auto& live = LiveWorlds();
+    const bool savedLives = std::find(live.begin(), live.end(), _saved) != live.end();
+    s_current = savedLives ? _saved : live.empty() ? nullptr : live.back();
+}
+
+std::size_t World::AllocateLocalSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
 
 void World::RegisterServiceFactory(ServiceFactory factory) { ServiceFactories().push_back(std::move(factory)); }
 
@@ -184,8 +204,8 @@ void World::RunPendingStarts() {
 // ---- the frame ----
 
 void World::Step(float realDeltaSeconds) {
-    World* saved = g_current;
-    g_current = this;
+    World* saved = s_current;
+    s_current = this;
     if (realDeltaSeconds < 0.0f || !std::isfinite(realDeltaSeconds)) realDeltaSeconds = 0.0f;
 
     _time.frameCount += 1;
@@ -241,7 +261,7 @@ void World::Step(float realDeltaSeconds) {
     // 10. destruction
     DestroyRequested();
     CompactBehaviours();
-    g_current = saved;
+    s_current = saved;
 }
 
 // ---- coroutines ----
@@ -574,12 +594,12 @@ void World::LoadNow(const PendingSceneOp& op) {
 void World::Quit() {
     if (_quitting) return;
     _quitting = true;
-    World* saved = g_current;
-    g_current = this;
+    World* saved = s_current;
+    s_current = this;
     for (std::size_t i = 0; i < _behaviours.size(); ++i)
         if (Behaviour* b = _behaviours[i]) b->OnApplicationQuit();
     Application::RunQuitHooks();
-    g_current = saved;
+    s_current = saved;
 }
 
 // ---- facades ----

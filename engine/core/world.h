@@ -13,8 +13,11 @@
 //   9. render services (interactive build only);
 //  10. destroy what was requested during the frame.
 //
-// One world is current at a time (the last one made); the engine's static facades
-// (Time, SceneManager, Instantiate, Destroy, FindObjectsOfType) act on it.
+// One world is current at a time: the one being stepped or torn down, else the one made
+// last (or made current with World::Scope); the engine's static facades (Time,
+// SceneManager, Instantiate, Destroy, FindObjectsOfType, and every service state kept in
+// a WorldLocal) act on it. Worlds share nothing else a session changes, so any number
+// may live in one process and each plays as it would alone.
 #pragma once
 
 #include <functional>
@@ -52,7 +55,20 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    [[nodiscard]] static World* Current();
+    // Inline: every static facade and per-world state asks, many times a frame.
+    [[nodiscard]] static World* Current() { return s_current; }
+
+    /// Makes a world current until the scope ends, then restores the one before.
+    class Scope {
+    public:
+        explicit Scope(World& world);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        World* _saved;
+    };
 
     void Step(float realDeltaSeconds);
     /// Runs the quit sequence (OnApplicationQuit on every behaviour, then quit hooks).
@@ -99,6 +115,17 @@ public:
     /// Runs Start for behaviours waiting for it.
     void RunPendingStarts();
 
+    // Storage behind WorldLocal<T> (engine/core/world_local.h).
+    struct LocalValue {
+        virtual ~LocalValue() = default;
+    };
+    using LocalSlot = std::unique_ptr<LocalValue>;
+    [[nodiscard]] static std::size_t AllocateLocalSlot();
+    [[nodiscard]] LocalSlot& Local(std::size_t slot) {
+        if (slot >= _locals.size()) _locals.resize(slot + 1);
+        return _locals[slot];
+    }
+
 private:
     struct ServiceEntry {
         ServicePhase phase;
@@ -139,6 +166,8 @@ private:
     void RunCallbacks(const std::vector<std::size_t>& slots);
     void ResumeCoroutine(RunningCoroutine& c);
 
+    // First member, so the per-world states outlive everything torn down before them.
+    std::vector<LocalSlot> _locals;
     TimeState _time;
     std::vector<ServiceEntry> _services;
     std::vector<std::unique_ptr<Scene>> _scenes;
@@ -162,7 +191,7 @@ private:
     std::vector<PendingSceneOp> _sceneOps;
     bool _startupHooksRun = false;
     bool _quitting = false;
-    World* _previous = nullptr;
+    static inline World* s_current = nullptr;
 };
 
 // ---- Object operations on the current world ----

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 
@@ -54,8 +55,8 @@ struct AdsState {
 };
 
 AdsState& State() {
-    static AdsState state;
-    return state;
+    static WorldLocal<AdsState> state;
+    return *state;
 }
 
 void Notify(const char* call, const std::string& unit = {}) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/world_local.h"
 #include "engine/prefs/prefs.h"
 
 namespace engine {
@@ -47,15 +48,15 @@ std::int64_t SystemMilliseconds() {
 }
 
 struct AnalyticsState {
-    std::unique_ptr<AnalyticsQueue> queue = std::make_unique<MemoryQueue>();
+    std::shared_ptr<AnalyticsQueue> queue = std::make_shared<MemoryQueue>();
     bool initialized = false;
     Analytics::Clock clock;
     Analytics::Observer observer;
 };
 
 AnalyticsState& State() {
-    static AnalyticsState state;
-    return state;
+    static WorldLocal<AnalyticsState> state;
+    return *state;
 }
 
 std::int64_t Now() { return State().clock ? State().clock() : SystemMilliseconds(); }

@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 namespace {
@@ -51,8 +52,8 @@ float SmoothNoise(double x) {
 }
 
 CameraShaker::Observer& Hook() {
-    static CameraShaker::Observer observer;
-    return observer;
+    static WorldLocal<CameraShaker::Observer> observer;
+    return *observer;
 }
 
 }  // namespace

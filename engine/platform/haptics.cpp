@@ -1,5 +1,7 @@
 #include "engine/platform/haptics.h"
 
+#include "engine/core/world_local.h"
+
 namespace engine {
 namespace {
 
@@ -10,8 +12,8 @@ struct HapticsState {
 };
 
 HapticsState& S() {
-    static HapticsState state;
-    return state;
+    static WorldLocal<HapticsState> state;
+    return *state;
 }
 
 }  // namespace

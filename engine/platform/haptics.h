@@ -1,6 +1,6 @@
 // Haptics: plays named vibration presets through one installable backend.
 //
-// Owns the process-wide on/off switch (on at program start; nothing restores a stored
+// Owns the world's on/off switch (on at program start; nothing restores a stored
 // choice, that is the game's business) and the backend. While the switch is off, Play
 // does nothing at all: no backend call, no observer call. Calls run on the main thread
 // and return at once; a backend never blocks. The device backend is the default: on the

@@ -10,6 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 namespace {
@@ -37,8 +38,8 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    static WorldLocal<State> state;
+    return *state;
 }
 
 struct Providers {
@@ -48,6 +49,7 @@ struct Providers {
 };
 
 Providers& P() {
+    // Registered once per process; each provider reads the current world.
     static Providers providers;
     return providers;
 }
@@ -95,11 +97,14 @@ bool Input::GetKeyUp(Key key) {
 const std::string& Input::typedText() { return S().text; }
 
 float Input::GetAxis(std::string_view name) {
-    // Copy: a provider may add or remove providers.
-    auto providers = P().list;
-    for (auto& [id, provider] : providers) {
+    // By id, each provider copied before its call: a provider may add or remove providers.
+    auto& list = P().list;
+    for (auto it = list.begin(); it != list.end();) {
+        const int id = it->first;
+        Input::AxisProvider provider = it->second;
         float value = 0.0f;
         if (provider && provider(name, value)) return value;
+        it = list.upper_bound(id);
     }
     if (P().warned.insert(std::string(name)).second)
         Log::Warning("Input axis '" + std::string(name) + "' is not set up; it reads 0.");

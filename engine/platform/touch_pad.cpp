@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 #include "engine/platform/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -16,21 +17,21 @@ namespace engine {
 namespace {
 
 std::vector<Ref<TouchPad>>& LivePads() {
-    static std::vector<Ref<TouchPad>> list;
-    return list;
+    static WorldLocal<std::vector<Ref<TouchPad>>> list;
+    return *list;
 }
 
 std::map<std::string, float, std::less<>>& Overrides() {
-    static std::map<std::string, float, std::less<>> overrides;
-    return overrides;
+    static WorldLocal<std::map<std::string, float, std::less<>>> overrides;
+    return *overrides;
 }
 
-std::vector<TouchPad*> Pads() {
+// The live pads, without the ones gone; reading an axis changes no pad's liveness, so the
+// callers walk the list itself instead of a copy (the axis is read many times a frame).
+const std::vector<Ref<TouchPad>>& Pads() {
     auto& list = LivePads();
     list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<TouchPad>& p) { return !p; }), list.end());
-    std::vector<TouchPad*> out;
-    for (const auto& p : list) out.push_back(p.get());
-    return out;
+    return list;
 }
 
 }  // namespace
@@ -39,14 +40,23 @@ bool TouchPad::HasAxis(std::string_view name) const { return name == _horizontal
 
 bool TouchPad::isPressed() const { return _pressed && Input::GetPointer(); }
 
+void TouchPad::RefreshLookups() const {
+    if (_lookupStamp == GameObject::hierarchyStamp()) return;
+    _lookupStamp = GameObject::hierarchyStamp();
+    _image = Ref<Image>(GetComponent<Image>());
+    _canvas = Ref<Canvas>(gameObject()->GetComponentInParent<Canvas>(true));
+}
+
 bool TouchPad::IsUsable() const {
     if (!isActiveAndEnabled()) return false;
-    auto* image = GetComponent<Image>();
+    RefreshLookups();
+    Image* image = _image.get();
     return !image || image->enabled();
 }
 
 float TouchPad::CanvasScale() const {
-    Canvas* canvas = gameObject()->GetComponentInParent<Canvas>(true);
+    RefreshLookups();
+    Canvas* canvas = _canvas.get();
     return canvas ? canvas->scaleFactor() : 1.0f;
 }
 
@@ -71,7 +81,7 @@ float TouchPad::AxisValue(std::string_view name) const {
 }
 
 float TouchPad::GetAxis(std::string_view name) {
-    for (TouchPad* pad : Pads()) {
+    for (const Ref<TouchPad>& pad : Pads()) {
         float v = pad->AxisValue(name);
         if (v != 0.0f) return v;
     }
@@ -79,7 +89,7 @@ float TouchPad::GetAxis(std::string_view name) {
 }
 
 bool TouchPad::AnyPadHasAxis(std::string_view name) {
-    for (TouchPad* pad : Pads())
+    for (const Ref<TouchPad>& pad : Pads())
         if (pad->HasAxis(name)) return true;
     return false;
 }

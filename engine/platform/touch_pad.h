@@ -18,6 +18,7 @@
 // pads the first one with that axis and a value other than 0 answers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@
 #include "engine/ui/pointer_events.h"
 
 namespace engine {
+
+class Canvas;
+class Image;
 
 class Image;
 
@@ -73,6 +77,9 @@ protected:
 private:
     [[nodiscard]] float Shape(float offset) const;
     [[nodiscard]] float CanvasScale() const;
+    // The image beside the pad and the canvas above it, looked up again only after the
+    // hierarchy changed: the axis is read many times a frame.
+    void RefreshLookups() const;
 
     std::string _horizontalAxis = "Horizontal";
     std::string _verticalAxis = "Vertical";
@@ -82,6 +89,10 @@ private:
 
     bool _pressed = false;
     Vector2 _pressPosition{0.0f};
+
+    mutable std::uint64_t _lookupStamp = 0;
+    mutable Ref<Image> _image;
+    mutable Ref<Canvas> _canvas;
 };
 
 /// Registers TouchPad, its axis provider for Input::GetAxis and the override reset.

@@ -1,6 +1,7 @@
 #include "engine/platform/url_opener.h"
 
 #include "engine/core/application.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 namespace {
@@ -8,8 +9,8 @@ namespace {
 constexpr const char* kDesktopOpener = "xdg-open";
 
 std::vector<std::string>& Recorded() {
-    static std::vector<std::string> urls;
-    return urls;
+    static WorldLocal<std::vector<std::string>> urls;
+    return *urls;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // PlayerPrefs and the in-memory store. The facade is used from the frame loop only, so
-// it holds no lock; the installed store and the observer are process-wide.
+// it holds no lock; the installed store and the observer belong to the current world.
 #include "engine/prefs/prefs.h"
 
 #include <map>
 #include <utility>
 #include <variant>
+
+#include "engine/core/world_local.h"
 
 namespace engine {
 namespace {
@@ -52,13 +54,13 @@ private:
 };
 
 struct PrefsState {
-    std::unique_ptr<PrefsStore> store;
+    std::shared_ptr<PrefsStore> store;  // shared with the process-wide one until a world installs its own
     PlayerPrefs::Observer observer;
 };
 
 PrefsState& State() {
-    static PrefsState state;
-    return state;
+    static WorldLocal<PrefsState> state;
+    return *state;
 }
 
 void Notify(std::string_view key, std::string_view value, bool isSave) {

@@ -46,7 +46,7 @@ std::unique_ptr<PrefsStore> OpenSqlitePrefsStore(const std::string& path);
 /// ~/.local/share/crownrun/prefs.sqlite.
 [[nodiscard]] std::string DefaultPrefsPath();
 
-/// The process-wide stored settings the game reads and writes.
+/// The stored settings the game reads and writes; each world installs its own store.
 class PlayerPrefs {
 public:
     static void Install(std::unique_ptr<PrefsStore> store);

@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
+#include "engine/core/world_local.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/screen.h"
@@ -14,8 +15,8 @@ namespace {
 
 // Live canvases in the order they became live.
 std::vector<Ref<Canvas>>& LiveCanvases() {
-    static std::vector<Ref<Canvas>> list;
-    return list;
+    static WorldLocal<std::vector<Ref<Canvas>>> list;
+    return *list;
 }
 
 void Prune() {
@@ -30,20 +31,33 @@ void Canvas::SetRenderMode(RenderMode mode) {
     RefreshLayout();
 }
 
+void Canvas::RefreshLookups() const {
+    if (_lookupStamp == GameObject::hierarchyStamp()) return;
+    _lookupStamp = GameObject::hierarchyStamp();
+    _scaler = Ref<CanvasScaler>(GetComponent<CanvasScaler>());
+    _rect = Ref<RectTransform>(dynamic_cast<RectTransform*>(transform()));
+    _root = true;
+    for (GameObject* o = gameObject() ? gameObject()->parent() : nullptr; o && _root; o = o->parent())
+        if (o->GetComponent<Canvas>()) _root = false;
+}
+
 float Canvas::scaleFactor() const {
     if (_renderMode == RenderMode::WorldSpace) return 1.0f;
-    auto* scaler = GetComponent<CanvasScaler>();
+    RefreshLookups();
+    CanvasScaler* scaler = _scaler.get();
     if (!scaler || !scaler->enabled()) return 1.0f;
     return scaler->ScaleFor(Screen::size());
 }
 
 bool Canvas::isRootCanvas() const {
-    for (GameObject* o = gameObject() ? gameObject()->parent() : nullptr; o; o = o->parent())
-        if (o->GetComponent<Canvas>()) return false;
-    return true;
+    RefreshLookups();
+    return _root;
 }
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Canvas::rectTransform() const {
+    RefreshLookups();
+    return _rect.get();
+}
 
 void Canvas::RefreshLayout() {
     if (_renderMode != RenderMode::ScreenSpaceOverlay || !gameObject() || !isRootCanvas()) return;

@@ -14,6 +14,7 @@
 // The canvas only lays out and orders; drawing is the renderer's.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -23,6 +24,7 @@
 
 namespace engine {
 
+class CanvasScaler;
 class RectTransform;
 
 class Canvas : public Behaviour {
@@ -62,6 +64,14 @@ private:
     Ref<Component> _worldCamera;
     int _sortingOrder = 0;
     bool _warnedNoRect = false;
+
+    // The scaler beside it, its rectangle and whether a canvas sits above it, looked up
+    // again only after the hierarchy changed: layout and drawing ask every frame.
+    void RefreshLookups() const;
+    mutable std::uint64_t _lookupStamp = 0;
+    mutable Ref<CanvasScaler> _scaler;
+    mutable Ref<RectTransform> _rect;
+    mutable bool _root = true;
 };
 
 /// Lets the pointer hit the graphics of the canvas it sits on; without an enabled one a

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 #include "engine/platform/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -17,8 +18,8 @@ namespace engine {
 namespace {
 
 std::vector<Ref<EventSystem>>& LiveEventSystems() {
-    static std::vector<Ref<EventSystem>> list;
-    return list;
+    static WorldLocal<std::vector<Ref<EventSystem>>> list;
+    return *list;
 }
 
 bool Usable(const Component& c) {

@@ -11,9 +11,22 @@ Color Graphic::drawnColor() const {
     return {_color.r * _tint.r, _color.g * _tint.g, _color.b * _tint.b, _color.a * _tint.a};
 }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+void Graphic::RefreshLookups() const {
+    if (_lookupStamp == GameObject::hierarchyStamp()) return;
+    _lookupStamp = GameObject::hierarchyStamp();
+    _rect = Ref<RectTransform>(dynamic_cast<RectTransform*>(transform()));
+    _canvas = Ref<Canvas>(gameObject() ? gameObject()->GetComponentInParent<Canvas>(true) : nullptr);
+}
 
-Canvas* Graphic::canvas() const { return gameObject() ? gameObject()->GetComponentInParent<Canvas>(true) : nullptr; }
+RectTransform* Graphic::rectTransform() const {
+    RefreshLookups();
+    return _rect.get();
+}
+
+Canvas* Graphic::canvas() const {
+    RefreshLookups();
+    return _canvas.get();
+}
 
 bool Graphic::IsDrawn() const {
     if (!isActiveAndEnabled() || !rectTransform()) return false;

@@ -5,6 +5,8 @@
 // Graphics hold state only; they never draw or load anything themselves.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/math/math.h"
 
@@ -43,6 +45,12 @@ protected:
 
 private:
     Color _tint = Color::White();
+    // Its rectangle and the canvas above, looked up again only after the hierarchy
+    // changed: drawing and every pointer hit test ask for them.
+    void RefreshLookups() const;
+    mutable std::uint64_t _lookupStamp = 0;
+    mutable Ref<RectTransform> _rect;
+    mutable Ref<Canvas> _canvas;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui/input_field.h"
 
 #include "engine/core/type_builder.h"
+#include "engine/core/world_local.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/label.h"
 
@@ -29,8 +30,8 @@ std::string FirstCharacters(const std::string& s, std::size_t count) {
 }
 
 Ref<InputField>& Focused() {
-    static Ref<InputField> field;
-    return field;
+    static WorldLocal<Ref<InputField>> field;
+    return *field;
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "engine/ui/label.h"
 
 #include "engine/core/type_builder.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 namespace {
 Label::Observer& TextObserver() {
-    static Label::Observer observer;
-    return observer;
+    static WorldLocal<Label::Observer> observer;
+    return *observer;
 }
 }  // namespace
 

@@ -118,12 +118,12 @@ TEST(GameControllerTest, FightingSoundsFollowEachOtherAndAnEmptyListIsReported) 
 
 TEST(GameControllerTest, AnalyticsCopiesFromReloadedScenesNeverInitialiseAgain) {
     GameFixture f;
-    KorvenAnalytics* first = KorvenAnalytics::instance.get();
+    KorvenAnalytics* first = KorvenAnalytics::instance->get();
     ASSERT_NE(first, nullptr);
     SceneManager::LoadScene("Main");
     f.Frame();
     f.Frame();
-    EXPECT_EQ(KorvenAnalytics::instance.get(), first);
+    EXPECT_EQ(KorvenAnalytics::instance->get(), first);
     EXPECT_EQ(FindObjectsOfType<KorvenAnalytics>().size(), 1u);
     first->LogRewardADCompleteEvent("");
     first->LogRewardADCompleteEvent("Rewarded");

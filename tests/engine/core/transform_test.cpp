@@ -71,6 +71,19 @@ INSTANTIATE_TEST_SUITE_P(
                    middle.Rotate(kRight, 30.0f);
                    return nullptr;
                }},
+        Change{"RootMovedAndReadThenTurned",
+               [](Transform& root, Transform&, Transform& leaf, Scene&) {
+                   root.SetPosition(Vector3(-4.0f, 3.0f, 0.5f));
+                   ExpectWorldValuesCurrent(leaf);
+                   root.Rotate(kUp, 30.0f);
+                   return nullptr;
+               }},
+        Change{"MiddleMovedThenRootScaled",
+               [](Transform& root, Transform& middle, Transform&, Scene&) {
+                   middle.SetLocalPosition(Vector3(2.0f, 1.0f, 0.0f));
+                   root.SetLocalScale(Vector3(2.0f, 0.5f, 3.0f));
+                   return nullptr;
+               }},
         Change{"RootScaled",
                [](Transform& root, Transform&, Transform&, Scene&) {
                    root.SetLocalScale(Vector3(2.0f, 0.5f, 3.0f));

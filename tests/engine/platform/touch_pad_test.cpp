@@ -134,8 +134,16 @@ TEST_F(Pad, AScriptedOverrideDrivesTheAxisUntilCleared) {
     TouchPad::ClearAxisOverride("Horizontal");
     EXPECT_FLOAT_EQ(Horizontal(), 0.0f);
     TouchPad::SetAxisOverride("Horizontal", 0.4f);
-    { World next; }
-    EXPECT_FLOAT_EQ(Horizontal(), 0.0f) << "a new world starts without overrides";
+    {
+        UiScene other;
+        RectTransform* otherRect = other.Element("TouchPad", nullptr, {800, 600}, {0, -500});
+        otherRect->gameObject()->AddComponent<Image>();
+        otherRect->gameObject()->AddComponent<TouchPad>();
+        other.Frame();
+        EXPECT_FLOAT_EQ(Horizontal(), 0.0f) << "a new world starts without overrides";
+        TouchPad::SetAxisOverride("Horizontal", -0.7f);
+    }
+    EXPECT_FLOAT_EQ(Horizontal(), 0.4f) << "another world's overrides never reach this one";
 }
 
 TEST_F(Pad, RenamedAxesAndCopiesKeepTheirSettings) {
