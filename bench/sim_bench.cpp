@@ -258,7 +258,7 @@ void BM_FrameOfHeaviestLevel(benchmark::State& state) {
     for (auto _ : state) {
         engine::World world;
         engine::PlayerPrefs::Install(engine::CreateMemoryPrefsStore());
-        engine::GameAnalytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
+        engine::Analytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
         engine::Random::InitState(1);
         engine::PlayerPrefs::SetInt("LevelIndex", kHeaviestLevel - 1);
         g_runStarted = false;

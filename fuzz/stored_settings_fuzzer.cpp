@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::QuietLog();
     engine::PlayerPrefs::Install(StoreFrom(std::string_view(reinterpret_cast<const char*>(data), size)));
-    engine::GameAnalytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
+    engine::Analytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
     {
         engine::World world;
         (void)engine::SceneManager::LoadScene("Main");

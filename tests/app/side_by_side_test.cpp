@@ -37,7 +37,7 @@ public:
     Session(int level, std::uint64_t seed, const std::string& tracePath) {
         World::Scope current(_world);
         PlayerPrefs::Install(CreateMemoryPrefsStore());
-        GameAnalytics::InstallQueue(CreateMemoryAnalyticsQueue());
+        Analytics::InstallQueue(CreateMemoryAnalyticsQueue());
         Random::InitState(seed);
         PlayerPrefs::SetInt("LevelIndex", level - 1);
         std::string error;
