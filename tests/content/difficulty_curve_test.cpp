@@ -13,6 +13,7 @@
 
 #include "app/sim.h"
 #include "engine/core/scene_manager.h"
+#include "support/shipped_run.h"
 
 namespace {
 
@@ -52,10 +53,7 @@ protected:
     void SetUp() override { engine::SceneManager::ClearBuilders(); }
 
     static crownrun::RunReport Play(int level, unsigned long long seed, double skill) {
-        SimOptions o;
-        o.content = CROWNRUN_CONTENT_DIR;
-        o.fresh = true;
-        o.level = level;
+        SimOptions o = crownrun::ShippedRun(level);
         o.bot = true;
         o.botSkill = skill;
         o.seed = seed;

@@ -27,6 +27,7 @@
 #include "engine/ui/label.h"
 #include "runner/player.h"
 #include "runner/plus1.h"
+#include "support/shipped_run.h"
 
 namespace {
 
@@ -56,12 +57,7 @@ protected:
         if (!text.empty()) std::ofstream(path) << text;
         return path;
     }
-    static SimOptions Fresh() {
-        SimOptions o;
-        o.content = CROWNRUN_CONTENT_DIR;
-        o.fresh = true;
-        return o;
-    }
+    static SimOptions Fresh() { return crownrun::ShippedRun(); }
     static std::vector<json> Trace(const std::string& path) {
         std::vector<json> lines;
         std::ifstream in(path);

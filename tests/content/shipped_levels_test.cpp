@@ -14,6 +14,7 @@
 #include "app/sim.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
+#include "support/shipped_run.h"
 
 namespace {
 
@@ -43,12 +44,7 @@ protected:
         fs::remove_all(_dir, ec);
     }
 
-    static SimOptions Fresh() {
-        SimOptions o;
-        o.content = CROWNRUN_CONTENT_DIR;
-        o.fresh = true;
-        return o;
-    }
+    static SimOptions Fresh() { return crownrun::ShippedRun(); }
     std::string File(const std::string& name, const std::string& text = {}) const {
         std::string path = (_dir / name).string();
         if (!text.empty()) std::ofstream(path) << text;

@@ -19,6 +19,7 @@
 #include "engine/physics/rigidbody.h"
 #include "flow/game_controller.h"
 #include "runner/player.h"
+#include "support/shipped_run.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ std::string SteeringFile(const std::string& name, float axis) {
 }
 
 SimOptions Steered(int level, const std::string& input) {
-    SimOptions o;
-    o.content = CROWNRUN_CONTENT_DIR;
-    o.fresh = true;
-    o.level = level;
+    SimOptions o = crownrun::ShippedRun(level);
     o.inputFile = input;
     o.seconds = 150.0;
     return o;

@@ -25,6 +25,7 @@
 #include "engine/render/camera.h"
 #include "flow/game_controller.h"
 #include "runner/player.h"
+#include "support/shipped_run.h"
 
 namespace {
 
@@ -166,13 +167,7 @@ private:
     bool _kicked = false;
 };
 
-SimOptions Fresh(int level) {
-    SimOptions o;
-    o.content = CROWNRUN_CONTENT_DIR;
-    o.fresh = true;
-    o.level = level;
-    return o;
-}
+SimOptions Fresh(int level) { return crownrun::ShippedRun(level); }
 
 std::string LevelName(int level) { return "Level_0" + std::to_string(level); }
 

@@ -20,6 +20,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "runner/player.h"
+#include "support/shipped_run.h"
 
 namespace {
 
@@ -28,11 +29,8 @@ using crownrun::SimOptions;
 using engine::Vector3;
 
 SimOptions BotOnLevel(int level, const std::string& trace) {
-    SimOptions o;
-    o.content = CROWNRUN_CONTENT_DIR;
-    o.fresh = true;
+    SimOptions o = crownrun::ShippedRun(level);
     o.bot = true;
-    o.level = level;
     o.seed = 5;
     o.traceFile = trace;
     o.watch = {"Player", "Main Camera"};
