@@ -2,6 +2,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/trace.h"
 #include "engine/core/log.h"
@@ -21,7 +24,7 @@ std::vector<nlohmann::json> ReadLines(const std::string& path) {
 
 TEST(Trace, OneJsonObjectALineWithTimeFrameAndEvent) {
     test_support::GameFixture f;
-    std::string path = testing::TempDir() + "/trace_test.jsonl";
+    std::string path = testing::TempDir() + "/trace_test_" + std::to_string(::getpid()) + ".jsonl";
     {
         crownrun::Trace trace;
         std::string error;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_format.h"
@@ -67,7 +68,7 @@ TEST_F(AdManagerTest, StartRequestsTheBottomBannerAndTheInterstitialAtOnce) {
 }
 
 TEST_F(AdManagerTest, SceneDataSetsTheAdUnitIds) {
-    std::string file = ::testing::TempDir() + "/ad_manager_scene.json";
+    std::string file = ::testing::TempDir() + "/ad_manager_scene_" + std::to_string(::getpid()) + ".json";
     std::ofstream(file)
         << R"({"objects": [{"name": "AdManager", "components": [{"type": "AdManager", "fields": {
         "_persistent": false, "_bannerAdUnitId": "banner-unit", "_interstitialAdUnitId": "interstitial-unit"}}]}]})";

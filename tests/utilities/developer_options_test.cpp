@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_format.h"
@@ -235,7 +236,8 @@ TEST_F(DeveloperOptionsTest, APressAreaBoundThroughAnEventTriggerWorksToo) {
 
 TEST(DeveloperOptionsConfiguration, SceneDataSetsTheReferencesAndTheHash) {
     KORVEN::RegisterUtilitiesTypes();
-    std::string file = ::testing::TempDir() + "/developer_options_scene.json";
+    std::string file =
+        ::testing::TempDir() + "/developer_options_scene_" + std::to_string(::getpid()) + ".json";
     std::ofstream(file) << R"({"objects": [
         {"name": "Dev", "id": "dev", "components": [{"type": "KORVEN.DeveloperOptions", "fields": {
             "_loginPanel": {"ref": "panel"}, "_devModeOffButton": {"ref": "off"},

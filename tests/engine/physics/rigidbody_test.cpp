@@ -1,6 +1,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_format.h"
@@ -234,7 +237,9 @@ TEST_F(Bodies, ZeroMassIsRaisedWithAWarning) {
 class BodyData : public Bodies {
 protected:
     std::string WritePrefab(const std::string& json) {
-        std::string path = (std::filesystem::temp_directory_path() / "crownrun_physics_prefab.json").string();
+        // Named by process: test cases run side by side.
+        const std::string name = "crownrun_physics_prefab_" + std::to_string(::getpid()) + ".json";
+        std::string path = (std::filesystem::temp_directory_path() / name).string();
         std::ofstream(path) << json;
         return path;
     }

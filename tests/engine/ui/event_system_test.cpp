@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_format.h"
@@ -179,7 +180,7 @@ TEST(EventSystemMissing, NoEventSystemMeansNoUiInputAndOneWarning) {
 TEST(ButtonBinding, SceneFileCallsBoundMethodsByNameInOrder) {
     test_support::RegisterTestTypes();
     Journal().clear();
-    std::string file = ::testing::TempDir() + "/button_binding_scene.json";
+    std::string file = ::testing::TempDir() + "/button_binding_scene_" + std::to_string(::getpid()) + ".json";
     {
         std::ofstream out(file);
         out << R"({"objects": [

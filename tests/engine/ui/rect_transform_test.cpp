@@ -3,6 +3,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/core/scene_format.h"
 #include "engine/core/world.h"
@@ -123,7 +124,7 @@ TEST_F(Layout, RotatedElementIsHitInsideItsTurnedRectangle) {
 }
 
 TEST(RectTransformData, SceneFieldsAndCopiesGiveTheSameRectangle) {
-    std::string file = ::testing::TempDir() + "/rect_transform_scene.json";
+    std::string file = ::testing::TempDir() + "/rect_transform_scene_" + std::to_string(::getpid()) + ".json";
     {
         std::ofstream out(file);
         out << R"({"objects": [
