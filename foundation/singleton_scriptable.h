@@ -13,12 +13,12 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/format.h"
-#include "utilities/singleton_messages.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/core/world_local.h"
+#include "utilities/singleton_messages.h"
 
 namespace KORVEN {
 
@@ -76,12 +76,19 @@ T* SingletonScriptable<T>::Instance() {
     std::lock_guard<std::recursive_mutex> guard(Lock());
     engine::Ref<T>& _instance = Adopted();
     if (T* alive = _instance.get()) return alive;
-    std::vector<T*> found = engine::Resources::LoadAll<T>("");
+    // Only the data assets that can be a T: loading every asset here cost start-up time
+    // and memory for prefabs and sounds the session may never use.
+    std::vector<T*> found;
+    const engine::TypeInfo* type = engine::TypeRegistry::Of<T>();
+    for (engine::Asset* a :
+         type ? engine::Resources::LoadDataAssetsOfType("", *type) : engine::Resources::LoadAllAssets(""))
+        if (auto* t = dynamic_cast<T*>(a)) found.push_back(t);
     const std::size_t n = found.size();
     if (n == 1) {
         _instance = engine::Ref<T>(found[0]);
     } else if (n > 1) {
-        engine::Log::Warning(SingletonMessages::Duplicates("SingletonScriptable", FullNameOf<T>(), static_cast<int>(n)));
+        engine::Log::Warning(
+            SingletonMessages::Duplicates("SingletonScriptable", FullNameOf<T>(), static_cast<int>(n)));
         for (std::size_t i = 1; i < n; ++i) engine::Destroy(found[i]);
         _instance = engine::Ref<T>(found[0]);
     } else {

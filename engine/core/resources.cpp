@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_format.h"
+#include "engine/core/type_registry.h"
 
 namespace engine {
 namespace {
@@ -30,14 +34,15 @@ Store& S() {
         Store s;
         const char* env = std::getenv("CROWNRUN_CONTENT");
         s.root = env && *env ? env : "content";
-        s.loaders.emplace_back(".prefab.json", [](const std::string& file, const std::string&) -> std::unique_ptr<Asset> {
-            auto root = LoadPrefabFile(file);
-            if (!root) return nullptr;
-            auto prefab = std::make_unique<Prefab>();
-            prefab->SetName(root->name());
-            prefab->_root = std::move(root);
-            return prefab;
-        });
+        s.loaders.emplace_back(".prefab.json",
+                               [](const std::string& file, const std::string&) -> std::unique_ptr<Asset> {
+                                   auto root = LoadPrefabFile(file);
+                                   if (!root) return nullptr;
+                                   auto prefab = std::make_unique<Prefab>();
+                                   prefab->SetName(root->name());
+                                   prefab->_root = std::move(root);
+                                   return prefab;
+                               });
         s.loaders.emplace_back(".asset.json", [](const std::string& file, const std::string&) {
             return LoadDataAssetFile(file);
         });
@@ -71,6 +76,61 @@ void CheckNesting(const Store& s, std::string_view path) {
     if (s.reading.size() >= Resources::kMaxNestedReads)
         throw AssetNestingError{s.reading.front().file + ": assets nested more than " +
                                 std::to_string(Resources::kMaxNestedReads) + " deep: " + chain(0)};
+}
+
+constexpr const char* kDataAssetSuffix = ".asset.json";
+
+// The resource paths under `folder`, on disk or added in memory, in path order, each with
+// the suffix of its file ("" for one only in memory).
+std::vector<std::pair<std::string, std::string>> PathsUnder(std::string_view folder) {
+    Store& s = S();
+    std::vector<std::pair<std::string, std::string>> paths;
+    std::error_code ec;
+    std::string base = ResourcesDir();
+    std::string dir = folder.empty() ? base : base + "/" + std::string(folder);
+    if (fs::is_directory(dir, ec)) {
+        for (auto it = fs::recursive_directory_iterator(dir, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            // The walk yields `dir` joined with what lies below it, so the path relative to
+            // the resources folder is what follows "<base>/"; resolving it through the file
+            // system took longer than loading the file.
+            std::string rel = it->path().generic_string().substr(base.size() + 1);
+            for (auto& entry : s.loaders) {
+                const std::string& suffix = entry.first;
+                if (rel.size() > suffix.size() &&
+                    rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                    paths.emplace_back(rel.substr(0, rel.size() - suffix.size()), suffix);
+                    break;
+                }
+            }
+        }
+    }
+    // Assets added in memory under the folder count too.
+    std::string prefix = folder.empty() ? std::string() : std::string(folder) + "/";
+    for (auto& [path, asset] : s.assets)
+        if (path.compare(0, prefix.size(), prefix) == 0) paths.emplace_back(path, "");
+    // One entry a path, as LoadAsset keeps one asset a path.
+    std::stable_sort(paths.begin(), paths.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    paths.erase(std::unique(paths.begin(), paths.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                paths.end());
+    return paths;
+}
+
+// True only when the data-asset file plainly names a registered type other than `type`
+// (or one not derived from it). A file that cannot be read this way is loaded in full, so
+// its problem is reported as before.
+bool DeclaresOtherType(const std::string& file, const TypeInfo& type) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return false;
+    auto it = doc.find("type");
+    if (it == doc.end() || !it->is_string()) return false;
+    const TypeInfo* declared = TypeRegistry::Find(it->get<std::string>());
+    return declared && !declared->IsA(type);
 }
 
 }  // namespace
@@ -138,39 +198,24 @@ Asset* Resources::LoadAsset(std::string_view path) {
 }
 
 std::vector<Asset*> Resources::LoadAllAssets(std::string_view folder) {
-    Store& s = S();
-    std::vector<std::string> paths;
-    std::error_code ec;
-    std::string base = ResourcesDir();
-    std::string dir = folder.empty() ? base : base + "/" + std::string(folder);
-    if (fs::is_directory(dir, ec)) {
-        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            if (!it->is_regular_file(ec)) continue;
-            // The walk yields `dir` joined with what lies below it, so the path relative to
-            // the resources folder is what follows "<base>/"; resolving it through the file
-            // system took longer than loading the file.
-            std::string rel = it->path().generic_string().substr(base.size() + 1);
-            for (auto& entry : s.loaders) {
-                const std::string& suffix = entry.first;
-                if (rel.size() > suffix.size() && rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0) {
-                    paths.push_back(rel.substr(0, rel.size() - suffix.size()));
-                    break;
-                }
-            }
-        }
-    }
-    // Assets added in memory under the folder count too.
-    std::string prefix = folder.empty() ? std::string() : std::string(folder) + "/";
-    for (auto& [path, asset] : s.assets)
-        if (path.compare(0, prefix.size(), prefix) == 0 &&
-            std::find(paths.begin(), paths.end(), path) == paths.end())
-            paths.push_back(path);
-    std::sort(paths.begin(), paths.end());
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     std::vector<Asset*> out;
-    for (auto& p : paths)
-        if (Asset* a = LoadAsset(p)) out.push_back(a);
+    for (const auto& [path, suffix] : PathsUnder(folder))
+        if (Asset* a = LoadAsset(path)) out.push_back(a);
+    return out;
+}
+
+std::vector<Asset*> Resources::LoadDataAssetsOfType(std::string_view folder, const TypeInfo& type) {
+    Store& s = S();
+    std::vector<Asset*> out;
+    for (const auto& [path, suffix] : PathsUnder(folder)) {
+        if (auto it = s.assets.find(path); it != s.assets.end()) {
+            out.push_back(it->second.get());
+            continue;
+        }
+        if (suffix != kDataAssetSuffix || DeclaresOtherType(ResourcesDir() + "/" + path + suffix, type))
+            continue;
+        if (Asset* a = LoadAsset(path)) out.push_back(a);
+    }
     return out;
 }
 

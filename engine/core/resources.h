@@ -72,6 +72,12 @@ public:
     [[nodiscard]] static Asset* LoadAsset(std::string_view path);
     /// Every asset under `folder` (recursively), in path order.
     [[nodiscard]] static std::vector<Asset*> LoadAllAssets(std::string_view folder);
+    /// The assets under `folder` that can be data assets of `type`: those already loaded or
+    /// added, and the data-asset files that declare `type` or a type derived from it. Files
+    /// of other kinds are not opened and data assets of other types are not kept, so looking
+    /// for one settings asset loads nothing else. As with LoadAllAssets, check each one's class.
+    [[nodiscard]] static std::vector<Asset*> LoadDataAssetsOfType(std::string_view folder,
+                                                                  const TypeInfo& type);
 
     template <class T>
     [[nodiscard]] static T* Load(std::string_view path) {

@@ -11,30 +11,6 @@
 
 namespace engine {
 
-// Writing the value a transform already has changes nothing: its world caches, and those
-// below it, stay good.
-void Transform::SetLocalPosition(const Vector3& p) {
-    if (p == _localPosition) return;
-    _localPosition = p;
-    ++_changeCount;
-    InvalidatePosition();
-}
-
-void Transform::SetLocalRotation(const Quaternion& q) {
-    Quaternion n = glm::normalize(q);
-    if (n == _localRotation) return;
-    _localRotation = n;
-    ++_changeCount;
-    InvalidateWorld();
-}
-
-void Transform::SetLocalScale(const Vector3& s) {
-    if (s == _localScale) return;
-    _localScale = s;
-    ++_changeCount;
-    InvalidateWorld();
-}
-
 Transform* Transform::parent() const {
     GameObject* p = gameObject() ? gameObject()->parent() : nullptr;
     return p ? p->transform() : nullptr;
@@ -110,13 +86,17 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(const Vector3& p) {
-    if (Transform* parentTransform = parent()) SetLocalPosition(parentTransform->InverseTransformPoint(p));
-    else SetLocalPosition(p);
+    if (Transform* parentTransform = parent())
+        SetLocalPosition(parentTransform->InverseTransformPoint(p));
+    else
+        SetLocalPosition(p);
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-    if (Transform* p = parent()) SetLocalRotation(glm::inverse(p->rotation()) * q);
-    else SetLocalRotation(q);
+    if (Transform* p = parent())
+        SetLocalRotation(glm::inverse(p->rotation()) * q);
+    else
+        SetLocalRotation(q);
 }
 
 Vector3 Transform::forward() const { return rotation() * kForward; }
@@ -135,13 +115,17 @@ Vector3 Transform::TransformDirection(const Vector3& local) const { return rotat
 
 void Transform::Rotate(const Vector3& axis, float degrees, Space space) {
     Quaternion turn = AngleAxis(degrees, axis);
-    if (space == Space::Self) SetLocalRotation(_localRotation * turn);
-    else SetRotation(turn * rotation());
+    if (space == Space::Self)
+        SetLocalRotation(_localRotation * turn);
+    else
+        SetRotation(turn * rotation());
 }
 
 void Transform::Translate(const Vector3& offset, Space space) {
-    if (space == Space::Self) SetPosition(position() + TransformDirection(offset));
-    else SetPosition(position() + offset);
+    if (space == Space::Self)
+        SetPosition(position() + TransformDirection(offset));
+    else
+        SetPosition(position() + offset);
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
@@ -176,8 +160,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             }
         }
     };
-    if (self->_parent) takeFrom(self->_parent->_children);
-    else if (self->_scene) takeFrom(self->_scene->_roots);
+    if (self->_parent)
+        takeFrom(self->_parent->_children);
+    else if (self->_scene)
+        takeFrom(self->_scene->_roots);
     if (!owned) {
         Log::Error("'" + self->name() + "' can't be moved: it has no owner (a template root?).");
         return;
@@ -199,7 +185,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetRotation(worldRotation);
         Vector3 parentScale = newParent ? newParent->lossyScale() : Vector3(1.0f);
         Vector3 local = worldScale;
-        for (int i = 0; i < 3; ++i) local[i] = parentScale[i] != 0.0f ? worldScale[i] / parentScale[i] : worldScale[i];
+        for (int i = 0; i < 3; ++i)
+            local[i] = parentScale[i] != 0.0f ? worldScale[i] / parentScale[i] : worldScale[i];
         SetLocalScale(local);
     } else {
         ++_changeCount;
@@ -213,8 +200,9 @@ int Transform::childCount() const {
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) {
-        Log::Error("Transform child out of bounds: " + std::to_string(index) + " of " + std::to_string(childCount()) +
-                   " on '" + (gameObject() ? gameObject()->name() : std::string("?")) + "'.");
+        Log::Error("Transform child out of bounds: " + std::to_string(index) + " of " +
+                   std::to_string(childCount()) + " on '" +
+                   (gameObject() ? gameObject()->name() : std::string("?")) + "'.");
         return nullptr;
     }
     return gameObject()->_children[static_cast<std::size_t>(index)]->transform();
@@ -222,7 +210,9 @@ Transform* Transform::GetChild(int index) const {
 
 int Transform::GetSiblingIndex() const {
     GameObject* self = gameObject();
-    const auto* list = self->_parent ? &self->_parent->_children : self->_scene ? &self->_scene->_roots : nullptr;
+    const auto* list = self->_parent  ? &self->_parent->_children
+                       : self->_scene ? &self->_scene->_roots
+                                      : nullptr;
     if (!list) return 0;
     for (std::size_t i = 0; i < list->size(); ++i)
         if ((*list)[i].get() == self) return static_cast<int>(i);

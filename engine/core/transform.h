@@ -17,9 +17,29 @@ public:
     [[nodiscard]] const Vector3& localPosition() const { return _localPosition; }
     [[nodiscard]] const Quaternion& localRotation() const { return _localRotation; }
     [[nodiscard]] const Vector3& localScale() const { return _localScale; }
-    void SetLocalPosition(const Vector3& p);
-    void SetLocalRotation(const Quaternion& q);
-    void SetLocalScale(const Vector3& s);
+    // Inline: tweens and physics sync write these every frame, and a call boundary made
+    // the caller's freshly computed values take a trip through memory.
+    // Writing the value a transform already has changes nothing: its world caches, and
+    // those below it, stay good.
+    void SetLocalPosition(const Vector3& p) {
+        if (p == _localPosition) return;
+        _localPosition = p;
+        ++_changeCount;
+        InvalidatePosition();
+    }
+    void SetLocalRotation(const Quaternion& q) {
+        Quaternion n = glm::normalize(q);
+        if (n == _localRotation) return;
+        _localRotation = n;
+        ++_changeCount;
+        InvalidateWorld();
+    }
+    void SetLocalScale(const Vector3& s) {
+        if (s == _localScale) return;
+        _localScale = s;
+        ++_changeCount;
+        InvalidateWorld();
+    }
     [[nodiscard]] Vector3 localEulerAngles() const { return QuaternionToEuler(_localRotation); }
     void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(EulerToQuaternion(degrees)); }
 

@@ -1,4 +1,3 @@
-#include "engine/core/text.h"
 #include "engine/tween/tween_service.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/core/text.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 
@@ -386,7 +386,6 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
 }
 
 void TweenService::DeliverUpdate(Running& t, float progress) {
-    if (t.onUpdate.method.empty()) return;
     if (t.kind != TweenKind::ValueTo) {
         Call(t.onUpdate, t.onUpdate.argument);
         return;
@@ -410,6 +409,10 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
     }
     if (t.paused || t.requestFrame >= frame || !object->activeInHierarchy()) return;
 
+    // Most tweens hand nothing on: spare them the call.
+    auto update = [this, &t](float progress) {
+        if (!t.onUpdate.method.empty()) DeliverUpdate(t, progress);
+    };
     double step = t.realTime ? realStep : scaledStep;
     double before = 0.0;
     if (!t.begun) {
@@ -426,11 +429,11 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
         if (t.clock + kTimeTolerance < t.duration) {
             float progress = static_cast<float>(t.clock / t.duration);
             Apply(t, *object, progress);
-            DeliverUpdate(t, progress);
+            update(progress);
             return;
         }
         Apply(t, *object, 1.0f);
-        DeliverUpdate(t, 1.0f);
+        update(1.0f);
         if (t.finished) return;  // stopped by its own update
         t.finished = true;
         Call(t.onComplete, t.onComplete.argument);
@@ -456,7 +459,7 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
     float progress = std::clamp(static_cast<float>(cycle / t.duration), 0.0f, 1.0f);
     if (std::fabs(cycle - t.duration) <= kTimeTolerance) progress = 1.0f;
     Apply(t, *object, progress);
-    DeliverUpdate(t, progress);
+    update(progress);
     if (legEnded && !t.finished) Call(t.onComplete, t.onComplete.argument);
 }
 

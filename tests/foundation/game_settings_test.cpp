@@ -1,14 +1,15 @@
-#include <gtest/gtest.h>
+#include "foundation/game_settings.h"
 
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/prefs/prefs.h"
-#include "foundation/game_settings.h"
 #include "foundation/register_types.h"
 
 using namespace engine;
@@ -45,9 +46,10 @@ TEST_F(GameSettingsTest, WithoutAnAssetOneIsMadeWithTheDefaults) {
     LogCapture log;
     GameSettings* s = GameSettings::Instance();
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(log.Contains(LogLevel::Info,
-                             "[SingletonScriptable<KORVEN.GameSettings>] An instance is needed in the scene and no "
-                             "existing instances were found, so a new instance will be created."));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Info,
+                     "[SingletonScriptable<KORVEN.GameSettings>] An instance is needed in the scene and no "
+                     "existing instances were found, so a new instance will be created."));
     EXPECT_EQ(s->PrivacyPolicy(), GameSettings::kPlaceholderUrl);
     EXPECT_EQ(s->shareMessage, "Hey, Check this game out.");
     EXPECT_FALSE(s->SoundStatus());
@@ -58,7 +60,9 @@ TEST_F(GameSettingsTest, WithoutAnAssetOneIsMadeWithTheDefaults) {
 }
 
 TEST_F(GameSettingsTest, TheResourcesAssetIsAdoptedAndDuplicatesReported) {
-    WriteAsset("A", R"({"url_Android": "https://store.example/crownrun", "useTestAds": true, "adType": "GoogleAdMob"})");
+    WriteAsset(
+        "A",
+        R"({"url_Android": "https://store.example/crownrun", "useTestAds": true, "adType": "GoogleAdMob"})");
     GameSettings* s = GameSettings::Instance();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->AppUrl(), "https://store.example/crownrun");
@@ -69,6 +73,39 @@ TEST_F(GameSettingsTest, TheResourcesAssetIsAdoptedAndDuplicatesReported) {
     GameSettings* again = GameSettings::Instance();
     EXPECT_EQ(again->AppUrl(), "https://store.example/crownrun") << "the first in path order is kept";
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "but 2 were found"));
+}
+
+// The settings are looked up at start-up; the other resources wait until something asks.
+// Each of them here is faulty, so reading one would log an error.
+TEST_F(GameSettingsTest, AdoptingTheSettingsReadsNoOtherResource) {
+    WriteAsset("Game", R"({"url_Android": "https://store.example/crownrun"})");
+    fs::create_directories(_dir + "/resources/Track");
+    std::ofstream(_dir + "/resources/Track/Broken.prefab.json") << "{ not json";
+    std::ofstream(_dir + "/resources/Track/Red.asset.json")
+        << R"({"type": "Material", "fields": {"no such field": 1}})";
+    LogCapture log;
+    GameSettings* s = GameSettings::Instance();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->AppUrl(), "https://store.example/crownrun");
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "Broken.prefab.json"));
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "Red.asset.json"));
+    // Both are still there for whoever asks, with their errors.
+    EXPECT_EQ(Resources::LoadAsset("Track/Broken"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Broken.prefab.json"));
+    EXPECT_EQ(Resources::LoadAsset("Track/Red"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Red.asset.json"));
+}
+
+// A settings file that cannot be read is still reported at the look-up, as every
+// resource's error was before.
+TEST_F(GameSettingsTest, AnUnreadableDataAssetIsReportedWhenTheSettingsAreLookedUp) {
+    std::ofstream(_dir + "/resources/Settings/Game.asset.json")
+        << R"({"type": "KORVEN.GameSettings", "fields": )";
+    LogCapture log;
+    GameSettings* s = GameSettings::Instance();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Game.asset.json"));
+    EXPECT_EQ(s->PrivacyPolicy(), GameSettings::kPlaceholderUrl) << "made with the defaults";
 }
 
 TEST_F(GameSettingsTest, SwitchesAreStoredAsTrueOrFalseAndRestoredNextRun) {
@@ -138,7 +175,8 @@ TEST(Product, FindStoreSpecificId) {
     using namespace InAppPurchase;
     Product p;
     p.productName = "coins";
-    p.storeSpecificIds = {StoreSpecificId(Stores::AppleAppStore, "apple"), StoreSpecificId(Stores::GooglePlay, "google")};
+    p.storeSpecificIds = {StoreSpecificId(Stores::AppleAppStore, "apple"),
+                          StoreSpecificId(Stores::GooglePlay, "google")};
     EXPECT_EQ(p.FindStoreSpecificId(Stores::AppleAppStore).id, "apple");
     EXPECT_EQ(p.FindStoreSpecificId(Stores::GooglePlay).id, "google");
     p.storeSpecificIds.resize(1);
