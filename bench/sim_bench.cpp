@@ -25,6 +25,7 @@
 
 #include "app/bot.h"
 #include "app/sim.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
@@ -41,6 +42,17 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kHeaviestLevel = 7;  // Level_07: the most figures, bosses and obstacles
 constexpr int kSessionRuns = 9;
+
+// Hundreds of runs would each print the game's information lines; only warnings and errors
+// say something about a figure, so only they reach the standard error.
+const bool kQuietInformation = [] {
+    engine::Log::SetEchoToStandardError(false);
+    engine::Log::AddSink([](engine::LogLevel level, const std::string& message) {
+        if (level != engine::LogLevel::Info)
+            std::fprintf(stderr, "[%s] %s\n", engine::LogLevelName(level), message.c_str());
+    });
+    return true;
+}();
 
 crownrun::SimOptions Autopilot(int level, int levels) {
     crownrun::SimOptions o;
