@@ -765,6 +765,15 @@ namespace {
 // The up share of the normal of the steepest surface a body can stand on (about 72°).
 constexpr btScalar kStandable = 0.3f;
 
+// Whether another object can stop a body's own moves: solid, not the body itself, and not
+// a pair whose collisions are switched off.
+bool CanStop(const btCollisionObject& self, const btOverlapFilterCallback& filter, btBroadphaseProxy* proxy) {
+    auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!other || other == &self || !other->hasContactResponse()) return false;
+    auto* own = const_cast<btBroadphaseProxy*>(self.getBroadphaseHandle());
+    return !own || filter.needBroadphaseCollision(own, proxy);
+}
+
 // What stops a dynamic body's move: solid static and kinematic colliders (the level and
 // what moves it), never triggers, dynamic bodies (the solver pushes those) or ignored
 // pairs. Only steep surfaces the motion runs into count: one it moves along or away from
@@ -780,10 +789,7 @@ public:
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ConvexResultCallback::needsCollision(proxy)) return false;
-        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!other || other == &_self || !other->hasContactResponse()) return false;
-        auto* own = const_cast<btBroadphaseProxy*>(_self.getBroadphaseHandle());
-        return !own || _filter.needBroadphaseCollision(own, proxy);
+        return CanStop(_self, _filter, proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
@@ -818,10 +824,7 @@ public:
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ContactResultCallback::needsCollision(proxy)) return false;
-        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!other || other == &_self || !other->hasContactResponse()) return false;
-        auto* own = const_cast<btBroadphaseProxy*>(_self.getBroadphaseHandle());
-        return !own || _filter.needBroadphaseCollision(own, proxy);
+        return CanStop(_self, _filter, proxy);
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
