@@ -30,9 +30,13 @@ Quaternion EulerToQuaternion(const Vector3& degrees) {
     const float hx = degrees.x * kDegreesToRadians * 0.5f;
     const float hy = degrees.y * kDegreesToRadians * 0.5f;
     const float hz = degrees.z * kDegreesToRadians * 0.5f;
-    const float sx = std::sin(hx), cx = std::cos(hx);
-    const float sy = std::sin(hy), cy = std::cos(hy);
-    const float sz = std::sin(hz), cz = std::cos(hz);
+    // Most turns are about one axis: the sine of a zero angle is that zero (its sign
+    // kept) and its cosine is 1, exactly what the library would give, without the call.
+    auto sine = [](float h) { return h == 0.0f ? h : std::sin(h); };
+    auto cosine = [](float h) { return h == 0.0f ? 1.0f : std::cos(h); };
+    const float sx = sine(hx), cx = cosine(hx);
+    const float sy = sine(hy), cy = cosine(hy);
+    const float sz = sine(hz), cz = cosine(hz);
     return Quaternion(cx * cy * cz + sx * sy * sz,   // w
                       cy * sx * cz + cx * sy * sz,   // x
                       cx * sy * cz - cy * sx * sz,   // y
@@ -79,8 +83,7 @@ Quaternion Nlerp(const Quaternion& a, const Quaternion& bIn, float t) {
     t = Clamp01(t);
     Quaternion b = bIn;
     if (glm::dot(a, b) < 0.0f) b = -b;
-    Quaternion r(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
-                 a.z + (b.z - a.z) * t);
+    Quaternion r(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
     return glm::normalize(r);
 }
 
