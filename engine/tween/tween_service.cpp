@@ -310,7 +310,10 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
     Transform& tr = *object.transform();
     // Additive kinds write the value they want for as long as nothing else touches the
     // property, which keeps their ends exact; once something else has moved it, they only
-    // add their own change from then on, so both motions show.
+    // add their own change from then on, so both motions show. What they last wrote is
+    // only ever compared with ==, and the transform holds a value equal to the one written
+    // (or one equal to it it had already): they keep their own copy rather than read the
+    // transform back, which would wait for the write to land.
     auto addVector = [&t](const Vector3& current, const Vector3& desired) {
         if (current != t.lastWritten) t.disturbed = true;
         Vector3 next = t.disturbed ? current + (desired - t.lastDesired) : desired;
@@ -347,8 +350,11 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
             break;
         }
         case TweenKind::MoveBy: {
-            tr.SetPosition(addVector(tr.position(), Mix(t.start, t.end, Ease(t.ease, progress))));
-            t.lastWritten = tr.position();
+            Vector3 next = addVector(tr.position(), Mix(t.start, t.end, Ease(t.ease, progress)));
+            tr.SetPosition(next);
+            // Under a parent the world position read back is the written one rounded
+            // through the parent's matrices.
+            t.lastWritten = tr.parent() ? tr.position() : next;
             break;
         }
         case TweenKind::RotateBy: {
@@ -356,10 +362,11 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
             Quaternion turn = EulerToQuaternion(e == 1.0f ? t.request : t.request * e);
             Quaternion current = tr.localRotation();
             if (current != t.lastWrittenRotation) t.disturbed = true;
-            tr.SetLocalRotation(t.disturbed ? current * glm::inverse(t.lastTurn) * turn
-                                            : t.startRotation * turn);
+            Quaternion next =
+                t.disturbed ? current * glm::inverse(t.lastTurn) * turn : t.startRotation * turn;
+            tr.SetLocalRotation(next);
             t.lastTurn = turn;
-            t.lastWrittenRotation = tr.localRotation();
+            t.lastWrittenRotation = glm::normalize(next);  // what the transform keeps
             break;
         }
         case TweenKind::ShakeScale: {
@@ -371,14 +378,15 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
                     if (reach > 0.0f) offset[a] = Random::Range(-reach, reach) * fade;
                 }
             }
-            tr.SetLocalScale(addVector(tr.localScale(), t.start + offset));
-            t.lastWritten = tr.localScale();
+            Vector3 next = addVector(tr.localScale(), t.start + offset);
+            tr.SetLocalScale(next);
+            t.lastWritten = next;
             break;
         }
         case TweenKind::PunchScale: {
-            tr.SetLocalScale(
-                addVector(tr.localScale(), t.start + t.request * Ease(EaseType::Punch, progress)));
-            t.lastWritten = tr.localScale();
+            Vector3 next = addVector(tr.localScale(), t.start + t.request * Ease(EaseType::Punch, progress));
+            tr.SetLocalScale(next);
+            t.lastWritten = next;
             break;
         }
         case TweenKind::ValueTo: break;
