@@ -27,6 +27,9 @@ constexpr float kHalfTurn = 180.0f;
 
 constexpr unsigned AxisBit(int axis) { return 1u << axis; }
 
+// Whole legs of a loop (cycles, or single ways of a ping-pong) in `clock` seconds.
+double Legs(double clock, double duration) { return std::floor((clock + kTimeTolerance) / duration); }
+
 bool IsLive(const GameObject& object) { return object.scene() && object.scene()->isLoaded(); }
 
 // Signed turn from `from` to `to` degrees the short way, in (-180, 180].
@@ -304,10 +307,15 @@ void TweenService::Begin(Running& t, GameObject& object) {
             break;
     }
     t.duration = t.speed > 0.0f ? length / t.speed : t.time;
+    if (t.duration > 0.0) t.legsDone = Legs(0.0, t.duration);
 }
 
 void TweenService::Apply(Running& t, GameObject& object, float progress) {
     Transform& tr = *object.transform();
+    // A root's world placement is its local one: read and write that, and skip the
+    // transform's trip through its parent link.
+    const bool root = !object.parent();
+    const bool inOwnSpace = t.local || root;
     // Additive kinds write the value they want for as long as nothing else touches the
     // property, which keeps their ends exact; once something else has moved it, they only
     // add their own change from then on, so both motions show. What they last wrote is
@@ -323,10 +331,10 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
     switch (t.kind) {
         case TweenKind::MoveTo: {
             float e = Ease(t.ease, progress);
-            Vector3 p = t.local ? tr.localPosition() : tr.position();
+            Vector3 p = inOwnSpace ? tr.localPosition() : tr.position();
             for (int a = 0; a < kAxisCount; ++a)
                 if (t.axes & AxisBit(a)) p[a] = Mix(t.start[a], t.end[a], e);
-            if (t.local)
+            if (inOwnSpace)
                 tr.SetLocalPosition(p);
             else
                 tr.SetPosition(p);
@@ -343,18 +351,23 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
         case TweenKind::RotateTo: {
             float e = Ease(t.ease, progress);
             Vector3 angles = e == 1.0f ? t.end : e == 0.0f ? t.start : t.start + t.change * e;
-            if (t.local)
+            if (inOwnSpace)
                 tr.SetLocalEulerAngles(angles);
             else
                 tr.SetEulerAngles(angles);
             break;
         }
         case TweenKind::MoveBy: {
-            Vector3 next = addVector(tr.position(), Mix(t.start, t.end, Ease(t.ease, progress)));
-            tr.SetPosition(next);
-            // Under a parent the world position read back is the written one rounded
-            // through the parent's matrices.
-            t.lastWritten = tr.parent() ? tr.position() : next;
+            Vector3 desired = Mix(t.start, t.end, Ease(t.ease, progress));
+            if (root) {
+                Vector3 next = addVector(tr.localPosition(), desired);
+                tr.SetLocalPosition(next);
+                t.lastWritten = next;
+            } else {
+                tr.SetPosition(addVector(tr.position(), desired));
+                // Read back: the written position rounded through the parent's matrices.
+                t.lastWritten = tr.position();
+            }
             break;
         }
         case TweenKind::RotateBy: {
@@ -421,16 +434,11 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
     auto update = [this, &t](float progress) {
         if (!t.onUpdate.method.empty()) DeliverUpdate(t, progress);
     };
-    double step = t.realTime ? realStep : scaledStep;
-    double before = 0.0;
+    t.clock += t.realTime ? realStep : scaledStep;
     if (!t.begun) {
-        t.clock += step;
         if (t.clock + kTimeTolerance < t.delay) return;
         t.clock = std::max(0.0, t.clock - t.delay);
         Begin(t, *object);
-    } else {
-        before = t.clock;
-        t.clock += step;
     }
 
     if (t.loop == LoopType::None) {
@@ -453,14 +461,16 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
         Apply(t, *object, 1.0f);
         return;
     }
-    auto leg = [&t](double clock) { return std::floor((clock + kTimeTolerance) / t.duration); };
-    bool legEnded = leg(t.clock) > leg(before);
+    double legs = Legs(t.clock, t.duration);
+    bool legEnded = legs > t.legsDone;
     double period = t.loop == LoopType::PingPong ? 2.0 * t.duration : t.duration;
     if (t.clock + kTimeTolerance >= period) {
         // Keep the overshoot so that cycle after cycle stays in phase.
         t.clock -= period * std::floor((t.clock + kTimeTolerance) / period);
         t.clock = std::max(0.0, t.clock);
+        legs = Legs(t.clock, t.duration);
     }
+    t.legsDone = legs;
     double cycle = t.clock;
     if (t.loop == LoopType::PingPong && cycle + kTimeTolerance >= t.duration)
         cycle = std::max(0.0, period - cycle);

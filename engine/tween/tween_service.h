@@ -68,7 +68,8 @@ private:
         float speed = 0.0f;  // > 0: the time follows from the length of the change
         double delay = 0.0;
         double duration = 0.0;
-        double clock = 0.0;  // seconds counted, in the delay and then in the cycle
+        double clock = 0.0;     // seconds counted, in the delay and then in the cycle
+        double legsDone = 0.0;  // loops: whole legs the clock had passed after the last run
         long long requestFrame = 0;
         std::string name;
         Callback onUpdate;
