@@ -24,25 +24,6 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
     return glm::angleAxis(degrees * kDegreesToRadians, glm::normalize(axis));
 }
 
-Quaternion EulerToQuaternion(const Vector3& degrees) {
-    // The turn about y, then x, then z (Ry * Rx * Rz), multiplied out: the half angles'
-    // sines and cosines are all it takes.
-    const float hx = degrees.x * kDegreesToRadians * 0.5f;
-    const float hy = degrees.y * kDegreesToRadians * 0.5f;
-    const float hz = degrees.z * kDegreesToRadians * 0.5f;
-    // Most turns are about one axis: the sine of a zero angle is that zero (its sign
-    // kept) and its cosine is 1, exactly what the library would give, without the call.
-    auto sine = [](float h) { return h == 0.0f ? h : std::sin(h); };
-    auto cosine = [](float h) { return h == 0.0f ? 1.0f : std::cos(h); };
-    const float sx = sine(hx), cx = cosine(hx);
-    const float sy = sine(hy), cy = cosine(hy);
-    const float sz = sine(hz), cz = cosine(hz);
-    return Quaternion(cx * cy * cz + sx * sy * sz,   // w
-                      cy * sx * cz + cx * sy * sz,   // x
-                      cx * sy * cz - cy * sx * sz,   // y
-                      cx * cy * sz - sx * sy * cz);  // z
-}
-
 Vector3 QuaternionToEuler(const Quaternion& qIn) {
     Quaternion q = glm::normalize(qIn);
     // Rotation matrix R = Ry * Rx * Rz; read the angles back from its entries.
