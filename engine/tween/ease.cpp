@@ -146,13 +146,7 @@ constexpr const char* kNames[kEaseTypeCount] = {
 
 }  // namespace
 
-float Ease(EaseType type, float t) {
-    // The ends are pinned so that a finished tween lands exactly, whatever the rounding
-    // of the formula (expo, for one, only approaches 1).
-    if (!(t > 0.0f)) return 0.0f;
-    if (t >= 1.0f) return type == EaseType::Punch ? 0.0f : 1.0f;
-    return Curve(type, t);
-}
+float detail::EaseCurve(EaseType type, float t) { return Curve(type, t); }
 
 float Ease(EaseType type, float start, float end, float t) {
     float e = Ease(type, t);

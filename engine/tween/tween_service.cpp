@@ -425,7 +425,7 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
     if (t.finished) return;
     GameObject* object = t.object.get();
     if (!object || !IsLive(*object)) {
-        t.finished = true;
+        Finish(t);
         return;
     }
     if (t.paused || t.requestFrame >= frame || !object->activeInHierarchy()) return;
@@ -451,7 +451,7 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
         Apply(t, *object, 1.0f);
         update(1.0f);
         if (t.finished) return;  // stopped by its own update
-        t.finished = true;
+        Finish(t);
         Call(t.onComplete, t.onComplete.argument);
         return;
     }
@@ -489,9 +489,17 @@ void TweenService::Run(float deltaTime) {
     // only), so the references into _tweens stay valid through the loop.
     for (Running& t : _tweens) Advance(t, frame, deltaTime, realStep);
     _running = false;
-    _tweens.erase(std::remove_if(_tweens.begin(), _tweens.end(), [](const Running& t) { return t.finished; }),
-                  _tweens.end());
-    for (Running& t : _incoming) _tweens.push_back(std::move(t));
+    // Most frames end no tween: spare them the pass that drops ended ones.
+    if (_someFinished) {
+        _tweens.erase(
+            std::remove_if(_tweens.begin(), _tweens.end(), [](const Running& t) { return t.finished; }),
+            _tweens.end());
+        _someFinished = false;
+    }
+    for (Running& t : _incoming) {
+        _someFinished = _someFinished || t.finished;  // stopped before it joined
+        _tweens.push_back(std::move(t));
+    }
     _incoming.clear();
 }
 
@@ -504,7 +512,7 @@ void TweenService::Pause(const GameObject& target, bool paused) {
 void TweenService::Stop(const GameObject& target, std::string_view name) {
     for (auto* list : {&_tweens, &_incoming})
         for (Running& t : *list)
-            if (t.object == &target && (name.empty() || t.name == name)) t.finished = true;
+            if (t.object == &target && (name.empty() || t.name == name)) Finish(t);
 }
 
 int TweenService::Count(const GameObject& target) const {
@@ -518,7 +526,7 @@ void TweenService::OnSceneUnloading(Scene& scene) {
     for (auto* list : {&_tweens, &_incoming})
         for (Running& t : *list) {
             GameObject* object = t.object.get();
-            if (!object || object->scene() == &scene) t.finished = true;
+            if (!object || object->scene() == &scene) Finish(t);
         }
 }
 
