@@ -319,9 +319,9 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
     // Additive kinds write the value they want for as long as nothing else touches the
     // property, which keeps their ends exact; once something else has moved it, they only
     // add their own change from then on, so both motions show. What they last wrote is
-    // only ever compared with ==, and the transform holds a value equal to the one written
-    // (or one equal to it it had already): they keep their own copy rather than read the
-    // transform back, which would wait for the write to land.
+    // only ever compared with ==, and the transform holds the value written (or an equal
+    // one it already had): they keep their own copy rather than read the transform back,
+    // which would wait for the write to land.
     auto addVector = [&t](const Vector3& current, const Vector3& desired) {
         if (current != t.lastWritten) t.disturbed = true;
         Vector3 next = t.disturbed ? current + (desired - t.lastDesired) : desired;
