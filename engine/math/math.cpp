@@ -24,21 +24,6 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
     return glm::angleAxis(degrees * kDegreesToRadians, glm::normalize(axis));
 }
 
-Quaternion EulerToQuaternion(const Vector3& degrees) {
-    // The turn about y, then x, then z (Ry * Rx * Rz), multiplied out: the half angles'
-    // sines and cosines are all it takes.
-    const float hx = degrees.x * kDegreesToRadians * 0.5f;
-    const float hy = degrees.y * kDegreesToRadians * 0.5f;
-    const float hz = degrees.z * kDegreesToRadians * 0.5f;
-    const float sx = std::sin(hx), cx = std::cos(hx);
-    const float sy = std::sin(hy), cy = std::cos(hy);
-    const float sz = std::sin(hz), cz = std::cos(hz);
-    return Quaternion(cx * cy * cz + sx * sy * sz,   // w
-                      cy * sx * cz + cx * sy * sz,   // x
-                      cx * sy * cz - cy * sx * sz,   // y
-                      cx * cy * sz - sx * sy * cz);  // z
-}
-
 Vector3 QuaternionToEuler(const Quaternion& qIn) {
     Quaternion q = glm::normalize(qIn);
     // Rotation matrix R = Ry * Rx * Rz; read the angles back from its entries.
@@ -79,8 +64,7 @@ Quaternion Nlerp(const Quaternion& a, const Quaternion& bIn, float t) {
     t = Clamp01(t);
     Quaternion b = bIn;
     if (glm::dot(a, b) < 0.0f) b = -b;
-    Quaternion r(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
-                 a.z + (b.z - a.z) * t);
+    Quaternion r(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
     return glm::normalize(r);
 }
 

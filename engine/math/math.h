@@ -4,6 +4,8 @@
 // rotation follow the conventions above.
 #pragma once
 
+#include <cmath>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -37,7 +39,27 @@ struct Color {
 
 [[nodiscard]] Quaternion QuaternionIdentity();
 /// Rotation from Euler angles in degrees (z first, then x, then y).
-[[nodiscard]] Quaternion EulerToQuaternion(const Vector3& degrees);
+// Inline: tweens turn things every frame, and across a call the result waited on its
+// way back through memory.
+[[nodiscard]] inline Quaternion EulerToQuaternion(const Vector3& degrees) {
+    // The turn about y, then x, then z (Ry * Rx * Rz), multiplied out: the half angles'
+    // sines and cosines are all it takes.
+    constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
+    const float hx = degrees.x * kDegreesToRadians * 0.5f;
+    const float hy = degrees.y * kDegreesToRadians * 0.5f;
+    const float hz = degrees.z * kDegreesToRadians * 0.5f;
+    // Most turns are about one axis: the sine of a zero angle is that zero (its sign
+    // kept) and its cosine is 1, exactly what the library would give, without the call.
+    auto sine = [](float h) { return h == 0.0f ? h : std::sin(h); };
+    auto cosine = [](float h) { return h == 0.0f ? 1.0f : std::cos(h); };
+    const float sx = sine(hx), cx = cosine(hx);
+    const float sy = sine(hy), cy = cosine(hy);
+    const float sz = sine(hz), cz = cosine(hz);
+    return Quaternion(cx * cy * cz + sx * sy * sz,   // w
+                      cy * sx * cz + cx * sy * sz,   // x
+                      cx * sy * cz - cy * sx * sz,   // y
+                      cx * cy * sz - sx * sy * cz);  // z
+}
 /// Euler angles in degrees, each in [0, 360), of a rotation.
 [[nodiscard]] Vector3 QuaternionToEuler(const Quaternion& q);
 /// Rotation of `degrees` about `axis` (any length but zero).

@@ -51,8 +51,20 @@ enum class EaseType {
 
 inline constexpr int kEaseTypeCount = static_cast<int>(EaseType::EaseInOutElastic) + 1;
 
+namespace detail {
+/// The curve itself, for a progress strictly inside (0, 1).
+[[nodiscard]] float EaseCurve(EaseType type, float t);
+}  // namespace detail
+
 /// Eased progress of `t` (clamped to [0, 1]).
-[[nodiscard]] float Ease(EaseType type, float t);
+// Inline: tweens ease every frame, and the ends and the straight line need no curve.
+[[nodiscard]] inline float Ease(EaseType type, float t) {
+    // The ends are pinned so that a finished tween lands exactly, whatever the rounding
+    // of the formula (expo, for one, only approaches 1).
+    if (!(t > 0.0f)) return 0.0f;
+    if (t >= 1.0f) return type == EaseType::Punch ? 0.0f : 1.0f;
+    return type == EaseType::Linear ? t : detail::EaseCurve(type, t);
+}
 /// The value between `start` and `end` at progress `t`; exactly `end` where the curve is 1.
 [[nodiscard]] float Ease(EaseType type, float start, float end, float t);
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/text.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
+#include "engine/core/text.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween_service.h"
 

@@ -27,6 +27,9 @@ constexpr float kHalfTurn = 180.0f;
 
 constexpr unsigned AxisBit(int axis) { return 1u << axis; }
 
+// Whole legs of a loop (cycles, or single ways of a ping-pong) in `clock` seconds.
+double Legs(double clock, double duration) { return std::floor((clock + kTimeTolerance) / duration); }
+
 bool IsLive(const GameObject& object) { return object.scene() && object.scene()->isLoaded(); }
 
 // Signed turn from `from` to `to` degrees the short way, in (-180, 180].
@@ -304,13 +307,21 @@ void TweenService::Begin(Running& t, GameObject& object) {
             break;
     }
     t.duration = t.speed > 0.0f ? length / t.speed : t.time;
+    if (t.duration > 0.0) t.legsDone = Legs(0.0, t.duration);
 }
 
 void TweenService::Apply(Running& t, GameObject& object, float progress) {
     Transform& tr = *object.transform();
+    // A root's world placement is its local one: read and write that, and skip the
+    // transform's trip through its parent link.
+    const bool root = !object.parent();
+    const bool inOwnSpace = t.local || root;
     // Additive kinds write the value they want for as long as nothing else touches the
     // property, which keeps their ends exact; once something else has moved it, they only
-    // add their own change from then on, so both motions show.
+    // add their own change from then on, so both motions show. What they last wrote is
+    // only ever compared with ==, and the transform holds the value written (or an equal
+    // one it already had): they keep their own copy rather than read the transform back,
+    // which would wait for the write to land.
     auto addVector = [&t](const Vector3& current, const Vector3& desired) {
         if (current != t.lastWritten) t.disturbed = true;
         Vector3 next = t.disturbed ? current + (desired - t.lastDesired) : desired;
@@ -320,10 +331,10 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
     switch (t.kind) {
         case TweenKind::MoveTo: {
             float e = Ease(t.ease, progress);
-            Vector3 p = t.local ? tr.localPosition() : tr.position();
+            Vector3 p = inOwnSpace ? tr.localPosition() : tr.position();
             for (int a = 0; a < kAxisCount; ++a)
                 if (t.axes & AxisBit(a)) p[a] = Mix(t.start[a], t.end[a], e);
-            if (t.local)
+            if (inOwnSpace)
                 tr.SetLocalPosition(p);
             else
                 tr.SetPosition(p);
@@ -340,15 +351,23 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
         case TweenKind::RotateTo: {
             float e = Ease(t.ease, progress);
             Vector3 angles = e == 1.0f ? t.end : e == 0.0f ? t.start : t.start + t.change * e;
-            if (t.local)
+            if (inOwnSpace)
                 tr.SetLocalEulerAngles(angles);
             else
                 tr.SetEulerAngles(angles);
             break;
         }
         case TweenKind::MoveBy: {
-            tr.SetPosition(addVector(tr.position(), Mix(t.start, t.end, Ease(t.ease, progress))));
-            t.lastWritten = tr.position();
+            Vector3 desired = Mix(t.start, t.end, Ease(t.ease, progress));
+            if (root) {
+                Vector3 next = addVector(tr.localPosition(), desired);
+                tr.SetLocalPosition(next);
+                t.lastWritten = next;
+            } else {
+                tr.SetPosition(addVector(tr.position(), desired));
+                // Read back: the written position rounded through the parent's matrices.
+                t.lastWritten = tr.position();
+            }
             break;
         }
         case TweenKind::RotateBy: {
@@ -356,10 +375,11 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
             Quaternion turn = EulerToQuaternion(e == 1.0f ? t.request : t.request * e);
             Quaternion current = tr.localRotation();
             if (current != t.lastWrittenRotation) t.disturbed = true;
-            tr.SetLocalRotation(t.disturbed ? current * glm::inverse(t.lastTurn) * turn
-                                            : t.startRotation * turn);
+            Quaternion next =
+                t.disturbed ? current * glm::inverse(t.lastTurn) * turn : t.startRotation * turn;
+            tr.SetLocalRotation(next);
             t.lastTurn = turn;
-            t.lastWrittenRotation = tr.localRotation();
+            t.lastWrittenRotation = glm::normalize(next);  // what the transform keeps
             break;
         }
         case TweenKind::ShakeScale: {
@@ -371,14 +391,15 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
                     if (reach > 0.0f) offset[a] = Random::Range(-reach, reach) * fade;
                 }
             }
-            tr.SetLocalScale(addVector(tr.localScale(), t.start + offset));
-            t.lastWritten = tr.localScale();
+            Vector3 next = addVector(tr.localScale(), t.start + offset);
+            tr.SetLocalScale(next);
+            t.lastWritten = next;
             break;
         }
         case TweenKind::PunchScale: {
-            tr.SetLocalScale(
-                addVector(tr.localScale(), t.start + t.request * Ease(EaseType::Punch, progress)));
-            t.lastWritten = tr.localScale();
+            Vector3 next = addVector(tr.localScale(), t.start + t.request * Ease(EaseType::Punch, progress));
+            tr.SetLocalScale(next);
+            t.lastWritten = next;
             break;
         }
         case TweenKind::ValueTo: break;
@@ -404,7 +425,7 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
     if (t.finished) return;
     GameObject* object = t.object.get();
     if (!object || !IsLive(*object)) {
-        t.finished = true;
+        Finish(t);
         return;
     }
     if (t.paused || t.requestFrame >= frame || !object->activeInHierarchy()) return;
@@ -413,16 +434,11 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
     auto update = [this, &t](float progress) {
         if (!t.onUpdate.method.empty()) DeliverUpdate(t, progress);
     };
-    double step = t.realTime ? realStep : scaledStep;
-    double before = 0.0;
+    t.clock += t.realTime ? realStep : scaledStep;
     if (!t.begun) {
-        t.clock += step;
         if (t.clock + kTimeTolerance < t.delay) return;
         t.clock = std::max(0.0, t.clock - t.delay);
         Begin(t, *object);
-    } else {
-        before = t.clock;
-        t.clock += step;
     }
 
     if (t.loop == LoopType::None) {
@@ -435,7 +451,7 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
         Apply(t, *object, 1.0f);
         update(1.0f);
         if (t.finished) return;  // stopped by its own update
-        t.finished = true;
+        Finish(t);
         Call(t.onComplete, t.onComplete.argument);
         return;
     }
@@ -445,14 +461,16 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
         Apply(t, *object, 1.0f);
         return;
     }
-    auto leg = [&t](double clock) { return std::floor((clock + kTimeTolerance) / t.duration); };
-    bool legEnded = leg(t.clock) > leg(before);
+    double legs = Legs(t.clock, t.duration);
+    bool legEnded = legs > t.legsDone;
     double period = t.loop == LoopType::PingPong ? 2.0 * t.duration : t.duration;
     if (t.clock + kTimeTolerance >= period) {
         // Keep the overshoot so that cycle after cycle stays in phase.
         t.clock -= period * std::floor((t.clock + kTimeTolerance) / period);
         t.clock = std::max(0.0, t.clock);
+        legs = Legs(t.clock, t.duration);
     }
+    t.legsDone = legs;
     double cycle = t.clock;
     if (t.loop == LoopType::PingPong && cycle + kTimeTolerance >= t.duration)
         cycle = std::max(0.0, period - cycle);
@@ -471,9 +489,17 @@ void TweenService::Run(float deltaTime) {
     // only), so the references into _tweens stay valid through the loop.
     for (Running& t : _tweens) Advance(t, frame, deltaTime, realStep);
     _running = false;
-    _tweens.erase(std::remove_if(_tweens.begin(), _tweens.end(), [](const Running& t) { return t.finished; }),
-                  _tweens.end());
-    for (Running& t : _incoming) _tweens.push_back(std::move(t));
+    // Most frames end no tween: spare them the pass that drops ended ones.
+    if (_someFinished) {
+        _tweens.erase(
+            std::remove_if(_tweens.begin(), _tweens.end(), [](const Running& t) { return t.finished; }),
+            _tweens.end());
+        _someFinished = false;
+    }
+    for (Running& t : _incoming) {
+        _someFinished = _someFinished || t.finished;  // stopped before it joined
+        _tweens.push_back(std::move(t));
+    }
     _incoming.clear();
 }
 
@@ -486,7 +512,7 @@ void TweenService::Pause(const GameObject& target, bool paused) {
 void TweenService::Stop(const GameObject& target, std::string_view name) {
     for (auto* list : {&_tweens, &_incoming})
         for (Running& t : *list)
-            if (t.object == &target && (name.empty() || t.name == name)) t.finished = true;
+            if (t.object == &target && (name.empty() || t.name == name)) Finish(t);
 }
 
 int TweenService::Count(const GameObject& target) const {
@@ -500,7 +526,7 @@ void TweenService::OnSceneUnloading(Scene& scene) {
     for (auto* list : {&_tweens, &_incoming})
         for (Running& t : *list) {
             GameObject* object = t.object.get();
-            if (!object || object->scene() == &scene) t.finished = true;
+            if (!object || object->scene() == &scene) Finish(t);
         }
 }
 

@@ -68,10 +68,11 @@ private:
         float speed = 0.0f;  // > 0: the time follows from the length of the change
         double delay = 0.0;
         double duration = 0.0;
-        double clock = 0.0;  // seconds counted, in the delay and then in the cycle
+        double clock = 0.0;     // seconds counted, in the delay and then in the cycle
+        double legsDone = 0.0;  // loops: whole legs the clock had passed after the last run
         long long requestFrame = 0;
+        Callback onUpdate;  // looked at every run: kept next to the clock
         std::string name;
-        Callback onUpdate;
         Callback onComplete;
     };
 
@@ -79,10 +80,15 @@ private:
     void Begin(Running& t, GameObject& object);
     void Apply(Running& t, GameObject& object, float progress);
     void DeliverUpdate(Running& t, float progress);
+    void Finish(Running& t) {
+        t.finished = true;
+        _someFinished = true;
+    }
 
     std::vector<Running> _tweens;
     std::vector<Running> _incoming;  // requested during a run
     bool _running = false;
+    bool _someFinished = false;  // a tween ended since the last clean-up
 };
 
 }  // namespace engine

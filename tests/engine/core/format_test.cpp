@@ -1,6 +1,10 @@
+#include "engine/core/format.h"
+
+#include <cmath>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
-#include "engine/core/format.h"
 #include "engine/math/math.h"
 
 using namespace engine;
@@ -64,13 +68,39 @@ TEST(Math, EulerRoundTripAndConventions) {
 
 // Euler angles turn about z, then x, then y (as the quaternion product y * x * z).
 TEST(Math, EulerAnglesTurnAboutZThenXThenY) {
-    for (Vector3 degrees : {Vector3(30, 45, 60), Vector3(-85, 10, 170), Vector3(0, -85, 0), Vector3(90, 0, -90),
-                            Vector3(720.5f, -33, 12), Vector3(0, 0, 0)}) {
-        Quaternion expected = AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) * AngleAxis(degrees.z, kForward);
+    for (Vector3 degrees : {Vector3(30, 45, 60), Vector3(-85, 10, 170), Vector3(0, -85, 0),
+                            Vector3(90, 0, -90), Vector3(720.5f, -33, 12), Vector3(0, 0, 0)}) {
+        Quaternion expected =
+            AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) * AngleAxis(degrees.z, kForward);
         Quaternion q = EulerToQuaternion(degrees);
-        EXPECT_NEAR(std::fabs(glm::dot(q, expected)), 1.0f, 1e-6f) << degrees.x << " " << degrees.y << " " << degrees.z;
+        EXPECT_NEAR(std::fabs(glm::dot(q, expected)), 1.0f, 1e-6f)
+            << degrees.x << " " << degrees.y << " " << degrees.z;
         EXPECT_NEAR(glm::length(q), 1.0f, 1e-6f);
     }
+}
+
+// A turn about one or two axes is the very turn the general product gives, bit for bit
+// (signs of zero too): replays of spinning obstacles rely on it.
+TEST(Math, TurnsAboutFewerAxesAreBitForBitTheGeneralOnes) {
+    auto general = [](const Vector3& degrees) {
+        const float k = 3.14159265358979323846f / 180.0f * 0.5f;
+        const float hx = degrees.x * k, hy = degrees.y * k, hz = degrees.z * k;
+        const float sx = std::sin(hx), cx = std::cos(hx), sy = std::sin(hy), cy = std::cos(hy);
+        const float sz = std::sin(hz), cz = std::cos(hz);
+        return Quaternion(cx * cy * cz + sx * sy * sz, cy * sx * cz + cx * sy * sz,
+                          cx * sy * cz - cy * sx * sz, cx * cy * sz - sx * sy * cz);
+    };
+    const float angles[] = {0.0f,  -0.0f,  1e-30f,  -1e-7f, 0.25f,  -45.0f,
+                            90.0f, 179.9f, -180.0f, 360.0f, 1234.5f};
+    for (float a : angles)
+        for (float b : {0.0f, -0.0f, 33.0f})
+            for (Vector3 degrees :
+                 {Vector3(a, 0.0f, b), Vector3(0.0f, a, -0.0f), Vector3(b, -0.0f, a), Vector3(a, b, 0.0f)}) {
+                Quaternion got = EulerToQuaternion(degrees), want = general(degrees);
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                    << degrees.x << " " << degrees.y << " " << degrees.z << ": " << got.w << " " << got.x
+                    << " " << got.y << " " << got.z;
+            }
 }
 
 TEST(Math, ColorEqualityTolerance) {

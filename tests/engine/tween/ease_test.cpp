@@ -1,6 +1,8 @@
 #include "engine/tween/ease.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,23 @@ TEST(Ease, StartEndFormLandsExactlyOnTheEnd) {
     EXPECT_EQ(Ease(EaseType::Linear, 0.1f, 0.7f, 1.0f), 0.7f);
     EXPECT_EQ(Ease(EaseType::EaseOutExpo, 0.3f, -8.9f, 1.0f), -8.9f);
     EXPECT_EQ(Ease(EaseType::Punch, 0.3f, -8.9f, 1.0f), 0.3f);
+}
+
+// Replays and recorded traces rely on the curves giving the same bits on every build:
+// the exponential ones are 2 to the power of ten times the progress, as pow gives it.
+TEST(Ease, ExponentialCurvesGiveTheBitsOfPowOfTwo) {
+    volatile float two = 2.0f;  // keeps the compiler from rewriting pow
+    auto pow2 = [&](float x) { return std::pow(static_cast<float>(two), x); };
+    // A spread of about a million floats over (0, 1), the smallest ones included.
+    for (std::uint32_t bits = 1; bits < 0x3F800000u; bits += 997) {
+        float t;
+        std::memcpy(&t, &bits, sizeof t);
+        ASSERT_EQ(Ease(EaseType::EaseOutExpo, t), 1.0f - pow2(-10.0f * t)) << t;
+        ASSERT_EQ(Ease(EaseType::EaseInExpo, t), pow2(10.0f * (t - 1.0f))) << t;
+        float inOut = t < 0.5f ? pow2(10.0f * (2.0f * t - 1.0f)) / 2.0f
+                               : 1.0f - pow2(-10.0f * (2.0f * t - 1.0f)) / 2.0f;
+        ASSERT_EQ(Ease(EaseType::EaseInOutExpo, t), inOut) << t;
+    }
 }
 
 TEST(Ease, NamesAreMatchedInAnyCase) {

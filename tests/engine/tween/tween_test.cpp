@@ -320,6 +320,45 @@ TEST_F(TweenTest, PingPongGoesThereAndBack) {
     EXPECT_EQ(receiver->done.size(), 2u) << "once at each turn";
 }
 
+// A pause or a delay holds the loop's count of legs with its clock: each turn still
+// calls once, when the clock (not the wall) reaches it.
+TEST_F(TweenTest, DelayedAndPausedPingPongCallsOnceAtEachTurnOfItsOwnClock) {
+    GameObject* go = Make("A");
+    auto* receiver = go->AddComponent<TweenReceiver>();
+    Tween::MoveTo(*go, Hash("x", 1.0f, "time", 1.0f, "delay", 0.5f, "easetype", "linear", "looptype",
+                            "pingPong", "oncomplete", "Done"));
+    Frames(5, 0.25f);  // 0.5 s of delay, then 0.75 s
+    EXPECT_NEAR(go->transform()->position().x, 0.75f, 1e-5f);
+    EXPECT_TRUE(receiver->done.empty());
+    Tween::Pause(*go);
+    Frames(7, 0.25f);
+    Tween::Resume(*go);
+    EXPECT_TRUE(receiver->done.empty()) << "the clock held at 0.75 s";
+    world.Step(0.25f);
+    EXPECT_EQ(go->transform()->position().x, 1.0f);
+    EXPECT_EQ(receiver->done.size(), 1u) << "the first turn";
+    Frames(3, 0.25f);
+    EXPECT_EQ(receiver->done.size(), 1u);
+    world.Step(0.25f);
+    EXPECT_EQ(go->transform()->position().x, 0.0f);
+    EXPECT_EQ(receiver->done.size(), 2u) << "back at the start";
+    Frames(5, 0.25f);  // past the far end by a quarter
+    EXPECT_NEAR(go->transform()->position().x, 0.75f, 1e-5f);
+    EXPECT_EQ(receiver->done.size(), 3u);
+}
+
+// Frames longer than a leg, so the first frame of each new cycle already ends a leg.
+TEST_F(TweenTest, PingPongOfLegsShorterThanAFrameCallsInEveryFrame) {
+    GameObject* go = Make("A");
+    auto* receiver = go->AddComponent<TweenReceiver>();
+    Tween::MoveTo(*go, Hash("x", 1.0f, "time", 0.25f, "easetype", "linear", "looptype", "pingPong",
+                            "oncomplete", "Done"));
+    for (std::size_t frame = 1; frame <= 8; ++frame) {
+        world.Step(0.3125f);
+        EXPECT_EQ(receiver->done.size(), frame);
+    }
+}
+
 TEST_F(TweenTest, RealTimeTweenKeepsItsPaceInSlowMotion) {
     GameObject* real = Make("Real");
     GameObject* scaled = Make("Scaled");
