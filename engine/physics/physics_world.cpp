@@ -774,6 +774,44 @@ bool CanStop(const btCollisionObject& self, const btOverlapFilterCallback& filte
     return !own || filter.needBroadphaseCollision(own, proxy);
 }
 
+// A box face is certainly standable when the up share of its normal is this far above
+// kStandable; closer to it, the full test decides.
+constexpr btScalar kSurelyStandable = kStandable + 0.2f;
+
+// Whether a convex shape at `pose`, moved by up to `travel`, can only meet `object` on a
+// face that it could stand on. The ground under a runner is met at every move and stops
+// none, so this spares the narrow phase its one costly pair. It holds when `object` is a
+// box and the shape's core (what lies inside its margin) stays above the box's core on
+// the side that faces up and within its edges: then every closest point of the box lies
+// on that face and every contact normal is that face's normal.
+bool MeetsOnlyStandableFace(const btConvexShape& shape, const btTransform& pose, const btVector3& travel,
+                            const btCollisionObject& object, const btVector3& up) {
+    if (object.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const auto& box = *static_cast<const btBoxShape*>(object.getCollisionShape());
+    const btTransform& boxPose = object.getWorldTransform();
+    const btVector3 localUp = boxPose.getBasis().transpose() * up;
+    const int faceAxis = localUp.closestAxis();  // largest absolute component
+    const btScalar side = localUp[faceAxis] > 0 ? 1 : -1;
+    if (localUp[faceAxis] * side <= kSurelyStandable) return false;
+    const btTransform toBox = boxPose.inverseTimes(pose);
+    const btVector3 localTravel = boxPose.getBasis().transpose() * travel;
+    const btVector3& core = box.getHalfExtentsWithoutMargin();
+    // The core's farthest reach along a box axis (sign 1 or -1), over the whole move.
+    auto reach = [&](int axis, btScalar sign) {
+        btVector3 direction(0, 0, 0);
+        direction[axis] = sign;
+        btVector3 support =
+            toBox(shape.localGetSupportingVertexWithoutMargin(toBox.getBasis().transpose() * direction));
+        return support[axis] * sign + std::max<btScalar>(0, localTravel[axis] * sign);
+    };
+    if (-reach(faceAxis, -side) <= core[faceAxis]) return false;  // its lowest point is not above the face
+    for (int axis = 0; axis < 3; ++axis) {
+        if (axis == faceAxis) continue;
+        if (reach(axis, 1) > core[axis] || reach(axis, -1) > core[axis]) return false;
+    }
+    return true;
+}
+
 // What stops a dynamic body's move: solid static and kinematic colliders (the level and
 // what moves it), never triggers, dynamic bodies (the solver pushes those) or ignored
 // pairs. Only steep surfaces the motion runs into count: one it moves along or away from
@@ -787,9 +825,16 @@ public:
         m_collisionFilterGroup = kDynamicGroup;
         m_collisionFilterMask = kStaticGroup | kKinematicGroup;
     }
+    /// The shape swept next, from `from` by `travel`.
+    void Sweeping(const btConvexShape& shape, const btTransform& from, const btVector3& travel) {
+        _shape = &shape;
+        _from = from;
+        _travel = travel;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ConvexResultCallback::needsCollision(proxy)) return false;
-        return CanStop(_self, _filter, proxy);
+        if (!ConvexResultCallback::needsCollision(proxy) || !CanStop(_self, _filter, proxy)) return false;
+        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return !_shape || !MeetsOnlyStandableFace(*_shape, _from, _travel, *other, _up);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
@@ -812,6 +857,9 @@ private:
     const btOverlapFilterCallback& _filter;
     btVector3 _direction;
     btVector3 _up;
+    const btConvexShape* _shape = nullptr;
+    btTransform _from = btTransform::getIdentity();
+    btVector3 _travel{0, 0, 0};
 };
 
 // The deepest overlap of a body with the steep solid surfaces that stop its moves.
@@ -823,8 +871,24 @@ public:
         m_collisionFilterMask = kStaticGroup | kKinematicGroup;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ContactResultCallback::needsCollision(proxy)) return false;
-        return CanStop(_self, _filter, proxy);
+        if (!ContactResultCallback::needsCollision(proxy) || !CanStop(_self, _filter, proxy)) return false;
+        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = _self.getCollisionShape();
+        const btTransform& pose = _self.getWorldTransform();
+        const btVector3 still(0, 0, 0);
+        if (shape->isConvex())
+            return !MeetsOnlyStandableFace(*static_cast<const btConvexShape*>(shape), pose, still, *other,
+                                           _up);
+        if (!shape->isCompound()) return true;
+        auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            const btCollisionShape* child = compound->getChildShape(i);
+            if (!child->isConvex() ||
+                !MeetsOnlyStandableFace(*static_cast<const btConvexShape*>(child),
+                                        pose * compound->getChildTransform(i), still, *other, _up))
+                return true;
+        }
+        return false;
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
@@ -876,6 +940,7 @@ btVector3 WorldState::TravelDynamic(BodyRecord& b, const btTransform& object, co
             btTransform from = pose * local;
             btTransform to = from;
             to.setOrigin(from.getOrigin() + remaining);
+            hit.Sweeping(convex, from, remaining);
             world.convexSweepTest(&convex, from, to, hit);
         };
         if (shape->isCompound()) {
