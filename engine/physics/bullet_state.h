@@ -90,6 +90,28 @@ public:
     void setWorldTransform(const btTransform&) override {}
 };
 
+/// Bullet's world, except that a body asleep at rest is left out when Bullet damps
+/// velocities and predicts poses at the start of a step: its velocity is 0, so damping
+/// keeps it 0, and the predicted pose is read only while a body is awake, by which time a
+/// step has predicted it again.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject()) continue;
+            if (body->getActivationState() == ISLAND_SLEEPING && body->getLinearVelocity().isZero() &&
+                body->getAngularVelocity().isZero())
+                continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 struct BodyRecord;
 
 struct WorldState;
@@ -237,7 +259,7 @@ struct WorldState {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::unique_ptr<btOverlapFilterCallback> filter;
     btCompoundShape emptyShape;  // the shape of a body out of the world or without colliders
 
