@@ -90,10 +90,13 @@ public:
     void setWorldTransform(const btTransform&) override {}
 };
 
-/// Bullet's world, except that a body asleep at rest is left out when Bullet damps
-/// velocities and predicts poses at the start of a step: its velocity is 0, so damping
-/// keeps it 0, and the predicted pose is read only while a body is awake, by which time a
-/// step has predicted it again.
+/// Bullet's world, less two kinds of work whose results nothing reads:
+///   - a body asleep at rest is left out when Bullet damps velocities and predicts poses at
+///     the start of a step: its velocity is 0, so damping keeps it 0, and the predicted pose
+///     is read only while a body is awake, by which time a step has predicted it again;
+///   - a moving trigger takes its pose from its motion state without Bullet deriving its
+///     velocity: a trigger pushes nothing, so the solver never sees it, and the physics
+///     world reports velocities of bodies only.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -108,6 +111,22 @@ protected:
                 continue;
             body->applyDamping(timeStep);
             body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
+                continue;
+            if (body->hasContactResponse() || !body->getMotionState() || timeStep == 0) {
+                body->saveKinematicState(timeStep);
+                continue;
+            }
+            btTransform pose;
+            body->getMotionState()->getWorldTransform(pose);
+            body->setWorldTransform(pose);
+            body->setInterpolationWorldTransform(pose);
         }
     }
 };
