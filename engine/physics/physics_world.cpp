@@ -799,22 +799,21 @@ bool MeetsOnlyStandableFace(const btConvexShape& shape, const btTransform& pose,
     const int faceAxis = localUp.closestAxis();  // largest absolute component
     const btScalar side = localUp[faceAxis] > 0 ? 1 : -1;
     if (localUp[faceAxis] * side <= kSurelyStandable) return false;
-    const btTransform toBox = boxPose.inverseTimes(pose);
+    // The shape's bounds in the box's frame, less its margin, hold its core; the move
+    // stretches them along the travel.
+    btVector3 low, high;
+    shape.getAabb(boxPose.inverseTimes(pose), low, high);
+    const btVector3 margin(shape.getMargin(), shape.getMargin(), shape.getMargin());
     const btVector3 localTravel = boxPose.getBasis().transpose() * travel;
+    low += margin;
+    high -= margin;
+    low.setMin(low + localTravel);
+    high.setMax(high + localTravel);
     const btVector3& core = box.getHalfExtentsWithoutMargin();
-    // The core's farthest reach along a box axis (sign 1 or -1), over the whole move.
-    auto reach = [&](int axis, btScalar sign) {
-        btVector3 direction(0, 0, 0);
-        direction[axis] = sign;
-        btVector3 support =
-            toBox(shape.localGetSupportingVertexWithoutMargin(toBox.getBasis().transpose() * direction));
-        return support[axis] * sign + std::max<btScalar>(0, localTravel[axis] * sign);
-    };
-    if (-reach(faceAxis, -side) <= core[faceAxis]) return false;  // its lowest point is not above the face
-    for (int axis = 0; axis < 3; ++axis) {
-        if (axis == faceAxis) continue;
-        if (reach(axis, 1) > core[axis] || reach(axis, -1) > core[axis]) return false;
-    }
+    const btScalar lowest = side > 0 ? low[faceAxis] : -high[faceAxis];
+    if (lowest <= core[faceAxis]) return false;  // not all above the face
+    for (int axis = 0; axis < 3; ++axis)
+        if (axis != faceAxis && (high[axis] > core[axis] || low[axis] < -core[axis])) return false;
     return true;
 }
 
