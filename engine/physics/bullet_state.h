@@ -96,7 +96,9 @@ public:
 ///     is read only while a body is awake, by which time a step has predicted it again;
 ///   - a moving trigger takes its pose from its motion state without Bullet deriving its
 ///     velocity: a trigger pushes nothing, so the solver never sees it, and the physics
-///     world reports velocities of bodies only.
+///     world reports velocities of bodies only;
+///   - no pose is predicted for contacts ahead of time unless a body asks for continuous
+///     collision (none does): the prediction only decides whether to make such contacts.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -112,6 +114,17 @@ protected:
             body->applyDamping(timeStep);
             body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
         }
+    }
+
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+                return;
+            }
+        }
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
     }
 
     void saveKinematicState(btScalar timeStep) override {
