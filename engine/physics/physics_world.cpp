@@ -780,6 +780,9 @@ bool CanStop(const btCollisionObject& self, const btOverlapFilterCallback& filte
     return !own || filter.needBroadphaseCollision(own, proxy);
 }
 
+// What can stop a dynamic body's own moves: the level and what moves it.
+constexpr int kStopperGroups = kStaticGroup | kKinematicGroup;
+
 // A box face is certainly standable when the up share of its normal is this far above
 // kStandable; closer to it, the full test decides.
 constexpr btScalar kSurelyStandable = kStandable + 0.2f;
@@ -817,6 +820,50 @@ bool MeetsOnlyStandableFace(const btConvexShape& shape, const btTransform& pose,
     return true;
 }
 
+// The same for a body's whole shape (every convex part of a compound); false for a shape
+// it cannot tell.
+bool AllMeetOnlyStandableFace(const btCollisionShape& shape, const btTransform& pose, const btVector3& travel,
+                              const btCollisionObject& object, const btVector3& up) {
+    if (shape.isConvex())
+        return MeetsOnlyStandableFace(static_cast<const btConvexShape&>(shape), pose, travel, object, up);
+    if (!shape.isCompound()) return false;
+    const auto& compound = static_cast<const btCompoundShape&>(shape);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound.getChildShape(i);
+        if (!child->isConvex() ||
+            !MeetsOnlyStandableFace(*static_cast<const btConvexShape*>(child),
+                                    pose * compound.getChildTransform(i), travel, object, up))
+            return false;
+    }
+    return true;
+}
+
+// Whether anything within a move's whole reach is a candidate that the move's sweeps or
+// its push-out would test (see TravelCallback and OverlapCallback below).
+class StopperSearch final : public btBroadphaseAabbCallback {
+public:
+    StopperSearch(const btCollisionObject& self, const btOverlapFilterCallback& filter,
+                  const btTransform& pose, const btVector3& travel, const btVector3& up)
+        : _self(self), _filter(filter), _pose(pose), _travel(travel), _up(up) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* candidate = const_cast<btBroadphaseProxy*>(proxy);
+        if (found || !(candidate->m_collisionFilterGroup & kStopperGroups) ||
+            !(candidate->m_collisionFilterMask & kDynamicGroup) || !CanStop(_self, _filter, candidate))
+            return !found;
+        auto* other = static_cast<const btCollisionObject*>(candidate->m_clientObject);
+        found = !AllMeetOnlyStandableFace(*_self.getCollisionShape(), _pose, _travel, *other, _up);
+        return !found;
+    }
+    bool found = false;
+
+private:
+    const btCollisionObject& _self;
+    const btOverlapFilterCallback& _filter;
+    btTransform _pose;
+    btVector3 _travel;
+    btVector3 _up;
+};
+
 // What stops a dynamic body's move: solid static and kinematic colliders (the level and
 // what moves it), never triggers, dynamic bodies (the solver pushes those) or ignored
 // pairs. Only steep surfaces the motion runs into count: one it moves along or away from
@@ -828,7 +875,7 @@ public:
                    const btVector3& direction, const btVector3& up)
         : _self(self), _filter(filter), _direction(direction), _up(up) {
         m_collisionFilterGroup = kDynamicGroup;
-        m_collisionFilterMask = kStaticGroup | kKinematicGroup;
+        m_collisionFilterMask = kStopperGroups;
     }
     /// The shape swept next, from `from` by `travel`.
     void Sweeping(const btConvexShape& shape, const btTransform& from, const btVector3& travel) {
@@ -873,7 +920,7 @@ public:
     OverlapCallback(const btCollisionObject& self, const btOverlapFilterCallback& filter, const btVector3& up)
         : _self(self), _filter(filter), _up(up) {
         m_collisionFilterGroup = kDynamicGroup;
-        m_collisionFilterMask = kStaticGroup | kKinematicGroup;
+        m_collisionFilterMask = kStopperGroups;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ContactResultCallback::needsCollision(proxy) || !CanStop(_self, _filter, proxy)) return false;
@@ -920,6 +967,9 @@ constexpr btScalar kTravelSkin = 1e-3f;
 // A move that meets surfaces slides along each in turn; corners need two or three.
 constexpr int kTravelSlides = 4;
 constexpr btScalar kShortestTravel = 1e-6f;
+// Widens the bounds of a move's search past the few rounding errors by which the sweeps'
+// and the push-out's own bounds may exceed them.
+constexpr btScalar kSearchSlack = 1e-3f;
 
 }  // namespace
 
@@ -936,6 +986,25 @@ btVector3 WorldState::TravelDynamic(BodyRecord& b, const btTransform& object, co
     // Up is against gravity; without gravity no surface can be stood on.
     btVector3 up = -world.getGravity();
     up = up.length2() > 0 ? up.normalized() : btVector3(0, 0, 0);
+    // Over open ground nothing within the whole move could stop it: one look at the
+    // broadphase over the move's bounds says so, and the sweeps and the push-out, which
+    // would find nothing, are left out (the move ends where the first sweep would put it).
+    {
+        btVector3 low, high, endLow, endHigh;
+        shape->getAabb(pose, low, high);
+        btTransform end = pose;
+        end.setOrigin(pose.getOrigin() + remaining);
+        shape->getAabb(end, endLow, endHigh);
+        low.setMin(endLow);
+        high.setMax(endHigh);
+        const btVector3 slack(kSearchSlack, kSearchSlack, kSearchSlack);
+        StopperSearch search(body, *filter, pose, remaining, up);
+        broadphase.aabbTest(low - slack, high + slack, search);
+        if (!search.found) {
+            if (remaining.length() >= kShortestTravel) origin += remaining;
+            return origin;
+        }
+    }
     for (int slide = 0; slide < kTravelSlides; ++slide) {
         btScalar length = remaining.length();
         if (length < kShortestTravel) break;
