@@ -127,11 +127,13 @@ protected:
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
     }
 
+    // Bullet walks every object here, since an object could turn kinematic after joining
+    // the world; ours are always made kinematic before they join it (the physics world takes
+    // an object out to change its kind), so the list of non-static bodies holds them all.
     void saveKinematicState(btScalar timeStep) override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
-                continue;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
             if (body->hasContactResponse() || !body->getMotionState() || timeStep == 0) {
                 body->saveKinematicState(timeStep);
                 continue;
