@@ -38,7 +38,8 @@ constexpr btScalar kRestitution = 0.0f;
 constexpr btScalar kRollingFriction = 0.01f;
 constexpr float kLargestJointLimit = 179.0f;
 constexpr int kFlushRounds = 4;
-constexpr btScalar kBroadphaseMargin = 0.2f;
+// About three steps of a runner at full speed (8 units a second, 60 steps a second).
+constexpr btScalar kBroadphaseMargin = 0.4f;
 
 // Who may meet whom beyond the group masks: never a body and its own trigger, never two
 // joined bodies, never a pair whose every collider pair is ignored.
@@ -246,8 +247,9 @@ WorldState::WorldState(PhysicsWorld& owner) : service(owner) {
     world.setForceUpdateAllAabbs(false);
     // Bullet files a moving object anew in its broadphase tree, and looks for its new pairs
     // there, each time it leaves its bounds grown by this margin; with Bullet's 0.05 a runner
-    // did so at every step. Wider bounds only keep pairs that do not touch a little longer:
-    // contact points still come from the same narrow-phase tests.
+    // did so at every step, and a swinging hammer or a rolling log nearly as often. Wider
+    // bounds only keep pairs that do not touch a little longer: contact points still come
+    // from the same narrow-phase tests.
     gDbvtMargin = kBroadphaseMargin;
     gCompoundChildShapePairCallback = &ChildShapesMayMeet;
     gCompoundCompoundChildShapePairCallback = &ChildShapesMayMeet;
