@@ -191,6 +191,25 @@ void RoutePlanner::Survey() {
         Box b = WorldBox(*box);
         _ground.push_back({b.min.x, b.max.x, b.min.z, b.max.z});
     }
+    if (!_ground.empty()) {
+        float z0 = _ground.front().z0, z1 = _ground.front().z1;
+        for (const Ground& g : _ground) {
+            z0 = std::min(z0, g.z0);
+            z1 = std::max(z1, g.z1);
+        }
+        // A level that no runner could play may have ground too long to keep; it is asked
+        // each time instead.
+        if (z1 - z0 <= static_cast<float>(kMaxSamples)) {
+            _gapsFrom = static_cast<long long>(std::floor(z0));
+            const long long last = static_cast<long long>(std::ceil(z1));
+            for (long long z = _gapsFrom; z <= last; ++z) {
+                bool gap = false;
+                for (int lane = 0; lane < kLanes && !gap; ++lane)
+                    gap = !OnGround(LaneX(lane), static_cast<float>(z));
+                _gaps.push_back(gap);
+            }
+        }
+    }
     for (BossSet* set : engine::FindObjectsOfType<BossSet>()) {
         BossGroup group;
         group.set = engine::Ref<engine::GameObject>(set->gameObject());
@@ -249,6 +268,18 @@ float RoutePlanner::PredictBladeX(const Blade& b, double seconds) const {
         dir = -dir;
     }
     return x;
+}
+
+bool RoutePlanner::GapAcross(float z) const {
+    if (_ground.empty()) return true;
+    if (!_gaps.empty() && z == std::floor(z)) {
+        const double at = static_cast<double>(z) - static_cast<double>(_gapsFrom);
+        if (at < 0.0 || at >= static_cast<double>(_gaps.size())) return true;
+        return _gaps[static_cast<std::size_t>(at)];
+    }
+    bool gap = false;
+    for (int lane = 0; lane < kLanes && !gap; ++lane) gap = !OnGround(LaneX(lane), z);
+    return gap;
 }
 
 bool RoutePlanner::OnGround(float x, float z) const {
@@ -321,9 +352,7 @@ void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vect
     for (long long k = 0, n = SampleCount(groundZ, to, 1.0f) + 1; k < n && groundZ <= to;
          ++k, groundZ += 1.0f) {
         const float z = groundZ;
-        bool gap = false;
-        for (int lane = 0; lane < kLanes && !gap; ++lane) gap = !OnGround(LaneX(lane), z);
-        if (gap && inRange(z)) rowAt(z).checkGround = true;
+        if (GapAcross(z) && inRange(z)) rowAt(z).checkGround = true;
     }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.z < b.z; });
     // Rows closer than kRowSpacing become one: between them the runner could not move a
@@ -444,8 +473,10 @@ void RoutePlanner::Plan(const RunnerState& runner) {
 
     const std::size_t nRows = rows.size();
     const std::size_t stride = static_cast<std::size_t>(kLanes * nColours);
-    std::vector<float> best((nRows + 1) * stride, kDead);
-    std::vector<int> from((nRows + 1) * stride, -1);  // previous state index, or -2 for the start
+    std::vector<float>& best = _best;
+    std::vector<int>& from = _from;  // previous state index, or -2 for the start
+    best.assign((nRows + 1) * stride, kDead);
+    from.assign((nRows + 1) * stride, -1);
     auto index = [&](std::size_t row, int lane, int colour) {
         return row * stride + static_cast<std::size_t>(lane * nColours + colour);
     };
@@ -460,7 +491,18 @@ void RoutePlanner::Plan(const RunnerState& runner) {
             return;
         }
         float reach = slope * std::max(0.0f, rows[row].z - z);
-        for (int lane = 0; lane < kLanes; ++lane) {
+        // Only lanes near x can be in reach; a lane to spare on each side of the range
+        // keeps rounding from leaving one out, and the test below decides.
+        int firstLane = 0, lastLane = kLanes - 1;
+        const float left = (x - reach + RoutePlanner::kHalfWidth) / RoutePlanner::kLaneStep;
+        const float right = (x + reach + RoutePlanner::kHalfWidth) / RoutePlanner::kLaneStep;
+        if (std::isfinite(left) && std::isfinite(right)) {
+            firstLane =
+                static_cast<int>(std::clamp(std::floor(left) - 1.0f, 0.0f, static_cast<float>(kLanes - 1)));
+            lastLane =
+                static_cast<int>(std::clamp(std::ceil(right) + 1.0f, 0.0f, static_cast<float>(kLanes - 1)));
+        }
+        for (int lane = firstLane; lane <= lastLane; ++lane) {
             float dx = std::fabs(LaneX(lane) - x);
             if (dx > reach + 1e-3f) continue;
             float v = value - kMoveCost * dx;

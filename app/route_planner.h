@@ -96,6 +96,9 @@ private:
     void BuildRows(const RunnerState& runner, float horizon, std::vector<Row>& rows) const;
     [[nodiscard]] float PredictBladeX(const Blade& b, double seconds) const;
     [[nodiscard]] bool OnGround(float x, float z) const;
+    /// Whether some lane has no ground at `z`; kept per whole unit of z, since the ground
+    /// never moves.
+    [[nodiscard]] bool GapAcross(float z) const;
     void RefreshBosses();
 
     std::vector<Pickup> _pickups;
@@ -105,8 +108,14 @@ private:
     std::vector<Blade> _blades;
     std::vector<Ramp> _ramps;
     std::vector<Ground> _ground;
+    std::vector<bool> _gaps;  // GapAcross at whole z from _gapsFrom; beyond them no ground
+    long long _gapsFrom = 0;
     std::vector<BossGroup> _bossGroups;
     std::vector<engine::Vector2> _route;  // (z, x) of each row on the chosen route
+    // The look ahead's table of best counts and where each came from, kept between plans
+    // for its storage.
+    std::vector<float> _best;
+    std::vector<int> _from;
     float _castleZ = 0.0f;
     bool _hasCastle = false;
 };

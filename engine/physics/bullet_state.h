@@ -90,6 +90,62 @@ public:
     void setWorldTransform(const btTransform&) override {}
 };
 
+/// Bullet's world, less two kinds of work whose results nothing reads:
+///   - a body asleep at rest is left out when Bullet damps velocities and predicts poses at
+///     the start of a step: its velocity is 0, so damping keeps it 0, and the predicted pose
+///     is read only while a body is awake, by which time a step has predicted it again;
+///   - a moving trigger takes its pose from its motion state without Bullet deriving its
+///     velocity: a trigger pushes nothing, so the solver never sees it, and the physics
+///     world reports velocities of bodies only;
+///   - no pose is predicted for contacts ahead of time unless a body asks for continuous
+///     collision (none does): the prediction only decides whether to make such contacts.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject()) continue;
+            if (body->getActivationState() == ISLAND_SLEEPING && body->getLinearVelocity().isZero() &&
+                body->getAngularVelocity().isZero())
+                continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+                return;
+            }
+        }
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
+    }
+
+    // Bullet walks every object here, since an object could turn kinematic after joining
+    // the world; ours are always made kinematic before they join it (the physics world takes
+    // an object out to change its kind), so the list of non-static bodies holds them all.
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+            if (body->hasContactResponse() || !body->getMotionState() || timeStep == 0) {
+                body->saveKinematicState(timeStep);
+                continue;
+            }
+            btTransform pose;
+            body->getMotionState()->getWorldTransform(pose);
+            body->setWorldTransform(pose);
+            body->setInterpolationWorldTransform(pose);
+        }
+    }
+};
+
 struct BodyRecord;
 
 struct WorldState;
@@ -237,7 +293,7 @@ struct WorldState {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::unique_ptr<btOverlapFilterCallback> filter;
     btCompoundShape emptyShape;  // the shape of a body out of the world or without colliders
 

@@ -16,6 +16,9 @@ namespace engine {
 namespace physics_detail {
 namespace {
 
+// Up to this many contact points, sorting them in place costs less than allocating.
+constexpr std::size_t kInsertionSortLimit = 64;
+
 Rigidbody* BodyOf(const ColliderRecord& c) { return c.reportBody ? c.reportBody->rigidbody : nullptr; }
 
 Vector3 VelocityOf(const ColliderRecord& c) {
@@ -111,8 +114,16 @@ void WorldState::GatherContacts() {
             samples.push_back(s);
         }
     }
-    std::stable_sort(samples.begin(), samples.end(),
-                     [](const ContactSample& x, const ContactSample& y) { return x.key < y.key; });
+    // A step has a few points, mostly in the order of the step before: an insertion sort
+    // keeps equal keys in order, as a stable sort does, without the buffer one allocates.
+    auto before = [](const ContactSample& x, const ContactSample& y) { return x.key < y.key; };
+    if (samples.size() <= kInsertionSortLimit) {
+        for (std::size_t i = 1; i < samples.size(); ++i)
+            for (std::size_t j = i; j > 0 && before(samples[j], samples[j - 1]); --j)
+                std::swap(samples[j], samples[j - 1]);
+    } else {
+        std::stable_sort(samples.begin(), samples.end(), before);
+    }
 
     nextContacts.clear();
     events.clear();

@@ -38,6 +38,8 @@ constexpr btScalar kRestitution = 0.0f;
 constexpr btScalar kRollingFriction = 0.01f;
 constexpr float kLargestJointLimit = 179.0f;
 constexpr int kFlushRounds = 4;
+// About three steps of a runner at full speed (8 units a second, 60 steps a second).
+constexpr btScalar kBroadphaseMargin = 0.4f;
 
 // Who may meet whom beyond the group masks: never a body and its own trigger, never two
 // joined bodies, never a pair whose every collider pair is ignored.
@@ -243,6 +245,12 @@ WorldState::WorldState(PhysicsWorld& owner) : service(owner) {
     // Static objects never move without first becoming kinematic, so only active objects
     // need their bounds refreshed each step.
     world.setForceUpdateAllAabbs(false);
+    // Bullet files a moving object anew in its broadphase tree, and looks for its new pairs
+    // there, each time it leaves its bounds grown by this margin; with Bullet's 0.05 a runner
+    // did so at every step, and a swinging hammer or a rolling log nearly as often. Wider
+    // bounds only keep pairs that do not touch a little longer: contact points still come
+    // from the same narrow-phase tests.
+    gDbvtMargin = kBroadphaseMargin;
     gCompoundChildShapePairCallback = &ChildShapesMayMeet;
     gCompoundCompoundChildShapePairCallback = &ChildShapesMayMeet;
 }
@@ -774,6 +782,90 @@ bool CanStop(const btCollisionObject& self, const btOverlapFilterCallback& filte
     return !own || filter.needBroadphaseCollision(own, proxy);
 }
 
+// What can stop a dynamic body's own moves: the level and what moves it.
+constexpr int kStopperGroups = kStaticGroup | kKinematicGroup;
+
+// A box face is certainly standable when the up share of its normal is this far above
+// kStandable; closer to it, the full test decides.
+constexpr btScalar kSurelyStandable = kStandable + 0.2f;
+
+// Whether a convex shape at `pose`, moved by up to `travel`, can only meet `object` on a
+// face that it could stand on. The ground under a runner is met at every move and stops
+// none, so this spares the narrow phase its one costly pair. It holds when `object` is a
+// box and the shape's core (what lies inside its margin) stays above the box's core on
+// the side that faces up and within its edges: then every closest point of the box lies
+// on that face and every contact normal is that face's normal.
+bool MeetsOnlyStandableFace(const btConvexShape& shape, const btTransform& pose, const btVector3& travel,
+                            const btCollisionObject& object, const btVector3& up) {
+    if (object.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const auto& box = *static_cast<const btBoxShape*>(object.getCollisionShape());
+    const btTransform& boxPose = object.getWorldTransform();
+    const btVector3 localUp = boxPose.getBasis().transpose() * up;
+    const int faceAxis = localUp.closestAxis();  // largest absolute component
+    const btScalar side = localUp[faceAxis] > 0 ? 1 : -1;
+    if (localUp[faceAxis] * side <= kSurelyStandable) return false;
+    // The shape's bounds in the box's frame, less its margin, hold its core; the move
+    // stretches them along the travel.
+    btVector3 low, high;
+    shape.getAabb(boxPose.inverseTimes(pose), low, high);
+    const btVector3 margin(shape.getMargin(), shape.getMargin(), shape.getMargin());
+    const btVector3 localTravel = boxPose.getBasis().transpose() * travel;
+    low += margin;
+    high -= margin;
+    low.setMin(low + localTravel);
+    high.setMax(high + localTravel);
+    const btVector3& core = box.getHalfExtentsWithoutMargin();
+    const btScalar lowest = side > 0 ? low[faceAxis] : -high[faceAxis];
+    if (lowest <= core[faceAxis]) return false;  // not all above the face
+    for (int axis = 0; axis < 3; ++axis)
+        if (axis != faceAxis && (high[axis] > core[axis] || low[axis] < -core[axis])) return false;
+    return true;
+}
+
+// The same for a body's whole shape (every convex part of a compound); false for a shape
+// it cannot tell.
+bool AllMeetOnlyStandableFace(const btCollisionShape& shape, const btTransform& pose, const btVector3& travel,
+                              const btCollisionObject& object, const btVector3& up) {
+    if (shape.isConvex())
+        return MeetsOnlyStandableFace(static_cast<const btConvexShape&>(shape), pose, travel, object, up);
+    if (!shape.isCompound()) return false;
+    const auto& compound = static_cast<const btCompoundShape&>(shape);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound.getChildShape(i);
+        if (!child->isConvex() ||
+            !MeetsOnlyStandableFace(*static_cast<const btConvexShape*>(child),
+                                    pose * compound.getChildTransform(i), travel, object, up))
+            return false;
+    }
+    return true;
+}
+
+// Whether anything within a move's whole reach is a candidate that the move's sweeps or
+// its push-out would test (see TravelCallback and OverlapCallback below).
+class StopperSearch final : public btBroadphaseAabbCallback {
+public:
+    StopperSearch(const btCollisionObject& self, const btOverlapFilterCallback& filter,
+                  const btTransform& pose, const btVector3& travel, const btVector3& up)
+        : _self(self), _filter(filter), _pose(pose), _travel(travel), _up(up) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* candidate = const_cast<btBroadphaseProxy*>(proxy);
+        if (found || !(candidate->m_collisionFilterGroup & kStopperGroups) ||
+            !(candidate->m_collisionFilterMask & kDynamicGroup) || !CanStop(_self, _filter, candidate))
+            return !found;
+        auto* other = static_cast<const btCollisionObject*>(candidate->m_clientObject);
+        found = !AllMeetOnlyStandableFace(*_self.getCollisionShape(), _pose, _travel, *other, _up);
+        return !found;
+    }
+    bool found = false;
+
+private:
+    const btCollisionObject& _self;
+    const btOverlapFilterCallback& _filter;
+    btTransform _pose;
+    btVector3 _travel;
+    btVector3 _up;
+};
+
 // What stops a dynamic body's move: solid static and kinematic colliders (the level and
 // what moves it), never triggers, dynamic bodies (the solver pushes those) or ignored
 // pairs. Only steep surfaces the motion runs into count: one it moves along or away from
@@ -785,11 +877,18 @@ public:
                    const btVector3& direction, const btVector3& up)
         : _self(self), _filter(filter), _direction(direction), _up(up) {
         m_collisionFilterGroup = kDynamicGroup;
-        m_collisionFilterMask = kStaticGroup | kKinematicGroup;
+        m_collisionFilterMask = kStopperGroups;
+    }
+    /// The shape swept next, from `from` by `travel`.
+    void Sweeping(const btConvexShape& shape, const btTransform& from, const btVector3& travel) {
+        _shape = &shape;
+        _from = from;
+        _travel = travel;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ConvexResultCallback::needsCollision(proxy)) return false;
-        return CanStop(_self, _filter, proxy);
+        if (!ConvexResultCallback::needsCollision(proxy) || !CanStop(_self, _filter, proxy)) return false;
+        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return !_shape || !MeetsOnlyStandableFace(*_shape, _from, _travel, *other, _up);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
@@ -812,6 +911,9 @@ private:
     const btOverlapFilterCallback& _filter;
     btVector3 _direction;
     btVector3 _up;
+    const btConvexShape* _shape = nullptr;
+    btTransform _from = btTransform::getIdentity();
+    btVector3 _travel{0, 0, 0};
 };
 
 // The deepest overlap of a body with the steep solid surfaces that stop its moves.
@@ -820,11 +922,27 @@ public:
     OverlapCallback(const btCollisionObject& self, const btOverlapFilterCallback& filter, const btVector3& up)
         : _self(self), _filter(filter), _up(up) {
         m_collisionFilterGroup = kDynamicGroup;
-        m_collisionFilterMask = kStaticGroup | kKinematicGroup;
+        m_collisionFilterMask = kStopperGroups;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ContactResultCallback::needsCollision(proxy)) return false;
-        return CanStop(_self, _filter, proxy);
+        if (!ContactResultCallback::needsCollision(proxy) || !CanStop(_self, _filter, proxy)) return false;
+        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = _self.getCollisionShape();
+        const btTransform& pose = _self.getWorldTransform();
+        const btVector3 still(0, 0, 0);
+        if (shape->isConvex())
+            return !MeetsOnlyStandableFace(*static_cast<const btConvexShape*>(shape), pose, still, *other,
+                                           _up);
+        if (!shape->isCompound()) return true;
+        auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            const btCollisionShape* child = compound->getChildShape(i);
+            if (!child->isConvex() ||
+                !MeetsOnlyStandableFace(*static_cast<const btConvexShape*>(child),
+                                        pose * compound->getChildTransform(i), still, *other, _up))
+                return true;
+        }
+        return false;
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
@@ -851,6 +969,9 @@ constexpr btScalar kTravelSkin = 1e-3f;
 // A move that meets surfaces slides along each in turn; corners need two or three.
 constexpr int kTravelSlides = 4;
 constexpr btScalar kShortestTravel = 1e-6f;
+// Widens the bounds of a move's search past the few rounding errors by which the sweeps'
+// and the push-out's own bounds may exceed them.
+constexpr btScalar kSearchSlack = 1e-3f;
 
 }  // namespace
 
@@ -867,6 +988,25 @@ btVector3 WorldState::TravelDynamic(BodyRecord& b, const btTransform& object, co
     // Up is against gravity; without gravity no surface can be stood on.
     btVector3 up = -world.getGravity();
     up = up.length2() > 0 ? up.normalized() : btVector3(0, 0, 0);
+    // Over open ground nothing within the whole move could stop it: one look at the
+    // broadphase over the move's bounds says so, and the sweeps and the push-out, which
+    // would find nothing, are left out (the move ends where the first sweep would put it).
+    {
+        btVector3 low, high, endLow, endHigh;
+        shape->getAabb(pose, low, high);
+        btTransform end = pose;
+        end.setOrigin(pose.getOrigin() + remaining);
+        shape->getAabb(end, endLow, endHigh);
+        low.setMin(endLow);
+        high.setMax(endHigh);
+        const btVector3 slack(kSearchSlack, kSearchSlack, kSearchSlack);
+        StopperSearch search(body, *filter, pose, remaining, up);
+        broadphase.aabbTest(low - slack, high + slack, search);
+        if (!search.found) {
+            if (remaining.length() >= kShortestTravel) origin += remaining;
+            return origin;
+        }
+    }
     for (int slide = 0; slide < kTravelSlides; ++slide) {
         btScalar length = remaining.length();
         if (length < kShortestTravel) break;
@@ -876,6 +1016,7 @@ btVector3 WorldState::TravelDynamic(BodyRecord& b, const btTransform& object, co
             btTransform from = pose * local;
             btTransform to = from;
             to.setOrigin(from.getOrigin() + remaining);
+            hit.Sweeping(convex, from, remaining);
             world.convexSweepTest(&convex, from, to, hit);
         };
         if (shape->isCompound()) {

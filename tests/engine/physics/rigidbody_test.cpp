@@ -209,6 +209,68 @@ INSTANTIATE_TEST_SUITE_P(Steering, MoveIntoAWall,
                                            WallCase{"IgnoredPair", 0.1f, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A runner steered over and against a raised block and up a ramp: the top faces it runs
+// on never stop it, on them, at their edges or past them, and a side face in its way does.
+struct BlockCase {
+    const char* name;
+    Vector3 start;
+    Vector3 step;  // the move asked for each step
+    Vector3 end;   // where it should be after 60 steps (x and z)
+    float lowest;  // the lowest and highest its feet should be on the way
+    float highest;
+    float risesTo = 0.0f;     // its feet reach at least this high
+    float tolerance = 0.02f;  // of the end; a slope lifting it costs it a little run
+};
+
+class MoveOverABlock : public Bodies, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(MoveOverABlock, TopFacesCarryItAndSideFacesStopIt) {
+    const BlockCase& c = GetParam();
+    Ground();
+    Box("Block", Vector3(0.0f, 0.3f, 5.0f), Vector3(4.0f, 0.6f, 4.0f));  // top at 0.6, z from 3 to 7
+    BoxCollider* ramp = Box("Ramp", Vector3(-8.0f, 0.0f, 6.0f), Vector3(3.0f, 1.0f, 8.0f));
+    ramp->transform()->SetEulerAngles(Vector3(-15.0f, 0.0f, 0.0f));  // rising toward +z
+    GameObject* runner = Object("Runner", c.start);
+    auto* capsule = runner->AddComponent<CapsuleCollider>();
+    capsule->SetCenter(Vector3(0.0f, 1.0f, 0.0f));
+    capsule->SetRadius(0.4f);
+    Rigidbody* body = Body(capsule);
+    body->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    float lowest = c.start.y, highest = c.start.y;
+    for (int i = 0; i < 60; ++i) {
+        body->MovePosition(body->position() + c.step);
+        Steps(1);
+        lowest = std::min(lowest, runner->transform()->position().y);
+        highest = std::max(highest, runner->transform()->position().y);
+    }
+    const Vector3 p = runner->transform()->position();
+    EXPECT_NEAR(p.x, c.end.x, c.tolerance);
+    EXPECT_NEAR(p.z, c.end.z, c.tolerance);
+    EXPECT_GE(lowest, c.lowest);
+    EXPECT_LE(highest, c.highest);
+    EXPECT_GE(highest, c.risesTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steering, MoveOverABlock,
+    ::testing::Values(
+        // From the ground into the block's side, too high to step onto: stopped at its face.
+        BlockCase{"IntoItsSide", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.1f),
+                  Vector3(0.0f, 0.0f, 2.6f), -0.05f, 0.05f},
+        // Along its top and off its far edge, down to the ground.
+        BlockCase{"AlongItsTopAndOff", Vector3(0.0f, 0.6f, 3.5f), Vector3(0.0f, 0.0f, 0.1f),
+                  Vector3(0.0f, 0.0f, 9.5f), -0.05f, 0.65f},
+        // Sideways across its top and off its side.
+        BlockCase{"AcrossItsTopAndOff", Vector3(-1.5f, 0.6f, 5.0f), Vector3(0.1f, 0.0f, 0.0f),
+                  Vector3(4.5f, 0.0f, 5.0f), -0.05f, 0.65f},
+        // Along the block's top edge, half its width over the side.
+        BlockCase{"AlongItsEdge", Vector3(2.0f, 0.6f, 3.5f), Vector3(0.0f, 0.0f, 0.05f),
+                  Vector3(2.0f, 0.6f, 6.5f), 0.5f, 0.65f},
+        // From the ground up the ramp's slope, which lifts it.
+        BlockCase{"UpARamp", Vector3(-8.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.1f),
+                  Vector3(-8.0f, 0.0f, 6.0f), -0.05f, 0.6f, 0.3f, 0.2f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Bodies, GravityCanBeChanged) {
     EXPECT_EQ(Physics::gravity(), Vector3(0.0f, -9.81f, 0.0f));
     SphereCollider* ball = Sphere("Ball", Vector3(0.0f));
