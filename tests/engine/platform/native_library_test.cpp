@@ -1,6 +1,7 @@
 // Libraries loaded when a command needs them: a missing one or a missing function is
-// named in the error; a headless run never loads the window, GL or sound libraries, and
-// a picture loads what it draws with.
+// named in the error; a headless run never loads the window, GL or sound libraries, a
+// picture loads what it draws with, and a command whose library is broken says which
+// and goes on as it can.
 #include "engine/platform/native_library.h"
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +69,63 @@ TEST(NativeLibrary, AHeadlessRunLoadsNoWindowGlOrSoundLibrary) {
     EXPECT_NE(shot.find("file=libEGL.so.1"), std::string::npos) << shot;
     EXPECT_NE(shot.find("file=libGLESv2.so.2"), std::string::npos) << shot;
     EXPECT_EQ(shot.find("file=libopenal.so"), std::string::npos) << "a picture makes no sound";
+}
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+// Runs `crownrun ARGUMENTS` with a broken copy of `library` ahead of the system's.
+Outcome RunWithBrokenLibrary(const std::string& library, const std::string& environment,
+                             const std::string& arguments) {
+    const fs::path folder = fs::temp_directory_path() / ("crownrun-broken-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / library) << "not a library\n";
+    const fs::path log = folder / "output.txt";
+    const std::string command = "LD_LIBRARY_PATH=" + folder.string() + " " + environment + " " +
+                                CROWNRUN_BINARY + " " + arguments + " >" + log.string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    Outcome o;
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    o.output = text.str();
+    fs::remove_all(folder);
+    return o;
+}
+
+TEST(NativeLibrary, ACommandWhoseLibraryIsBrokenSaysWhichAndGoesOnAsItCan) {
+    const std::string content = std::string(" --content ") + CROWNRUN_CONTENT_DIR;
+    const std::string picture =
+        (fs::temp_directory_path() / ("crownrun-broken-" + std::to_string(::getpid()) + ".png")).string();
+    struct Case {
+        const char* library;
+        const char* environment;
+        std::string arguments;
+        int status;
+        const char* says;
+    } cases[] = {
+        // No picture without EGL or GL: the documented status 4.
+        {"libEGL.so.1", "", "shot --fresh --at 0 --size 54x96 --out " + picture + content, 4,
+         "crownrun shot: nothing to draw with: EGL is not available: libEGL.so.1 can't be loaded"},
+        {"libGLESv2.so.2", "", "shot --fresh --at 0 --size 54x96 --out " + picture + content, 4,
+         "OpenGL ES is not available: libGLESv2.so.2 can't be loaded"},
+        // No window: the game plays headless, as without a display (1: out of time, as asked).
+        {"libglfw.so.3", "DISPLAY=:98", "play --fresh --seconds 0.5" + content, 1,
+         "crownrun play: the window library is not available: libglfw.so.3 can't be loaded"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunWithBrokenLibrary(c.library, c.environment, c.arguments);
+        EXPECT_EQ(o.status, c.status) << c.library << ": " << o.output;
+        EXPECT_NE(o.output.find(c.says), std::string::npos) << c.library << ": " << o.output;
+    }
+    EXPECT_FALSE(fs::exists(picture)) << "no picture is written";
+    const Outcome headless =
+        RunWithBrokenLibrary("libglfw.so.3", "DISPLAY=:98", "play --fresh --seconds 0.5" + content);
+    EXPECT_NE(headless.output.find("playing a run headless with the autopilot"), std::string::npos)
+        << headless.output;
 }
 
 }  // namespace
