@@ -22,8 +22,9 @@ else()
   # run never maps them.
   pkg_check_modules(OPENAL REQUIRED openal)
   pkg_check_modules(GLES REQUIRED egl glesv2 glfw3)
-  target_link_libraries(crownrun_deps INTERFACE nlohmann_json::nlohmann_json glm::glm
-    SQLite::SQLite3 Threads::Threads ${BULLET_LIBRARIES})
+  # SQLite likewise, by the first settings store or analytics queue on a file.
+  target_link_libraries(crownrun_deps INTERFACE nlohmann_json::nlohmann_json glm::glm Threads::Threads
+    ${BULLET_LIBRARIES})
   target_include_directories(crownrun_deps SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS} ${STB_INCLUDE_DIRS}
-    ${OPENAL_INCLUDE_DIRS} ${GLES_INCLUDE_DIRS})
+    ${SQLite3_INCLUDE_DIRS} ${OPENAL_INCLUDE_DIRS} ${GLES_INCLUDE_DIRS})
 endif()

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -50,14 +51,15 @@ std::string LoadedLibraries(const std::string& arguments) {
     return text.str();
 }
 
-constexpr const char* kMediaLibraries[] = {"libGLESv2.so", "libEGL.so", "libglfw.so", "libopenal.so",
-                                           "libX11.so"};
+// What a session on memory stores never needs: the window system, GL, sound, SQLite.
+constexpr const char* kUnneededLibraries[] = {"libGLESv2.so", "libEGL.so", "libglfw.so",
+                                              "libopenal.so", "libX11.so", "libsqlite3.so"};
 
-TEST(NativeLibrary, AHeadlessRunLoadsNoWindowGlOrSoundLibrary) {
+TEST(NativeLibrary, AHeadlessRunLoadsNoWindowGlSoundOrStorageLibrary) {
     const std::string content = std::string("--content ") + CROWNRUN_CONTENT_DIR;
     const std::string sim = LoadedLibraries("sim " + content + " --fresh --bot --seconds 2");
     ASSERT_NE(sim.find("file=libstdc++.so"), std::string::npos) << "the loader reports what it loads";
-    for (const char* library : kMediaLibraries)
+    for (const char* library : kUnneededLibraries)
         EXPECT_EQ(sim.find(std::string("file=") + library), std::string::npos) << library << " in\n" << sim;
 
     // A picture needs EGL and GL, loaded when its surface opens (even where none opens).
@@ -122,6 +124,27 @@ TEST(NativeLibrary, ACommandWhoseLibraryIsBrokenSaysWhichAndGoesOnAsItCan) {
         EXPECT_NE(o.output.find(c.says), std::string::npos) << c.library << ": " << o.output;
     }
     EXPECT_FALSE(fs::exists(picture)) << "no picture is written";
+    // Stored settings without SQLite: kept in memory, and the file is left as it was.
+    const fs::path stored = fs::temp_directory_path() / ("crownrun-stored-" + std::to_string(::getpid()));
+    const fs::path prefs = stored / "prefs.sqlite";
+    ASSERT_EQ(RunWithBrokenLibrary("libnothing.so.0", "",
+                                   "sim --bot --levels 1 --prefs " + prefs.string() + content)
+                  .status,
+              0);
+    std::ifstream before(prefs, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(kept.empty());
+    const Outcome o = RunWithBrokenLibrary("libsqlite3.so.0", "",
+                                           "sim --bot --seconds 1 --prefs " + prefs.string() + content);
+    EXPECT_EQ(o.status, 1) << o.output;
+    EXPECT_NE(o.output.find("Stored settings: cannot open '" + prefs.string() +
+                            "' (libsqlite3.so.0 can't be loaded"),
+              std::string::npos)
+        << o.output;
+    EXPECT_NE(o.output.find("settings are kept in memory only"), std::string::npos) << o.output;
+    std::ifstream after(prefs, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), kept);
+    fs::remove_all(stored);
     const Outcome headless =
         RunWithBrokenLibrary("libglfw.so.3", "DISPLAY=:98", "play --fresh --seconds 0.5" + content);
     EXPECT_NE(headless.output.find("playing a run headless with the autopilot"), std::string::npos)
