@@ -63,6 +63,10 @@ bool LoadGlfw(std::string& error) {
         CROWNRUN_GLFW_FUNCTIONS(CROWNRUN_FIND_GLFW_FUNCTION)
 #undef CROWNRUN_FIND_GLFW_FUNCTION
         if (!found) failure = "the window library is not available: " + failure + " (install libglfw3)";
+        // GLFW closes the EGL it opens when it terminates, which would unload the driver
+        // with what it still holds; kept open here, EGL stays for the process.
+        std::string ignored;
+        if (found) (void)OpenNativeLibrary("libEGL.so.1", ignored);
         loaded = found && LoadGles(failure);
     }
     if (!loaded) error = failure;
