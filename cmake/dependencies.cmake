@@ -14,11 +14,17 @@ else()
   find_package(Bullet REQUIRED)
   find_package(Threads REQUIRED)
   find_package(PkgConfig REQUIRED)
-  pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
-  pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
-  # The renderer: OpenGL ES 3 through EGL (display-less) or a GLFW window.
-  pkg_check_modules(GLES REQUIRED IMPORTED_TARGET egl glesv2 glfw3)
-  target_link_libraries(crownrun_deps INTERFACE nlohmann_json::nlohmann_json glm::glm
-    SQLite::SQLite3 Threads::Threads PkgConfig::STB PkgConfig::OPENAL PkgConfig::GLES ${BULLET_LIBRARIES})
-  target_include_directories(crownrun_deps SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+  # stb's headers only: the parts used are compiled in (engine/render/stb_image.cpp).
+  pkg_check_modules(STB REQUIRED stb)
+  # Sound (OpenAL) and the renderer (OpenGL ES 3 through EGL, display-less, or a GLFW
+  # window): only their headers here. The libraries are loaded when a command first opens
+  # a device, a surface or a window (engine/platform/native_library.h), so a headless
+  # run never maps them.
+  pkg_check_modules(OPENAL REQUIRED openal)
+  pkg_check_modules(GLES REQUIRED egl glesv2 glfw3)
+  # SQLite likewise, by the first settings store or analytics queue on a file.
+  target_link_libraries(crownrun_deps INTERFACE nlohmann_json::nlohmann_json glm::glm Threads::Threads
+    ${BULLET_LIBRARIES})
+  target_include_directories(crownrun_deps SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS} ${STB_INCLUDE_DIRS}
+    ${SQLite3_INCLUDE_DIRS} ${OPENAL_INCLUDE_DIRS} ${GLES_INCLUDE_DIRS})
 endif()

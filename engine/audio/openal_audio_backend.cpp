@@ -23,20 +23,21 @@ std::vector<std::int16_t> ToPcm16(const std::vector<float>& samples) {
 
 }  // namespace
 
-OpenAlBackend::OpenAlBackend(ALCdevice* device, ALCcontext* context) : _device(device), _context(context) {
-    alcMakeContextCurrent(_context);
+OpenAlBackend::OpenAlBackend(const OpenAlLibrary& al, ALCdevice* device, ALCcontext* context)
+    : _al(al), _device(device), _context(context) {
+    _al.MakeContextCurrent(_context);
 }
 
 OpenAlBackend::~OpenAlBackend() {
-    alcMakeContextCurrent(_context);
+    _al.MakeContextCurrent(_context);
     for (auto& v : _voices) {
-        alSourceStop(v.source);
-        alDeleteSources(1, &v.source);
+        _al.SourceStop(v.source);
+        _al.DeleteSources(1, &v.source);
     }
-    for (auto& b : _buffers) alDeleteBuffers(1, &b.id);
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(_context);
-    alcCloseDevice(_device);
+    for (auto& b : _buffers) _al.DeleteBuffers(1, &b.id);
+    _al.MakeContextCurrent(nullptr);
+    _al.DestroyContext(_context);
+    _al.CloseDevice(_device);
 }
 
 OpenAlBackend::Buffer* OpenAlBackend::BufferFor(const AudioClip& clip) {
@@ -44,15 +45,15 @@ OpenAlBackend::Buffer* OpenAlBackend::BufferFor(const AudioClip& clip) {
         if (b.clipId == clip.instanceId() && b.clip) return &b;
     const std::vector<float>& samples = clip.Samples();
     if (samples.empty() || clip.sampleRate <= 0) return nullptr;
-    alGetError();
+    _al.GetError();
     ALuint id = 0;
-    alGenBuffers(1, &id);
-    if (alGetError() != AL_NO_ERROR) return nullptr;
+    _al.GenBuffers(1, &id);
+    if (_al.GetError() != AL_NO_ERROR) return nullptr;
     auto pcm = ToPcm16(samples);
-    alBufferData(id, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
-                 clip.sampleRate);
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteBuffers(1, &id);
+    _al.BufferData(id, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
+                   clip.sampleRate);
+    if (_al.GetError() != AL_NO_ERROR) {
+        _al.DeleteBuffers(1, &id);
         return nullptr;
     }
     _buffers.push_back(Buffer{Ref<AudioClip>(const_cast<AudioClip*>(&clip)), clip.instanceId(), id, 0});
@@ -62,18 +63,18 @@ OpenAlBackend::Buffer* OpenAlBackend::BufferFor(const AudioClip& clip) {
 VoiceId OpenAlBackend::Start(const AudioClip& clip, float volume, bool loop, float offsetSeconds) {
     Buffer* buffer = BufferFor(clip);
     if (!buffer) return 0;
-    alGetError();
+    _al.GetError();
     ALuint source = 0;
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR) return 0;  // out of sources: this one stays silent
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer->id));
-    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSourcef(source, AL_GAIN, std::max(0.0f, volume));
-    if (offsetSeconds > 0.0f) alSourcef(source, AL_SEC_OFFSET, offsetSeconds);
-    alSourcePlay(source);
-    if (_paused) alSourcePause(source);
+    _al.GenSources(1, &source);
+    if (_al.GetError() != AL_NO_ERROR) return 0;  // out of sources: this one stays silent
+    _al.Sourcei(source, AL_BUFFER, static_cast<ALint>(buffer->id));
+    _al.Sourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    _al.Sourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    _al.Source3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    _al.Sourcef(source, AL_GAIN, std::max(0.0f, volume));
+    if (offsetSeconds > 0.0f) _al.Sourcef(source, AL_SEC_OFFSET, offsetSeconds);
+    _al.SourcePlay(source);
+    if (_paused) _al.SourcePause(source);
     buffer->voices += 1;
     VoiceId id = _next++;
     _voices.push_back(Voice{id, source, clip.instanceId()});
@@ -81,9 +82,9 @@ VoiceId OpenAlBackend::Start(const AudioClip& clip, float volume, bool loop, flo
 }
 
 void OpenAlBackend::Release(std::vector<Voice>::iterator voice) {
-    alSourceStop(voice->source);
-    alSourcei(voice->source, AL_BUFFER, 0);
-    alDeleteSources(1, &voice->source);
+    _al.SourceStop(voice->source);
+    _al.Sourcei(voice->source, AL_BUFFER, 0);
+    _al.DeleteSources(1, &voice->source);
     for (auto& b : _buffers)
         if (b.clipId == voice->clipId && b.voices > 0) b.voices -= 1;
     _voices.erase(voice);
@@ -96,7 +97,7 @@ void OpenAlBackend::Stop(VoiceId voice) {
 
 void OpenAlBackend::SetVolume(VoiceId voice, float volume) {
     for (auto& v : _voices)
-        if (v.id == voice) alSourcef(v.source, AL_GAIN, std::max(0.0f, volume));
+        if (v.id == voice) _al.Sourcef(v.source, AL_GAIN, std::max(0.0f, volume));
 }
 
 void OpenAlBackend::SetPaused(bool paused) {
@@ -104,19 +105,19 @@ void OpenAlBackend::SetPaused(bool paused) {
     _paused = paused;
     for (auto& v : _voices) {
         ALint state = 0;
-        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        _al.GetSourcei(v.source, AL_SOURCE_STATE, &state);
         // Only a held voice resumes: playing a stopped one would start it over.
         if (paused && state == AL_PLAYING)
-            alSourcePause(v.source);
+            _al.SourcePause(v.source);
         else if (!paused && state == AL_PAUSED)
-            alSourcePlay(v.source);
+            _al.SourcePlay(v.source);
     }
 }
 
 void OpenAlBackend::Advance(float) {
     for (std::size_t i = 0; i < _voices.size();) {
         ALint state = 0;
-        alGetSourcei(_voices[i].source, AL_SOURCE_STATE, &state);
+        _al.GetSourcei(_voices[i].source, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED)
             Release(_voices.begin() + static_cast<std::ptrdiff_t>(i));
         else
@@ -125,7 +126,7 @@ void OpenAlBackend::Advance(float) {
     // A buffer goes once its clip is gone and no voice plays it.
     for (std::size_t i = 0; i < _buffers.size();) {
         if (!_buffers[i].clip && _buffers[i].voices == 0) {
-            alDeleteBuffers(1, &_buffers[i].id);
+            _al.DeleteBuffers(1, &_buffers[i].id);
             _buffers.erase(_buffers.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;
@@ -134,14 +135,17 @@ void OpenAlBackend::Advance(float) {
 }
 
 std::unique_ptr<AudioBackend> TryOpenOpenAlBackend(const std::string& deviceName) {
-    ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+    std::string error;
+    const OpenAlLibrary* al = LoadOpenAl(error);
+    if (!al) return nullptr;
+    ALCdevice* device = al->OpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!device) return nullptr;
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    ALCcontext* context = al->CreateContext(device, nullptr);
     if (!context) {
-        alcCloseDevice(device);
+        al->CloseDevice(device);
         return nullptr;
     }
-    return std::make_unique<OpenAlBackend>(device, context);
+    return std::make_unique<OpenAlBackend>(*al, device, context);
 }
 
 }  // namespace engine

@@ -8,19 +8,17 @@
 #include <memory>
 #include <vector>
 
-#include <AL/al.h>
-#include <AL/alc.h>
-
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/openal_library.h"
 #include "engine/core/object.h"
 
 namespace engine {
 
 class OpenAlBackend final : public AudioBackend {
 public:
-    /// Takes over an open device and a context of it, made current here.
-    OpenAlBackend(ALCdevice* device, ALCcontext* context);
+    /// Takes over an open device of `al` and a context of it, made current here.
+    OpenAlBackend(const OpenAlLibrary& al, ALCdevice* device, ALCcontext* context);
     ~OpenAlBackend() override;
     OpenAlBackend(const OpenAlBackend&) = delete;
     OpenAlBackend& operator=(const OpenAlBackend&) = delete;
@@ -50,6 +48,7 @@ private:
     Buffer* BufferFor(const AudioClip& clip);
     void Release(std::vector<Voice>::iterator voice);
 
+    const OpenAlLibrary& _al;
     ALCdevice* _device;
     ALCcontext* _context;
     std::vector<Buffer> _buffers;

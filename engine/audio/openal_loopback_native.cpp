@@ -8,11 +8,13 @@ namespace engine {
 
 OpenAlLoopback OpenOpenAlLoopback(int sampleRate) {
     OpenAlLoopback result;
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return result;
+    std::string error;
+    const OpenAlLibrary* al = LoadOpenAl(error);
+    if (!al || !al->IsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return result;
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        al->GetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto render =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(al->GetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!open || !render) return result;
     ALCdevice* device = open(nullptr);
     if (!device) return result;
@@ -23,12 +25,12 @@ OpenAlLoopback OpenOpenAlLoopback(int sampleRate) {
                                  ALC_FREQUENCY,
                                  sampleRate,
                                  0};
-    ALCcontext* context = alcCreateContext(device, attributes);
+    ALCcontext* context = al->CreateContext(device, attributes);
     if (!context) {
-        alcCloseDevice(device);
+        al->CloseDevice(device);
         return result;
     }
-    result.backend = std::make_unique<OpenAlBackend>(device, context);
+    result.backend = std::make_unique<OpenAlBackend>(*al, device, context);
     result.render = [device, render](std::vector<float>& out, int frames) {
         out.assign(static_cast<std::size_t>(frames), 0.0f);
         render(device, out.data(), frames);

@@ -14,13 +14,13 @@
 #include <filesystem>
 #include <optional>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/platform/analytics.h"
 #include "engine/prefs/move_aside.h"
+#include "engine/prefs/sqlite_library.h"
 
 namespace engine {
 namespace {
@@ -38,33 +38,33 @@ constexpr const char* kCreateTable =
 constexpr const char* kColumns[] = {"id", "kind", "status", "name", "time"};
 
 struct DatabaseCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    void operator()(sqlite3* db) const { sqlite::close_v2(db); }
 };
 struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+    void operator()(sqlite3_stmt* statement) const { sqlite::finalize(statement); }
 };
 using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 Statement Prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    sqlite::prepare_v2(db, sql, -1, &statement, nullptr);
     return Statement(statement);
 }
 
 std::optional<std::string> QueryText(sqlite3* db, const char* sql) {
     Statement statement = Prepare(db, sql);
     if (!statement) return std::nullopt;
-    int rc = sqlite3_step(statement.get());
+    int rc = sqlite::step(statement.get());
     if (rc == SQLITE_DONE) return std::string();
     if (rc != SQLITE_ROW) return std::nullopt;
-    const unsigned char* text = sqlite3_column_text(statement.get(), 0);
+    const unsigned char* text = sqlite::column_text(statement.get(), 0);
     return std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
 }
 
 std::string ColumnText(sqlite3_stmt* row, int column) {
-    const unsigned char* text = sqlite3_column_text(row, column);
-    auto size = static_cast<std::size_t>(sqlite3_column_bytes(row, column));
+    const unsigned char* text = sqlite::column_text(row, column);
+    auto size = static_cast<std::size_t>(sqlite::column_bytes(row, column));
     return text ? std::string(reinterpret_cast<const char*>(text), size) : std::string();
 }
 
@@ -75,7 +75,7 @@ bool HasOurSchema(sqlite3* db) {
     Statement columns = Prepare(db, "SELECT name FROM pragma_table_info('events') ORDER BY cid");
     if (!columns) return false;
     std::size_t index = 0;
-    while (sqlite3_step(columns.get()) == SQLITE_ROW) {
+    while (sqlite::step(columns.get()) == SQLITE_ROW) {
         if (index >= std::size(kColumns) || ColumnText(columns.get(), 0) != kColumns[index]) return false;
         ++index;
     }
@@ -116,10 +116,10 @@ struct OpenAttempt {
 
 OpenAttempt Failed(sqlite3* db, std::string reason = {}) {
     OpenAttempt attempt;
-    int code = db ? sqlite3_extended_errcode(db) & 0xff : SQLITE_CANTOPEN;
+    int code = db ? sqlite::extended_errcode(db) & 0xff : SQLITE_CANTOPEN;
     attempt.damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
     attempt.reason =
-        reason.empty() ? std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)) : std::move(reason);
+        reason.empty() ? std::string(db ? sqlite::errmsg(db) : sqlite::errstr(code)) : std::move(reason);
     return attempt;
 }
 
@@ -127,13 +127,13 @@ OpenAttempt TryOpen(const std::string& path) {
     std::error_code error;
     if (fs::is_directory(path, error)) return Failed(nullptr, "it is a folder");
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite::open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK) return Failed(db.get());
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    sqlite::extended_result_codes(db.get(), 1);
+    sqlite::busy_timeout(db.get(), kBusyTimeoutMilliseconds);
     // Until the file is known to be sound, closing must not fold a WAL into it.
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite::db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     auto check = QueryText(db.get(), "PRAGMA quick_check(1)");
     if (!check) return Failed(db.get());
@@ -152,9 +152,9 @@ OpenAttempt TryOpen(const std::string& path) {
     auto mode = QueryText(db.get(), "PRAGMA journal_mode=WAL");
     if (!mode) return Failed(db.get());
     const char* synchronous = *mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL";
-    if (sqlite3_exec(db.get(), synchronous, nullptr, nullptr, nullptr) != SQLITE_OK) return Failed(db.get());
-    if (sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) return Failed(db.get());
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (sqlite::exec(db.get(), synchronous, nullptr, nullptr, nullptr) != SQLITE_OK) return Failed(db.get());
+    if (sqlite::exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) return Failed(db.get());
+    sqlite::db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     OpenAttempt attempt;
     attempt.db = std::move(db);
     return attempt;
@@ -171,40 +171,40 @@ public:
 
     void Append(const AnalyticsEvent& event) override {
         sqlite3_stmt* s = _insert.get();
-        sqlite3_bind_text64(s, 1, event.kind.data(), event.kind.size(), SQLITE_STATIC, SQLITE_UTF8);
-        sqlite3_bind_int(s, 2, static_cast<int>(event.status));
-        sqlite3_bind_text64(s, 3, event.name.c_str(), event.name.size(), SQLITE_STATIC, SQLITE_UTF8);
-        sqlite3_bind_int64(s, 4, event.time);
-        if (sqlite3_step(s) != SQLITE_DONE) Report("queue an event");
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
+        sqlite::bind_text64(s, 1, event.kind.data(), event.kind.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite::bind_int(s, 2, static_cast<int>(event.status));
+        sqlite::bind_text64(s, 3, event.name.c_str(), event.name.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite::bind_int64(s, 4, event.time);
+        if (sqlite::step(s) != SQLITE_DONE) Report("queue an event");
+        sqlite::reset(s);
+        sqlite::clear_bindings(s);
     }
 
     std::vector<AnalyticsEvent> Events() const override {
         std::vector<AnalyticsEvent> out;
         sqlite3_stmt* s = _select.get();
         int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        while ((rc = sqlite::step(s)) == SQLITE_ROW) {
             AnalyticsEvent e;
             e.kind = ColumnText(s, 0);
-            e.status = static_cast<ProgressionStatus>(sqlite3_column_int(s, 1));
+            e.status = static_cast<ProgressionStatus>(sqlite::column_int(s, 1));
             e.name = ColumnText(s, 2);
-            e.time = sqlite3_column_int64(s, 3);
+            e.time = sqlite::column_int64(s, 3);
             out.push_back(std::move(e));
         }
         if (rc != SQLITE_DONE) Report("read the queue");
-        sqlite3_reset(s);
+        sqlite::reset(s);
         return out;
     }
 
     void Clear() override {
-        if (sqlite3_step(_clear.get()) != SQLITE_DONE) Report("clear the queue");
-        sqlite3_reset(_clear.get());
+        if (sqlite::step(_clear.get()) != SQLITE_DONE) Report("clear the queue");
+        sqlite::reset(_clear.get());
     }
 
 private:
     void Report(const char* action) const {
-        Log::Error(Format("Analytics: cannot {0} in '{1}' ({2})", action, _path, sqlite3_errmsg(_db.get())));
+        Log::Error(Format("Analytics: cannot {0} in '{1}' ({2})", action, _path, sqlite::errmsg(_db.get())));
     }
 
     // Declared first so the statements are finalized before the database closes.
@@ -225,15 +225,15 @@ std::unique_ptr<AnalyticsQueue> ReadOnlyQueue(const std::string& path, const std
     ReadingCopy copy(path);
     sqlite3* raw = nullptr;
     int rc = copy.path().empty() ? SQLITE_CANTOPEN
-                                 : sqlite3_open_v2(copy.path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+                                 : sqlite::open_v2(copy.path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     Database db(raw);
     std::string failure;
     if (copy.path().empty()) {
         failure = copy.failure();
     } else if (rc != SQLITE_OK) {
-        failure = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+        failure = db ? sqlite::errmsg(db.get()) : sqlite::errstr(rc);
     } else if (auto check = QueryText(db.get(), "PRAGMA quick_check(1)"); !check || *check != "ok") {
-        failure = check ? "quick check: " + FirstProblem(*check) : std::string(sqlite3_errmsg(db.get()));
+        failure = check ? "quick check: " + FirstProblem(*check) : std::string(sqlite::errmsg(db.get()));
     } else if (auto objects = QueryText(db.get(), "SELECT count(*) FROM sqlite_master");
                objects && *objects != "0") {
         if (!HasOurSchema(db.get())) {
@@ -264,6 +264,8 @@ std::unique_ptr<AnalyticsQueue> MakeQueue(OpenAttempt attempt, const std::string
 }  // namespace
 
 std::unique_ptr<AnalyticsQueue> OpenSqliteAnalyticsQueue(const std::string& path) {
+    // Without SQLite nothing can be read or written: the file is left as it is.
+    if (std::string why; !sqlite::Load(why)) return InMemory(path, why);
     fs::path folder = fs::path(path).parent_path();
     std::error_code error;
     if (!folder.empty()) fs::create_directories(folder, error);
@@ -271,7 +273,7 @@ std::unique_ptr<AnalyticsQueue> OpenSqliteAnalyticsQueue(const std::string& path
     if (std::string why = WhyReadOnly(path); !why.empty() && !fs::is_directory(path, error))
         return ReadOnlyQueue(path, why);
     OpenAttempt attempt = TryOpen(path);
-    if (attempt.db && sqlite3_db_readonly(attempt.db.get(), "main") == 1) {
+    if (attempt.db && sqlite::db_readonly(attempt.db.get(), "main") == 1) {
         attempt.db.reset();
         return ReadOnlyQueue(path, "SQLite opened it read-only");
     }

@@ -13,17 +13,6 @@
 // A file the process may read but not write (or in a folder it may not write) is never
 // moved aside: its settings are read into memory, the session's changes stay there, and
 // one warning says that settings will not be saved and why.
-#include "engine/core/format.h"
-#include "engine/core/log.h"
-#include "engine/prefs/move_aside.h"
-#include "engine/prefs/prefs.h"
-
-#include <sqlite3.h>
-
-#include <fcntl.h>
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -33,6 +22,16 @@
 #include <iterator>
 #include <system_error>
 #include <utility>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "engine/core/format.h"
+#include "engine/core/log.h"
+#include "engine/prefs/move_aside.h"
+#include "engine/prefs/prefs.h"
+#include "engine/prefs/sqlite_library.h"
 
 namespace engine {
 namespace {
@@ -51,10 +50,10 @@ constexpr const char* kCreateTable =
     ") WITHOUT ROWID";
 
 struct DatabaseCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    void operator()(sqlite3* db) const { sqlite::close_v2(db); }
 };
 struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+    void operator()(sqlite3_stmt* statement) const { sqlite::finalize(statement); }
 };
 using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
@@ -64,8 +63,8 @@ class StatementUse {
 public:
     explicit StatementUse(sqlite3_stmt* statement) : _statement(statement) {}
     ~StatementUse() {
-        sqlite3_reset(_statement);
-        sqlite3_clear_bindings(_statement);
+        sqlite::reset(_statement);
+        sqlite::clear_bindings(_statement);
     }
     StatementUse(const StatementUse&) = delete;
     StatementUse& operator=(const StatementUse&) = delete;
@@ -77,12 +76,12 @@ private:
 // An empty view may have no data pointer, and SQLite binds a null pointer as NULL.
 int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
     const char* data = text.data() != nullptr ? text.data() : "";
-    return sqlite3_bind_text64(statement, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    return sqlite::bind_text64(statement, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
 Statement Prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    sqlite::prepare_v2(db, sql, -1, &statement, nullptr);
     return Statement(statement);
 }
 
@@ -90,10 +89,10 @@ Statement Prepare(sqlite3* db, const char* sql) {
 std::optional<std::string> QueryText(sqlite3* db, const char* sql) {
     Statement statement = Prepare(db, sql);
     if (!statement) return std::nullopt;
-    int rc = sqlite3_step(statement.get());
+    int rc = sqlite::step(statement.get());
     if (rc == SQLITE_DONE) return std::string();
     if (rc != SQLITE_ROW) return std::nullopt;
-    const unsigned char* text = sqlite3_column_text(statement.get(), 0);
+    const unsigned char* text = sqlite::column_text(statement.get(), 0);
     return std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
 }
 
@@ -109,7 +108,9 @@ std::string FirstProblem(const std::string& report) {
     return report;
 }
 
-bool Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Execute(sqlite3* db, const char* sql) {
+    return sqlite::exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 bool IsRegularFile(const std::string& path) {
     std::error_code error;
@@ -137,8 +138,8 @@ struct OpenAttempt {
 
 OpenAttempt Failed(sqlite3* db, const std::string& path, std::string reason = {}) {
     OpenAttempt attempt;
-    int code = db != nullptr ? sqlite3_extended_errcode(db) : SQLITE_CANTOPEN;
-    if (reason.empty()) reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    int code = db != nullptr ? sqlite::extended_errcode(db) : SQLITE_CANTOPEN;
+    if (reason.empty()) reason = db != nullptr ? sqlite::errmsg(db) : sqlite::errstr(code);
     attempt.reason = std::move(reason);
     attempt.readOnly = (code & 0xff) == SQLITE_READONLY;
     attempt.damaged = !IsPassingTrouble(code) && !attempt.readOnly && IsRegularFile(path);
@@ -156,15 +157,15 @@ bool HasOurSchema(sqlite3* db) {
     };
     static constexpr Column kExpected[] = {{"key", "TEXT", 1}, {"kind", "TEXT", 0}, {"value", "", 0}};
     int index = 0;
-    while (sqlite3_step(columns.get()) == SQLITE_ROW) {
+    while (sqlite::step(columns.get()) == SQLITE_ROW) {
         if (index >= static_cast<int>(std::size(kExpected))) return false;
         const Column& expected = kExpected[index++];
         auto text = [&](int column) {
-            const unsigned char* value = sqlite3_column_text(columns.get(), column);
+            const unsigned char* value = sqlite::column_text(columns.get(), column);
             return std::string(value != nullptr ? reinterpret_cast<const char*>(value) : "");
         };
         if (text(0) != expected.name || text(1) != expected.type ||
-            sqlite3_column_int(columns.get(), 2) != expected.primaryKey)
+            sqlite::column_int(columns.get(), 2) != expected.primaryKey)
             return false;
     }
     return index == static_cast<int>(std::size(kExpected));
@@ -175,13 +176,13 @@ OpenAttempt TryOpen(const std::string& path) {
     if (fs::is_directory(path, error)) return Failed(nullptr, path, "it is a folder");
 
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite::open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK) return Failed(db.get(), path);
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    sqlite::extended_result_codes(db.get(), 1);
+    sqlite::busy_timeout(db.get(), kBusyTimeoutMilliseconds);
     // Until the file is known to be sound, closing must not fold a WAL into it.
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite::db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     auto check = QueryText(db.get(), "PRAGMA quick_check(1)");
     if (!check) return Failed(db.get(), path);
@@ -207,7 +208,7 @@ OpenAttempt TryOpen(const std::string& path) {
     if (!Execute(db.get(), synchronous)) return Failed(db.get(), path);
     if (fresh && !Execute(db.get(), kCreateTable)) return Failed(db.get(), path);
 
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite::db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     OpenAttempt attempt;
     attempt.db = std::move(db);
     return attempt;
@@ -248,16 +249,16 @@ std::unique_ptr<PrefsStore> ReadIntoMemory(const std::string& path, std::string&
         return nullptr;
     }
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(copy.path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite::open_v2(copy.path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK) {
-        failure = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+        failure = db ? sqlite::errmsg(db.get()) : sqlite::errstr(rc);
         return nullptr;
     }
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    sqlite::busy_timeout(db.get(), kBusyTimeoutMilliseconds);
     auto check = QueryText(db.get(), "PRAGMA quick_check(1)");
     if (!check) {
-        failure = sqlite3_errmsg(db.get());
+        failure = sqlite::errmsg(db.get());
         return nullptr;
     }
     if (*check != "ok") {
@@ -273,25 +274,25 @@ std::unique_ptr<PrefsStore> ReadIntoMemory(const std::string& path, std::string&
     }
     Statement rows = Prepare(db.get(), "SELECT key, kind, value FROM prefs");
     if (!rows) {
-        failure = sqlite3_errmsg(db.get());
+        failure = sqlite::errmsg(db.get());
         return nullptr;
     }
-    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+    while ((rc = sqlite::step(rows.get())) == SQLITE_ROW) {
         auto text = [&](int column) {
-            const unsigned char* value = sqlite3_column_text(rows.get(), column);
+            const unsigned char* value = sqlite::column_text(rows.get(), column);
             return std::string(value != nullptr ? reinterpret_cast<const char*>(value) : "",
-                               static_cast<size_t>(sqlite3_column_bytes(rows.get(), column)));
+                               static_cast<size_t>(sqlite::column_bytes(rows.get(), column)));
         };
         std::string key = text(0), kind = text(1);
-        if (kind == kKindInt && sqlite3_column_type(rows.get(), 2) == SQLITE_INTEGER) {
-            sqlite3_int64 value = sqlite3_column_int64(rows.get(), 2);
+        if (kind == kKindInt && sqlite::column_type(rows.get(), 2) == SQLITE_INTEGER) {
+            sqlite3_int64 value = sqlite::column_int64(rows.get(), 2);
             if (value >= INT_MIN && value <= INT_MAX) store->SetInt(key, static_cast<int>(value));
-        } else if (kind == kKindText && sqlite3_column_type(rows.get(), 2) == SQLITE_TEXT) {
+        } else if (kind == kKindText && sqlite::column_type(rows.get(), 2) == SQLITE_TEXT) {
             store->SetString(key, text(2));
         }
     }
     if (rc != SQLITE_DONE) {
-        failure = sqlite3_errmsg(db.get());
+        failure = sqlite::errmsg(db.get());
         return nullptr;
     }
     return store;
@@ -329,8 +330,8 @@ public:
     std::optional<int> GetInt(std::string_view key) const override {
         std::optional<int> result;
         Lookup(key, [&](sqlite3_stmt* row) {
-            if (!IsKind(row, kKindInt) || sqlite3_column_type(row, 1) != SQLITE_INTEGER) return;
-            sqlite3_int64 value = sqlite3_column_int64(row, 1);
+            if (!IsKind(row, kKindInt) || sqlite::column_type(row, 1) != SQLITE_INTEGER) return;
+            sqlite3_int64 value = sqlite::column_int64(row, 1);
             if (value >= INT_MIN && value <= INT_MAX) result = static_cast<int>(value);
         });
         return result;
@@ -339,9 +340,9 @@ public:
     std::optional<std::string> GetString(std::string_view key) const override {
         std::optional<std::string> result;
         Lookup(key, [&](sqlite3_stmt* row) {
-            if (!IsKind(row, kKindText) || sqlite3_column_type(row, 1) != SQLITE_TEXT) return;
-            const unsigned char* text = sqlite3_column_text(row, 1);
-            auto size = static_cast<size_t>(sqlite3_column_bytes(row, 1));
+            if (!IsKind(row, kKindText) || sqlite::column_type(row, 1) != SQLITE_TEXT) return;
+            const unsigned char* text = sqlite::column_text(row, 1);
+            auto size = static_cast<size_t>(sqlite::column_bytes(row, 1));
             result = std::string(reinterpret_cast<const char*>(text), size);
         });
         return result;
@@ -351,7 +352,7 @@ public:
         StatementUse use(_upsert.get());
         BindText(_upsert.get(), 1, key);
         BindText(_upsert.get(), 2, kKindInt);
-        sqlite3_bind_int64(_upsert.get(), 3, value);
+        sqlite::bind_int64(_upsert.get(), 3, value);
         Finish(_upsert.get(), "write", key);
     }
 
@@ -381,9 +382,9 @@ public:
     }
 
     void Save() override {
-        int rc = sqlite3_wal_checkpoint_v2(_db.get(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+        int rc = sqlite::wal_checkpoint_v2(_db.get(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            Log::Error(Format("Stored settings: cannot save '{0}' ({1})", _path, sqlite3_errmsg(_db.get())));
+            Log::Error(Format("Stored settings: cannot save '{0}' ({1})", _path, sqlite::errmsg(_db.get())));
         if (_folderNeedsSync) {
             SyncFolderOf(_path);
             _folderNeedsSync = false;
@@ -392,7 +393,7 @@ public:
 
 private:
     static bool IsKind(sqlite3_stmt* row, const char* kind) {
-        const unsigned char* text = sqlite3_column_text(row, 0);
+        const unsigned char* text = sqlite::column_text(row, 0);
         return text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), kind) == 0;
     }
 
@@ -400,18 +401,20 @@ private:
     void Lookup(std::string_view key, OnRow&& onRow) const {
         StatementUse use(_select.get());
         BindText(_select.get(), 1, key);
-        int rc = sqlite3_step(_select.get());
-        if (rc == SQLITE_ROW) onRow(_select.get());
-        else if (rc != SQLITE_DONE) Report("read", key);
+        int rc = sqlite::step(_select.get());
+        if (rc == SQLITE_ROW)
+            onRow(_select.get());
+        else if (rc != SQLITE_DONE)
+            Report("read", key);
     }
 
     void Finish(sqlite3_stmt* statement, const char* action, std::string_view key) {
-        if (sqlite3_step(statement) != SQLITE_DONE) Report(action, key);
+        if (sqlite::step(statement) != SQLITE_DONE) Report(action, key);
     }
 
     void Report(const char* action, std::string_view key) const {
         Log::Error(Format("Stored settings: cannot {0} '{1}' in '{2}' ({3})", action, key, _path,
-                          sqlite3_errmsg(_db.get())));
+                          sqlite::errmsg(_db.get())));
     }
 
     // Declared first so the statements are finalized before the database closes.
@@ -422,7 +425,8 @@ private:
 };
 
 std::unique_ptr<PrefsStore> InMemory(const std::string& path, const std::string& reason) {
-    Log::Error(Format("Stored settings: cannot open '{0}' ({1}); settings are kept in memory only", path, reason));
+    Log::Error(
+        Format("Stored settings: cannot open '{0}' ({1}); settings are kept in memory only", path, reason));
     return CreateMemoryPrefsStore();
 }
 
@@ -435,6 +439,8 @@ std::unique_ptr<PrefsStore> MakeStore(OpenAttempt attempt, const std::string& pa
 }  // namespace
 
 std::unique_ptr<PrefsStore> OpenSqlitePrefsStore(const std::string& path) {
+    // Without SQLite nothing can be read or written: the file is left as it is.
+    if (std::string why; !sqlite::Load(why)) return InMemory(path, why);
     fs::path folder = fs::path(path).parent_path();
     std::error_code error;
     // A failure here shows up as a failed open, which says why.
@@ -445,7 +451,7 @@ std::unique_ptr<PrefsStore> OpenSqlitePrefsStore(const std::string& path) {
         if (std::string why = WhyReadOnly(path); !why.empty()) return ReadOnlyStore(path, why);
     }
     OpenAttempt attempt = TryOpen(path);
-    if (attempt.db && sqlite3_db_readonly(attempt.db.get(), "main") == 1) {
+    if (attempt.db && sqlite::db_readonly(attempt.db.get(), "main") == 1) {
         attempt.db.reset();
         return ReadOnlyStore(path, "SQLite opened it read-only");
     }
@@ -459,8 +465,9 @@ std::unique_ptr<PrefsStore> OpenSqlitePrefsStore(const std::string& path) {
         if (!moved.aside.empty()) reason += Format("; the file is now '{0}'", moved.aside);
         return InMemory(path, reason);
     }
-    Log::Warning(Format("Stored settings: '{0}' is unreadable ({1}); moved it to '{2}' and starting from defaults",
-                        path, attempt.reason, moved.aside));
+    Log::Warning(
+        Format("Stored settings: '{0}' is unreadable ({1}); moved it to '{2}' and starting from defaults",
+               path, attempt.reason, moved.aside));
 
     OpenAttempt fresh = TryOpen(path);
     if (!fresh.db) return InMemory(path, fresh.reason);

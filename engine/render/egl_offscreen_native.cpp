@@ -1,17 +1,51 @@
 // The display-less backend: an EGL context on Mesa's surfaceless platform, drawing into
 // a framebuffer object (multisampled when asked, resolved into a plain one when read).
 // The EGL display is initialised once per process and kept: terminating it would end
-// every other surface's context too.
+// every other surface's context too. EGL itself is loaded with the first surface.
 #include <cstring>
 
+#define EGL_EGL_PROTOTYPES 0
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include "engine/platform/native_library.h"
 #include "engine/render/gl.h"
 #include "engine/render/surface.h"
 
 namespace engine {
 namespace {
+
+// clang-format off
+#define CROWNRUN_EGL_FUNCTIONS(X) \
+    X(eglBindAPI, PFNEGLBINDAPIPROC) \
+    X(eglChooseConfig, PFNEGLCHOOSECONFIGPROC) \
+    X(eglCreateContext, PFNEGLCREATECONTEXTPROC) \
+    X(eglDestroyContext, PFNEGLDESTROYCONTEXTPROC) \
+    X(eglGetPlatformDisplay, PFNEGLGETPLATFORMDISPLAYPROC) \
+    X(eglInitialize, PFNEGLINITIALIZEPROC) \
+    X(eglMakeCurrent, PFNEGLMAKECURRENTPROC) \
+    X(eglQueryString, PFNEGLQUERYSTRINGPROC)
+// clang-format on
+
+#define CROWNRUN_DEFINE_EGL_FUNCTION(name, type) type name = nullptr;
+CROWNRUN_EGL_FUNCTIONS(CROWNRUN_DEFINE_EGL_FUNCTION)
+#undef CROWNRUN_DEFINE_EGL_FUNCTION
+
+// Loads libEGL's functions, then GL's; false with the reason in `error`.
+bool LoadEgl(std::string& error) {
+    constexpr const char* kLibrary = "libEGL.so.1";
+    void* library = OpenNativeLibrary(kLibrary, error);
+    bool found = library != nullptr;
+#define CROWNRUN_FIND_EGL_FUNCTION(name, type) \
+    found = found && FindNativeFunction(library, kLibrary, #name, name, error);
+    CROWNRUN_EGL_FUNCTIONS(CROWNRUN_FIND_EGL_FUNCTION)
+#undef CROWNRUN_FIND_EGL_FUNCTION
+    if (!found) {
+        error = "EGL is not available: " + error + " (install libegl1)";
+        return false;
+    }
+    return LoadGles(error);
+}
 
 constexpr EGLint kEsMajorVersion = 3;
 constexpr EGLint kEsMinorVersion = 0;
@@ -35,6 +69,10 @@ EGLDisplay SurfacelessDisplay(std::string& error) {
         return display;
     }
     tried = true;
+    if (!LoadEgl(failure)) {
+        error = failure;
+        return EGL_NO_DISPLAY;
+    }
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         failure = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless; install libegl-mesa0)";

@@ -1,15 +1,77 @@
 // The desktop backend: a GLFW window with an OpenGL ES 3.0 context (through EGL, else
 // the window system's own context API). GLFW lives while a window does: it is started
 // by the first window and ended with it, as GLFW allows one set of globals a process.
+// The library itself is loaded by the first window, so a headless run never maps it or
+// the window system's libraries behind it.
 #include <cstdlib>
 
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "engine/platform/native_library.h"
 #include "engine/render/gl.h"
 #include "engine/render/surface.h"
 
 namespace engine {
 namespace {
+
+// clang-format off
+#define CROWNRUN_GLFW_FUNCTIONS(X) \
+    X(CreateWindow) \
+    X(DefaultWindowHints) \
+    X(DestroyWindow) \
+    X(GetCursorPos) \
+    X(GetFramebufferSize) \
+    X(GetWindowSize) \
+    X(GetWindowUserPointer) \
+    X(Init) \
+    X(MakeContextCurrent) \
+    X(PollEvents) \
+    X(SetCharCallback) \
+    X(SetCursorPosCallback) \
+    X(SetErrorCallback) \
+    X(SetFramebufferSizeCallback) \
+    X(SetKeyCallback) \
+    X(SetMouseButtonCallback) \
+    X(SetWindowCloseCallback) \
+    X(SetWindowUserPointer) \
+    X(SwapBuffers) \
+    X(SwapInterval) \
+    X(Terminate) \
+    X(WindowHint) \
+    X(WindowShouldClose)
+// clang-format on
+
+// GLFW's functions without their prefix: glfw.Init() is glfwInit().
+struct GlfwFunctions {
+#define CROWNRUN_GLFW_MEMBER(name) decltype(&::glfw##name) name = nullptr;
+    CROWNRUN_GLFW_FUNCTIONS(CROWNRUN_GLFW_MEMBER)
+#undef CROWNRUN_GLFW_MEMBER
+};
+GlfwFunctions glfw;
+
+// Loads GLFW's functions (once), then GL's; false with the reason in `error`.
+bool LoadGlfw(std::string& error) {
+    static bool loaded = false;
+    static std::string failure;
+    if (!loaded && failure.empty()) {
+        constexpr const char* kLibrary = "libglfw.so.3";
+        void* library = OpenNativeLibrary(kLibrary, failure);
+        bool found = library != nullptr;
+#define CROWNRUN_FIND_GLFW_FUNCTION(name) \
+    found = found && FindNativeFunction(library, kLibrary, "glfw" #name, glfw.name, failure);
+        CROWNRUN_GLFW_FUNCTIONS(CROWNRUN_FIND_GLFW_FUNCTION)
+#undef CROWNRUN_FIND_GLFW_FUNCTION
+        if (!found) failure = "the window library is not available: " + failure + " (install libglfw3)";
+        // GLFW closes the EGL it opens when it terminates, which would unload the driver
+        // with what it still holds; kept open here, EGL stays for the process.
+        std::string ignored;
+        if (found) (void)OpenNativeLibrary("libEGL.so.1", ignored);
+        loaded = found && LoadGles(failure);
+    }
+    if (!loaded) error = failure;
+    return loaded;
+}
 
 std::string& LastGlfwError() {
     static std::string text;
@@ -61,82 +123,82 @@ std::string Utf8(unsigned int codepoint) {
 class GlfwWindow final : public Window {
 public:
     explicit GlfwWindow(GLFWwindow* window) : _window(window) {
-        glfwSetWindowUserPointer(_window, this);
-        glfwSetMouseButtonCallback(_window, [](GLFWwindow* w, int button, int action, int) {
+        glfw.SetWindowUserPointer(_window, this);
+        glfw.SetMouseButtonCallback(_window, [](GLFWwindow* w, int button, int action, int) {
             if (button != GLFW_MOUSE_BUTTON_LEFT) return;
-            auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w));
+            auto* self = static_cast<GlfwWindow*>(glfw.GetWindowUserPointer(w));
             double x = 0, y = 0;
-            glfwGetCursorPos(w, &x, &y);
+            glfw.GetCursorPos(w, &x, &y);
             self->PushPointer(
                 action == GLFW_PRESS ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp, x, y);
         });
-        glfwSetCursorPosCallback(_window, [](GLFWwindow* w, double x, double y) {
-            static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w))
+        glfw.SetCursorPosCallback(_window, [](GLFWwindow* w, double x, double y) {
+            static_cast<GlfwWindow*>(glfw.GetWindowUserPointer(w))
                 ->PushPointer(WindowEvent::Kind::PointerMove, x, y);
         });
-        glfwSetKeyCallback(_window, [](GLFWwindow* w, int key, int, int action, int) {
+        glfw.SetKeyCallback(_window, [](GLFWwindow* w, int key, int, int action, int) {
             if (action == GLFW_REPEAT) return;
             WindowEvent e;
             e.kind = action == GLFW_PRESS ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
             e.key = KeyOf(key);
-            static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w))->_events.push_back(e);
+            static_cast<GlfwWindow*>(glfw.GetWindowUserPointer(w))->_events.push_back(e);
         });
-        glfwSetCharCallback(_window, [](GLFWwindow* w, unsigned int codepoint) {
+        glfw.SetCharCallback(_window, [](GLFWwindow* w, unsigned int codepoint) {
             WindowEvent e;
             e.kind = WindowEvent::Kind::Text;
             e.text = Utf8(codepoint);
-            static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w))->_events.push_back(e);
+            static_cast<GlfwWindow*>(glfw.GetWindowUserPointer(w))->_events.push_back(e);
         });
-        glfwSetFramebufferSizeCallback(_window, [](GLFWwindow* w, int width, int height) {
+        glfw.SetFramebufferSizeCallback(_window, [](GLFWwindow* w, int width, int height) {
             WindowEvent e;
             e.kind = WindowEvent::Kind::Resized;
             e.x = static_cast<float>(width);
             e.y = static_cast<float>(height);
-            static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w))->_events.push_back(e);
+            static_cast<GlfwWindow*>(glfw.GetWindowUserPointer(w))->_events.push_back(e);
         });
-        glfwSetWindowCloseCallback(_window, [](GLFWwindow* w) {
+        glfw.SetWindowCloseCallback(_window, [](GLFWwindow* w) {
             WindowEvent e;
             e.kind = WindowEvent::Kind::Close;
-            static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w))->_events.push_back(e);
+            static_cast<GlfwWindow*>(glfw.GetWindowUserPointer(w))->_events.push_back(e);
         });
     }
 
     ~GlfwWindow() override {
-        glfwDestroyWindow(_window);
-        glfwTerminate();
+        glfw.DestroyWindow(_window);
+        glfw.Terminate();
     }
 
-    void MakeCurrent() override { glfwMakeContextCurrent(_window); }
+    void MakeCurrent() override { glfw.MakeContextCurrent(_window); }
     void BindFramebuffer() override { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
     [[nodiscard]] int width() const override {
         int w = 0, h = 0;
-        glfwGetFramebufferSize(_window, &w, &h);
+        glfw.GetFramebufferSize(_window, &w, &h);
         return w;
     }
     [[nodiscard]] int height() const override {
         int w = 0, h = 0;
-        glfwGetFramebufferSize(_window, &w, &h);
+        glfw.GetFramebufferSize(_window, &w, &h);
         return h;
     }
-    void Present() override { glfwSwapBuffers(_window); }
+    void Present() override { glfw.SwapBuffers(_window); }
     [[nodiscard]] std::vector<std::uint8_t> ReadPixels() override {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return ReadFramebufferTopDown(width(), height());
     }
 
     void PollEvents(std::vector<WindowEvent>& out) override {
-        glfwPollEvents();
+        glfw.PollEvents();
         out.insert(out.end(), _events.begin(), _events.end());
         _events.clear();
     }
-    [[nodiscard]] bool shouldClose() const override { return glfwWindowShouldClose(_window) != 0; }
+    [[nodiscard]] bool shouldClose() const override { return glfw.WindowShouldClose(_window) != 0; }
 
 private:
     // Cursor positions come in desktop units; the game reads framebuffer pixels.
     void PushPointer(WindowEvent::Kind kind, double x, double y) {
         int windowWidth = 0, windowHeight = 0, framebufferWidth = 0, framebufferHeight = 0;
-        glfwGetWindowSize(_window, &windowWidth, &windowHeight);
-        glfwGetFramebufferSize(_window, &framebufferWidth, &framebufferHeight);
+        glfw.GetWindowSize(_window, &windowWidth, &windowHeight);
+        glfw.GetFramebufferSize(_window, &framebufferWidth, &framebufferHeight);
         double sx = windowWidth > 0 ? static_cast<double>(framebufferWidth) / windowWidth : 1.0;
         double sy = windowHeight > 0 ? static_cast<double>(framebufferHeight) / windowHeight : 1.0;
         WindowEvent e;
@@ -151,15 +213,15 @@ private:
 };
 
 GLFWwindow* TryCreate(const WindowOptions& o, int contextApi) {
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_CONTEXT_CREATION_API, contextApi);
-    glfwWindowHint(GLFW_RESIZABLE, o.resizable ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_SAMPLES, o.samples);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    return glfwCreateWindow(o.width, o.height, o.title.c_str(), nullptr, nullptr);
+    glfw.DefaultWindowHints();
+    glfw.WindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfw.WindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfw.WindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfw.WindowHint(GLFW_CONTEXT_CREATION_API, contextApi);
+    glfw.WindowHint(GLFW_RESIZABLE, o.resizable ? GLFW_TRUE : GLFW_FALSE);
+    glfw.WindowHint(GLFW_SAMPLES, o.samples);
+    glfw.WindowHint(GLFW_DEPTH_BITS, 24);
+    return glfw.CreateWindow(o.width, o.height, o.title.c_str(), nullptr, nullptr);
 }
 
 }  // namespace
@@ -177,9 +239,10 @@ std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string& er
         error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;
     }
-    glfwSetErrorCallback(OnGlfwError);
+    if (!LoadGlfw(error)) return nullptr;
+    glfw.SetErrorCallback(OnGlfwError);
     LastGlfwError().clear();
-    if (!glfwInit()) {
+    if (!glfw.Init()) {
         error = "GLFW can't start: " + LastGlfwError();
         return nullptr;
     }
@@ -187,11 +250,11 @@ std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string& er
     if (!window) window = TryCreate(options, GLFW_NATIVE_CONTEXT_API);
     if (!window) {
         error = "no window with an OpenGL ES 3.0 context: " + LastGlfwError();
-        glfwTerminate();
+        glfw.Terminate();
         return nullptr;
     }
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(options.vsync ? 1 : 0);
+    glfw.MakeContextCurrent(window);
+    glfw.SwapInterval(options.vsync ? 1 : 0);
     return std::make_unique<GlfwWindow>(window);
 }
 

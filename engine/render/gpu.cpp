@@ -208,6 +208,8 @@ void QuadList::Add(const QuadTexture& texture, const Vector3 corners[4], const V
 }
 
 Gpu::~Gpu() {
+    // Without a surface there is no context to delete from (natively, GL isn't even loaded).
+    if (!_started) return;
     for (auto& [id, t] : _textures) glDeleteTextures(1, &t.id);
     GLuint textures[] = {_white, _blob, _font, _shadowMap};
     glDeleteTextures(4, textures);
@@ -222,6 +224,8 @@ Gpu::~Gpu() {
 }
 
 bool Gpu::Initialize(std::string& error) {
+    if (!LoadGles(error)) return false;  // a surface has loaded it already, unless there is none
+    _started = true;
     // Errors still queued belong to what came before, such as a lost context reporting its
     // loss once it is back: only what this set-up does may fail it.
     for (int i = 0; i < kMostQueuedErrors && glGetError() != GL_NO_ERROR; ++i) {

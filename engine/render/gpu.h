@@ -116,6 +116,7 @@ public:
 private:
     GLuint TextureFor(const QuadTexture& texture);
 
+    bool _started = false;  // Initialize ran, on a surface's context: there may be objects to delete
     GLuint _litProgram = 0, _quadProgram = 0, _depthProgram = 0;
     GLuint _shadowFramebuffer = 0, _shadowMap = 0;
     GLsizei _litIndexCount = 0, _casterIndexCount = 0;
