@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the loaders with libFuzzer: builds the fuzz preset (clang 14 with AddressSanitizer
 # and UndefinedBehaviorSanitizer), makes a seed corpus from the shipped content, and runs
-# each harness on it. What a harness finds is written to build/fuzz/crashes/<harness>/.
+# each harness on it, printing how many inputs each ran and how long it took. What a
+# harness finds is written to build/fuzz/crashes/<harness>/.
 #
 # Usage: scripts/fuzz.sh [--seconds N | --runs N] [HARNESS...]
 #   --seconds N   run each harness N seconds (default 8: the smoke run of ./test)
@@ -25,7 +26,7 @@ while (($# > 0)); do
     case "$1" in
         --seconds) limit=("-max_total_time=$2"); runs=0; shift ;;
         --runs) runs="$2"; shift ;;
-        -h | --help) sed -n '2,14p' "$0"; exit 0 ;;
+        -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
         *) harnesses+=("$1") ;;
     esac
     shift
