@@ -8,7 +8,8 @@
 #   --seconds N   run each harness N seconds (default 8: the smoke run of ./test)
 #   --runs N      run each harness N inputs (the long form: --runs 1000000), shared out
 #                 among CROWNRUN_FUZZ_WORKERS parallel fuzzer processes (default 6) that
-#                 pool what they learn in one corpus
+#                 pool what they learn in one corpus, merged afterwards to the inputs
+#                 that add coverage
 #   HARNESS       scene_files, animator_controller, input_timeline, stored_settings
 #                 (default: all of them)
 #
@@ -26,7 +27,7 @@ while (($# > 0)); do
     case "$1" in
         --seconds) limit=("-max_total_time=$2"); runs=0; shift ;;
         --runs) runs="$2"; shift ;;
-        -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
+        -h | --help) sed -n '2,17p' "$0"; exit 0 ;;
         *) harnesses+=("$1") ;;
     esac
     shift
@@ -99,6 +100,19 @@ for harness in "${harnesses[@]}"; do
     else
         executed=$(awk '/^stat::number_of_executed_units/ { sum += $2 } END { print sum + 0 }' "$log")
         echo "fuzz_$harness: $executed executions in $((SECONDS - started)) s ($workers process(es))"
+        if ((runs > 0)); then
+            # Keep only the inputs that add coverage: every later run replays the whole
+            # corpus before its clock starts, the smoke run of ./test too.
+            merged="$out/corpus/$harness.merged"
+            rm -rf "$merged" && mkdir -p "$merged"
+            if "$out/fuzz/fuzz_$harness" -merge=1 -timeout=10 -rss_limit_mb=2048 "$merged" \
+                "$out/corpus/$harness" >>"$log" 2>&1; then
+                echo "fuzz_$harness: corpus merged, $(find "$out/corpus/$harness" -type f | wc -l) inputs kept as $(find "$merged" -type f | wc -l)"
+                rm -rf "$out/corpus/$harness" && mv "$merged" "$out/corpus/$harness"
+            else
+                rm -rf "$merged"
+            fi
+        fi
     fi
 done
 exit "$status"
