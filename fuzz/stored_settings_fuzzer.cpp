@@ -2,12 +2,22 @@
 // stored as an integer, anything else as a text), the store a player's file could hold.
 // The shipped game boots on it and plays a second of frames; nothing a store holds may
 // crash it.
+//
+// The scene files do not depend on the input, so each is read once per process and every
+// input plays on fresh copies of the objects it holds (what loading the file makes), with
+// a new world, store and analytics queue: no input leaves anything the next one sees.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/instantiator.h"
 #include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_format.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/platform/analytics.h"
@@ -39,12 +49,29 @@ std::unique_ptr<engine::PrefsStore> StoreFrom(std::string_view text) {
     return store;
 }
 
+// Every shipped scene, read once; a scene's builder fills it with a copy, as its file would.
+void CacheSceneFiles() {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(fs::path(fuzz::ContentCopy()) / "scenes")) {
+        if (entry.path().extension() != ".json") continue;
+        std::string error;
+        auto roots = std::make_shared<std::vector<std::unique_ptr<engine::GameObject>>>(
+            engine::LoadSceneTemplates(entry.path().string(), error));
+        if (!error.empty()) continue;  // a bad shipped scene keeps failing as its file does
+        engine::SceneManager::RegisterBuilder(entry.path().stem().string(), [roots](engine::Scene& scene) {
+            engine::Instantiator copier;
+            for (auto& root : copier.CopyTrees(*roots)) scene.AdoptRoot(std::move(root));
+        });
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietLog();
     KORVEN::RegisterGameTypes();
     engine::Resources::SetContentRoot(fuzz::ContentCopy());
+    CacheSceneFiles();
     return 0;
 }
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Fuzzes the loaders with libFuzzer: builds the fuzz preset (clang 14 with AddressSanitizer
 # and UndefinedBehaviorSanitizer), makes a seed corpus from the shipped content, and runs
-# each harness on it. What a harness finds is written to build/fuzz/crashes/<harness>/.
+# each harness on it, printing how many inputs each ran and how long it took. What a
+# harness finds is written to build/fuzz/crashes/<harness>/.
 #
 # Usage: scripts/fuzz.sh [--seconds N | --runs N] [HARNESS...]
 #   --seconds N   run each harness N seconds (default 8: the smoke run of ./test)
-#   --runs N      run each harness N inputs (the long form: --runs 1000000)
+#   --runs N      run each harness N inputs (the long form: --runs 1000000), shared out
+#                 among CROWNRUN_FUZZ_WORKERS parallel fuzzer processes (default 6) that
+#                 pool what they learn in one corpus, merged afterwards to the inputs
+#                 that add coverage
 #   HARNESS       scene_files, animator_controller, input_timeline, stored_settings
 #                 (default: all of them)
 #
@@ -17,18 +21,32 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/setup.sh
 
 limit=(-max_total_time=8)
+runs=0
 harnesses=()
 while (($# > 0)); do
     case "$1" in
-        --seconds) limit=("-max_total_time=$2"); shift ;;
-        --runs) limit=("-runs=$2"); shift ;;
-        -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
+        --seconds) limit=("-max_total_time=$2"); runs=0; shift ;;
+        --runs) runs="$2"; shift ;;
+        -h | --help) sed -n '2,17p' "$0"; exit 0 ;;
         *) harnesses+=("$1") ;;
     esac
     shift
 done
 if ((${#harnesses[@]} == 0)); then
     harnesses=(scene_files animator_controller input_timeline stored_settings)
+fi
+
+workers=1
+if [[ ! "$runs" =~ ^[0-9]+$ ]]; then
+    crownrun_error "--runs needs a number of inputs, not '$runs'"
+    exit 2
+fi
+if ((runs > 0)); then
+    workers="${CROWNRUN_FUZZ_WORKERS:-6}"
+    if ((workers > runs)); then workers="$runs"; fi
+    # Each job runs its share; libFuzzer counts every execution, the seeds' included.
+    limit=("-runs=$(((runs + workers - 1) / workers))")
+    if ((workers > 1)); then limit+=("-jobs=$workers" "-workers=$workers"); fi
 fi
 
 if [[ -n "$(crownrun_missing_packages "${CROWNRUN_FUZZ_PACKAGES[@]}")" ]]; then
@@ -42,6 +60,7 @@ targets=()
 for harness in "${harnesses[@]}"; do targets+=("fuzz_$harness"); done
 cmake --build --preset fuzz -j"${CROWNRUN_JOBS:-6}" --target "${targets[@]}"
 
+root=$PWD
 out=build/fuzz
 separator=$'\n@@\n'
 seed() { # seed HARNESS NAME TEXT
@@ -66,14 +85,34 @@ seed stored_settings last-level $'LevelIndex=6\nGameplayCount=40\nCoins=0\nSound
 status=0
 for harness in "${harnesses[@]}"; do
     crownrun_step "Fuzzing $harness (${limit[*]})"
-    mkdir -p "$out/corpus/$harness" "$out/crashes/$harness"
-    if ! "$out/fuzz/fuzz_$harness" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$out/crashes/$harness/" "$out/corpus/$harness" "$out/seeds/$harness" 2>"$out/$harness.log"; then
-        tail -n 40 "$out/$harness.log" >&2
+    mkdir -p "$out/corpus/$harness" "$out/crashes/$harness" "$out/jobs/$harness"
+    log="$out/$harness.log"
+    rm -f "$out/jobs/$harness"/fuzz-*.log
+    started=$SECONDS
+    # Parallel jobs write their logs (fuzz-N.log) to the working folder; libFuzzer copies
+    # each one to its own output when the job ends.
+    if ! (cd "$out/jobs/$harness" && exec "$root/$out/fuzz/fuzz_$harness" "${limit[@]}" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$root/$out/crashes/$harness/" \
+        "$root/$out/corpus/$harness" "$root/$out/seeds/$harness") 2>"$log"; then
+        tail -n 40 "$log" >&2
         crownrun_error "fuzz_$harness found a fault; the input is in $out/crashes/$harness/"
         status=1
     else
-        grep -E '^stat::number_of_executed_units' "$out/$harness.log" || true
+        executed=$(awk '/^stat::number_of_executed_units/ { sum += $2 } END { print sum + 0 }' "$log")
+        echo "fuzz_$harness: $executed executions in $((SECONDS - started)) s ($workers process(es))"
+        if ((runs > 0)); then
+            # Keep only the inputs that add coverage: every later run replays the whole
+            # corpus before its clock starts, the smoke run of ./test too.
+            merged="$out/corpus/$harness.merged"
+            rm -rf "$merged" && mkdir -p "$merged"
+            if "$out/fuzz/fuzz_$harness" -merge=1 -timeout=10 -rss_limit_mb=2048 "$merged" \
+                "$out/corpus/$harness" >>"$log" 2>&1; then
+                echo "fuzz_$harness: corpus merged, $(find "$out/corpus/$harness" -type f | wc -l) inputs kept as $(find "$merged" -type f | wc -l)"
+                rm -rf "$out/corpus/$harness" && mv "$merged" "$out/corpus/$harness"
+            else
+                rm -rf "$merged"
+            fi
+        fi
     fi
 done
 exit "$status"

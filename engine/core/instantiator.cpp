@@ -66,6 +66,17 @@ std::unique_ptr<GameObject> Instantiator::Copy(const GameObject& original) {
     return copy;
 }
 
+std::vector<std::unique_ptr<GameObject>> Instantiator::CopyTrees(
+    const std::vector<std::unique_ptr<GameObject>>& originals) {
+    _map.clear();
+    std::vector<std::unique_ptr<GameObject>> copies;
+    copies.reserve(originals.size());
+    for (const auto& original : originals) copies.push_back(CopyStructure(*original, nullptr));
+    for (std::size_t i = 0; i < originals.size(); ++i) CopyFields(*originals[i], *copies[i]);
+    for (auto& copy : copies) copy->RefreshActivation();  // templates: flags only
+    return copies;
+}
+
 Object* Instantiator::Map(Object* source) const {
     if (!source) return nullptr;
     auto it = _map.find(source);

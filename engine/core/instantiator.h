@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/field_codec.h"
 #include "engine/core/game_object.h"
@@ -14,6 +15,10 @@ public:
     /// A template copy of `original`'s tree (no lifecycle), fields copied and references
     /// inside the tree remapped.
     std::unique_ptr<GameObject> Copy(const GameObject& original);
+    /// Template copies of several trees as one: references from one to another are
+    /// remapped too, as between the roots of a scene file.
+    std::vector<std::unique_ptr<GameObject>> CopyTrees(
+        const std::vector<std::unique_ptr<GameObject>>& originals);
     [[nodiscard]] Object* Map(Object* source) const override;
 
     /// Puts a template tree into the world: under `parent`, or at the root of `scene`.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/instantiator.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_format.h"
@@ -136,6 +137,38 @@ TEST_F(SceneFiles, ReferencesResolveToObjectsAndComponentsOfTheFile) {
     EXPECT_EQ(a->peer.get(), b);
     EXPECT_EQ(b->peer.get(), b);
     EXPECT_EQ(CheckContentFile(_dir + "/scenes/Refs.json"), "");
+}
+
+TEST_F(SceneFiles, ASceneReadOnceLoadsAsFreshCopiesWhoseReferencesStayInsideEachCopy) {
+    Write("scenes/Refs.json", R"({"objects": [
+      {"name": "A", "id": "a", "components": [{"type": "Tests.Recorder", "fields": {"target": {"ref": "b"}, "peer": {"ref": "rb"}}}]},
+      {"name": "B", "id": "b", "components": [{"type": "Tests.Recorder", "id": "rb", "fields": {"label": "b"}}]}
+    ]})");
+    std::string error;
+    auto templates = LoadSceneTemplates(_dir + "/scenes/Refs.json", error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(templates.size(), 2u);
+    SceneManager::RegisterBuilder("Cached", [&](Scene& scene) {
+        Instantiator copier;
+        for (auto& root : copier.CopyTrees(templates)) scene.AdoptRoot(std::move(root));
+    });
+    for (int load = 0; load < 2; ++load) {
+        World world;
+        SceneManager::LoadScene("Cached");
+        world.Step(0.0f);
+        GameObject* a = FindGameObject("A");
+        GameObject* b = FindGameObject("B");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(a, templates[0].get()) << "a copy, not the template itself";
+        EXPECT_EQ(a->GetComponent<Recorder>()->target.get(), b) << "a reference to another root of the file";
+        EXPECT_EQ(a->GetComponent<Recorder>()->peer.get(), b->GetComponent<Recorder>());
+        EXPECT_EQ(b->GetComponent<Recorder>()->label, "b");
+        b->GetComponent<Recorder>()->label = "changed by load " + std::to_string(load);
+    }
+    EXPECT_EQ(templates[1]->GetComponent<Recorder>()->label, "b")
+        << "no load changes what the next one copies";
+    SceneManager::ClearBuilders();
 }
 
 TEST_F(SceneFiles, InstantiatedCopiesPointInsideThemselves) {
