@@ -1,10 +1,12 @@
 #include "engine/core/scene_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -107,6 +109,46 @@ struct FirstError : nlohmann::json_sax<json> {
     int id = 0;
     std::string message;
 };
+
+// Every run loads the main scene again, and parsing its text is most of a load: the last
+// scene files parsed are kept with their text, and a file whose text is still the same
+// reuses its parsed form. Two, so that the main scene survives the level loaded between
+// its loads; their cost is the texts and parsed forms of two scene files.
+class ParsedScenes {
+public:
+    std::shared_ptr<const json> Find(const std::string& file, const std::string& text) {
+        std::lock_guard lock(_mutex);
+        for (std::size_t i = 0; i < _kept.size(); ++i) {
+            if (_kept[i].file != file || _kept[i].text != text) continue;
+            std::rotate(_kept.begin(), _kept.begin() + static_cast<std::ptrdiff_t>(i),
+                        _kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return _kept.front().doc;
+        }
+        return nullptr;
+    }
+
+    void Keep(const std::string& file, std::string text, std::shared_ptr<const json> doc) {
+        std::lock_guard lock(_mutex);
+        std::erase_if(_kept, [&](const Entry& e) { return e.file == file; });
+        _kept.insert(_kept.begin(), Entry{file, std::move(text), std::move(doc)});
+        if (_kept.size() > kKept) _kept.pop_back();
+    }
+
+private:
+    static constexpr std::size_t kKept = 2;
+    struct Entry {
+        std::string file;
+        std::string text;
+        std::shared_ptr<const json> doc;
+    };
+    std::mutex _mutex;
+    std::vector<Entry> _kept;
+};
+
+ParsedScenes& RecentScenes() {
+    static ParsedScenes scenes;
+    return scenes;
+}
 
 class Reader {
 public:
@@ -301,12 +343,26 @@ public:
         }
     }
 
-    json Parse() {
+    json Parse() { return ParseText(ReadText()); }
+
+    /// A scene file's parsed form, shared with the loads of the same text before it.
+    std::shared_ptr<const json> ParseScene() {
+        std::string text = ReadText();
+        if (auto kept = RecentScenes().Find(_file, text)) return kept;
+        auto doc = std::make_shared<const json>(ParseText(text));
+        RecentScenes().Keep(_file, std::move(text), doc);
+        return doc;
+    }
+
+    std::string ReadText() {
         std::ifstream in(_file, std::ios::binary);
         if (!in) Fail("", "can't be opened");
         std::stringstream buffer;
         buffer << in.rdbuf();
-        std::string text = buffer.str();
+        return buffer.str();
+    }
+
+    json ParseText(std::string text) {
         // A number beyond a double's range stops the parser without naming the field, so
         // each one is replaced by a number beyond every field's range (1e308) and the field
         // that reads it reports the file, object and field.
@@ -419,7 +475,10 @@ bool LoadSceneFile(const std::string& file, Scene& scene) {
 
 std::vector<std::unique_ptr<GameObject>> LoadSceneTemplates(const std::string& file, std::string& error) {
     Reader reader(file);
-    return Guarded(reader, file, error, [&] { return reader.ReadSceneObjects(reader.Parse()); });
+    return Guarded(reader, file, error, [&] {
+        std::shared_ptr<const json> doc = reader.ParseScene();
+        return reader.ReadSceneObjects(*doc);
+    });
 }
 
 std::unique_ptr<GameObject> LoadPrefabFile(const std::string& file) {
