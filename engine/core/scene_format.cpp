@@ -1,6 +1,5 @@
 #include "engine/core/scene_format.h"
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -110,39 +109,34 @@ struct FirstError : nlohmann::json_sax<json> {
     std::string message;
 };
 
-// Every run loads the main scene again, and parsing its text is most of a load: the last
-// scene files parsed are kept with their text, and a file whose text is still the same
-// reuses its parsed form. Two, so that the main scene survives the level loaded between
-// its loads; their cost is the texts and parsed forms of two scene files.
+// Every run loads the main scene again, and parsing its text was most of a load: the
+// scene file read most often so far is kept parsed, with its text, and a read of the same
+// file that finds the same text reuses that parse. One file's worth (the main scene's
+// text and parse, about 260 KB), so memory stays small.
 class ParsedScenes {
 public:
     std::shared_ptr<const json> Find(const std::string& file, const std::string& text) {
         std::lock_guard lock(_mutex);
-        for (std::size_t i = 0; i < _kept.size(); ++i) {
-            if (_kept[i].file != file || _kept[i].text != text) continue;
-            std::rotate(_kept.begin(), _kept.begin() + static_cast<std::ptrdiff_t>(i),
-                        _kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return _kept.front().doc;
-        }
+        ++_reads[file];
+        if (_kept.doc && _kept.file == file && _kept.text == text) return _kept.doc;
         return nullptr;
     }
 
     void Keep(const std::string& file, std::string text, std::shared_ptr<const json> doc) {
         std::lock_guard lock(_mutex);
-        std::erase_if(_kept, [&](const Entry& e) { return e.file == file; });
-        _kept.insert(_kept.begin(), Entry{file, std::move(text), std::move(doc)});
-        if (_kept.size() > kKept) _kept.pop_back();
+        if (_kept.doc && _kept.file != file && _reads[file] <= _reads[_kept.file]) return;
+        _kept = Entry{file, std::move(text), std::move(doc)};
     }
 
 private:
-    static constexpr std::size_t kKept = 2;
     struct Entry {
         std::string file;
         std::string text;
         std::shared_ptr<const json> doc;
     };
     std::mutex _mutex;
-    std::vector<Entry> _kept;
+    std::map<std::string, int> _reads;
+    Entry _kept;
 };
 
 ParsedScenes& RecentScenes() {
