@@ -4,11 +4,14 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <typeindex>
 
 #include "combat/boss.h"
 #include "combat/boss_set.h"
 #include "combat/boss_trigger.h"
 #include "combat/castle_trigger.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -90,6 +93,59 @@ engine::Color ColourOf(const engine::GameObject& object) {
     return engine::Color::Black();
 }
 
+// The track's components, each list in FindObjectsOfType's order, found in one walk over
+// the loaded scenes instead of a walk for each type. Whether a component is one of them
+// depends on its class alone, so that is asked once for each class met.
+struct TrackComponents {
+    std::vector<InActive*> pickups;
+    std::vector<ColorTrigger*> gates;
+    std::vector<ObstacleCollision*> obstacles;
+    std::vector<JumpRamp*> ramps;
+    std::vector<::HighJump*> highJumps;
+    std::vector<engine::BoxCollider*> boxes;
+    std::vector<BossSet*> bossSets;
+    std::vector<CastleTrigger*> castles;
+
+    TrackComponents() {
+        std::vector<std::pair<std::type_index, bool>> wanted;  // by class: any list takes it
+        for (engine::Scene* scene : engine::detail::ScenesInSearchOrder())
+            for (const auto& root : scene->roots())
+                root->VisitDepthFirst(
+                    [&](engine::GameObject& object) {
+                        for (const auto& c : object.components()) {
+                            std::type_index type = typeid(*c);
+                            auto it = std::find_if(wanted.begin(), wanted.end(),
+                                                   [&](const auto& w) { return w.first == type; });
+                            if (it == wanted.end()) it = wanted.insert(wanted.end(), {type, Take(*c, true)});
+                            if (it->second) Take(*c, false);
+                        }
+                    },
+                    false);
+    }
+
+private:
+    // Adds `c` to each list of its kind (or, asked only, says whether there is one).
+    bool Take(engine::Component& c, bool askOnly) {
+        bool any = false;
+        auto into = [&](auto& list) {
+            using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(list)>::value_type>;
+            if (auto* t = dynamic_cast<T*>(&c)) {
+                any = true;
+                if (!askOnly) list.push_back(t);
+            }
+        };
+        into(pickups);
+        into(gates);
+        into(obstacles);
+        into(ramps);
+        into(highJumps);
+        into(boxes);
+        into(bossSets);
+        into(castles);
+        return any;
+    }
+};
+
 struct Outcome {
     float value = kDead;
     int colour = 0;
@@ -111,21 +167,22 @@ struct RoutePlanner::Row {
 
 void RoutePlanner::Survey() {
     *this = RoutePlanner();
-    for (InActive* s : engine::FindObjectsOfType<InActive>()) {
+    TrackComponents track;
+    for (InActive* s : track.pickups) {
         auto* trigger = s->GetComponent<engine::CapsuleCollider>();
         float radius = trigger ? trigger->radius() * MaxAbs(s->transform()->lossyScale()) : 0.4f;
         Vector3 p = s->transform()->position();
         _pickups.push_back({engine::Ref<engine::GameObject>(s->gameObject()), p.x, p.z,
                             radius + kRunnerRadius, ColourOf(*s->gameObject()), s->_damageORRepairAmount});
     }
-    for (ColorTrigger* g : engine::FindObjectsOfType<ColorTrigger>()) {
+    for (ColorTrigger* g : track.gates) {
         auto* box = g->GetComponent<engine::BoxCollider>();
         if (!box || !g->_material) continue;
         Box b = WorldBox(*box);
         _gates.push_back({b.min.x - kRunnerRadius, b.max.x + kRunnerRadius, 0.5f * (b.min.z + b.max.z),
                           g->_material->color});
     }
-    for (ObstacleCollision* o : engine::FindObjectsOfType<ObstacleCollision>()) {
+    for (ObstacleCollision* o : track.obstacles) {
         engine::GameObject* go = o->gameObject();
         if (auto* barrel = go->GetComponentInParent<::Barrel>()) {
             auto* box = go->GetComponent<engine::BoxCollider>();
@@ -184,9 +241,9 @@ void RoutePlanner::Survey() {
         Box b = WorldBox(*box);
         _ramps.push_back({b.min.x, b.max.x, b.min.z, high});
     };
-    for (JumpRamp* r : engine::FindObjectsOfType<JumpRamp>()) addRamp(*r, false);
-    for (::HighJump* r : engine::FindObjectsOfType<::HighJump>()) addRamp(*r, true);
-    for (engine::BoxCollider* box : engine::FindObjectsOfType<engine::BoxCollider>()) {
+    for (JumpRamp* r : track.ramps) addRamp(*r, false);
+    for (::HighJump* r : track.highJumps) addRamp(*r, true);
+    for (engine::BoxCollider* box : track.boxes) {
         if (box->isTrigger() || !box->gameObject()->CompareTag("Ground")) continue;
         Box b = WorldBox(*box);
         _ground.push_back({b.min.x, b.max.x, b.min.z, b.max.z});
@@ -210,7 +267,7 @@ void RoutePlanner::Survey() {
             }
         }
     }
-    for (BossSet* set : engine::FindObjectsOfType<BossSet>()) {
+    for (BossSet* set : track.bossSets) {
         BossGroup group;
         group.set = engine::Ref<engine::GameObject>(set->gameObject());
         group.z = set->transform()->position().z;
@@ -219,7 +276,7 @@ void RoutePlanner::Survey() {
         _bossGroups.push_back(group);
     }
     RefreshBosses();
-    for (CastleTrigger* castle : engine::FindObjectsOfType<CastleTrigger>()) {
+    for (CastleTrigger* castle : track.castles) {
         float z = castle->transform()->position().z;
         if (auto* box = castle->GetComponent<engine::BoxCollider>()) z = WorldBox(*box).min.z;
         if (!_hasCastle || z < _castleZ) _castleZ = z;
