@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
-#include <typeindex>
+#include <typeinfo>
 
 #include "combat/boss.h"
 #include "combat/boss_set.h"
@@ -94,8 +94,8 @@ engine::Color ColourOf(const engine::GameObject& object) {
 }
 
 // The track's components, each list in FindObjectsOfType's order, found in one walk over
-// the loaded scenes instead of a walk for each type. Whether a component is one of them
-// depends on its class alone, so that is asked once for each class met.
+// the loaded scenes instead of a walk for each type. Which lists take a component depends
+// on its class alone, so that is asked once for each class met.
 struct TrackComponents {
     std::vector<InActive*> pickups;
     std::vector<ColorTrigger*> gates;
@@ -107,42 +107,50 @@ struct TrackComponents {
     std::vector<CastleTrigger*> castles;
 
     TrackComponents() {
-        std::vector<std::pair<std::type_index, bool>> wanted;  // by class: any list takes it
+        // By class, the lists that take it. Two records of one class would only ask twice.
+        std::vector<std::pair<const std::type_info*, unsigned>> kinds;
         for (engine::Scene* scene : engine::detail::ScenesInSearchOrder())
             for (const auto& root : scene->roots())
                 root->VisitDepthFirst(
                     [&](engine::GameObject& object) {
                         for (const auto& c : object.components()) {
-                            std::type_index type = typeid(*c);
-                            auto it = std::find_if(wanted.begin(), wanted.end(),
-                                                   [&](const auto& w) { return w.first == type; });
-                            if (it == wanted.end()) it = wanted.insert(wanted.end(), {type, Take(*c, true)});
-                            if (it->second) Take(*c, false);
+                            const std::type_info* type = &typeid(*c);
+                            auto it = std::find_if(kinds.begin(), kinds.end(),
+                                                   [&](const auto& k) { return k.first == type; });
+                            if (it == kinds.end()) it = kinds.insert(kinds.end(), {type, ListsOf(*c)});
+                            if (it->second) Add(*c, it->second);
                         }
                     },
                     false);
     }
 
 private:
-    // Adds `c` to each list of its kind (or, asked only, says whether there is one).
-    bool Take(engine::Component& c, bool askOnly) {
-        bool any = false;
-        auto into = [&](auto& list) {
-            using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(list)>::value_type>;
-            if (auto* t = dynamic_cast<T*>(&c)) {
-                any = true;
-                if (!askOnly) list.push_back(t);
-            }
-        };
-        into(pickups);
-        into(gates);
-        into(obstacles);
-        into(ramps);
-        into(highJumps);
-        into(boxes);
-        into(bossSets);
-        into(castles);
-        return any;
+    template <class List>
+    using Element = std::remove_pointer_t<typename List::value_type>;
+
+    // Calls `each(list, bit)` for every list, each with a bit of its own.
+    template <class F>
+    void ForEachList(F each) {
+        each(pickups, 1u << 0);
+        each(gates, 1u << 1);
+        each(obstacles, 1u << 2);
+        each(ramps, 1u << 3);
+        each(highJumps, 1u << 4);
+        each(boxes, 1u << 5);
+        each(bossSets, 1u << 6);
+        each(castles, 1u << 7);
+    }
+    unsigned ListsOf(engine::Component& c) {
+        unsigned lists = 0;
+        ForEachList([&](auto& list, unsigned bit) {
+            if (dynamic_cast<Element<std::remove_reference_t<decltype(list)>>*>(&c)) lists |= bit;
+        });
+        return lists;
+    }
+    void Add(engine::Component& c, unsigned lists) {
+        ForEachList([&](auto& list, unsigned bit) {
+            if (lists & bit) list.push_back(dynamic_cast<Element<std::remove_reference_t<decltype(list)>>*>(&c));
+        });
     }
 };
 
