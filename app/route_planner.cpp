@@ -149,7 +149,8 @@ private:
     }
     void Add(engine::Component& c, unsigned lists) {
         ForEachList([&](auto& list, unsigned bit) {
-            if (lists & bit) list.push_back(dynamic_cast<Element<std::remove_reference_t<decltype(list)>>*>(&c));
+            if (lists & bit)
+                list.push_back(dynamic_cast<Element<std::remove_reference_t<decltype(list)>>*>(&c));
         });
     }
 };
