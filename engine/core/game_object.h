@@ -150,6 +150,7 @@ namespace detail {
 template <class T, class C>
 T* ComponentAs(C* component) {
     static auto& notT = *new std::unordered_set<const std::type_info*>();
+    if (!component) return nullptr;
     const std::type_info* type = &typeid(*component);
     if (notT.count(type)) return nullptr;
     T* t = dynamic_cast<T*>(component);
