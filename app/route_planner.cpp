@@ -4,11 +4,14 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <typeinfo>
 
 #include "combat/boss.h"
 #include "combat/boss_set.h"
 #include "combat/boss_trigger.h"
 #include "combat/castle_trigger.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -90,6 +93,68 @@ engine::Color ColourOf(const engine::GameObject& object) {
     return engine::Color::Black();
 }
 
+// The track's components, each list in FindObjectsOfType's order, found in one walk over
+// the loaded scenes instead of a walk for each type. Which lists take a component depends
+// on its class alone, so that is asked once for each class met.
+struct TrackComponents {
+    std::vector<InActive*> pickups;
+    std::vector<ColorTrigger*> gates;
+    std::vector<ObstacleCollision*> obstacles;
+    std::vector<JumpRamp*> ramps;
+    std::vector<::HighJump*> highJumps;
+    std::vector<engine::BoxCollider*> boxes;
+    std::vector<BossSet*> bossSets;
+    std::vector<CastleTrigger*> castles;
+
+    TrackComponents() {
+        // By class, the lists that take it. Two records of one class would only ask twice.
+        std::vector<std::pair<const std::type_info*, unsigned>> kinds;
+        for (engine::Scene* scene : engine::detail::ScenesInSearchOrder())
+            for (const auto& root : scene->roots())
+                root->VisitDepthFirst(
+                    [&](engine::GameObject& object) {
+                        for (const auto& c : object.components()) {
+                            const std::type_info* type = &typeid(*c);
+                            auto it = std::find_if(kinds.begin(), kinds.end(),
+                                                   [&](const auto& k) { return k.first == type; });
+                            if (it == kinds.end()) it = kinds.insert(kinds.end(), {type, ListsOf(*c)});
+                            if (it->second) Add(*c, it->second);
+                        }
+                    },
+                    false);
+    }
+
+private:
+    template <class List>
+    using Element = std::remove_pointer_t<typename List::value_type>;
+
+    // Calls `each(list, bit)` for every list, each with a bit of its own.
+    template <class F>
+    void ForEachList(F each) {
+        each(pickups, 1u << 0);
+        each(gates, 1u << 1);
+        each(obstacles, 1u << 2);
+        each(ramps, 1u << 3);
+        each(highJumps, 1u << 4);
+        each(boxes, 1u << 5);
+        each(bossSets, 1u << 6);
+        each(castles, 1u << 7);
+    }
+    unsigned ListsOf(engine::Component& c) {
+        unsigned lists = 0;
+        ForEachList([&](auto& list, unsigned bit) {
+            if (dynamic_cast<Element<std::remove_reference_t<decltype(list)>>*>(&c)) lists |= bit;
+        });
+        return lists;
+    }
+    void Add(engine::Component& c, unsigned lists) {
+        ForEachList([&](auto& list, unsigned bit) {
+            if (lists & bit)
+                list.push_back(dynamic_cast<Element<std::remove_reference_t<decltype(list)>>*>(&c));
+        });
+    }
+};
+
 struct Outcome {
     float value = kDead;
     int colour = 0;
@@ -111,21 +176,22 @@ struct RoutePlanner::Row {
 
 void RoutePlanner::Survey() {
     *this = RoutePlanner();
-    for (InActive* s : engine::FindObjectsOfType<InActive>()) {
+    TrackComponents track;
+    for (InActive* s : track.pickups) {
         auto* trigger = s->GetComponent<engine::CapsuleCollider>();
         float radius = trigger ? trigger->radius() * MaxAbs(s->transform()->lossyScale()) : 0.4f;
         Vector3 p = s->transform()->position();
         _pickups.push_back({engine::Ref<engine::GameObject>(s->gameObject()), p.x, p.z,
                             radius + kRunnerRadius, ColourOf(*s->gameObject()), s->_damageORRepairAmount});
     }
-    for (ColorTrigger* g : engine::FindObjectsOfType<ColorTrigger>()) {
+    for (ColorTrigger* g : track.gates) {
         auto* box = g->GetComponent<engine::BoxCollider>();
         if (!box || !g->_material) continue;
         Box b = WorldBox(*box);
         _gates.push_back({b.min.x - kRunnerRadius, b.max.x + kRunnerRadius, 0.5f * (b.min.z + b.max.z),
                           g->_material->color});
     }
-    for (ObstacleCollision* o : engine::FindObjectsOfType<ObstacleCollision>()) {
+    for (ObstacleCollision* o : track.obstacles) {
         engine::GameObject* go = o->gameObject();
         if (auto* barrel = go->GetComponentInParent<::Barrel>()) {
             auto* box = go->GetComponent<engine::BoxCollider>();
@@ -184,9 +250,9 @@ void RoutePlanner::Survey() {
         Box b = WorldBox(*box);
         _ramps.push_back({b.min.x, b.max.x, b.min.z, high});
     };
-    for (JumpRamp* r : engine::FindObjectsOfType<JumpRamp>()) addRamp(*r, false);
-    for (::HighJump* r : engine::FindObjectsOfType<::HighJump>()) addRamp(*r, true);
-    for (engine::BoxCollider* box : engine::FindObjectsOfType<engine::BoxCollider>()) {
+    for (JumpRamp* r : track.ramps) addRamp(*r, false);
+    for (::HighJump* r : track.highJumps) addRamp(*r, true);
+    for (engine::BoxCollider* box : track.boxes) {
         if (box->isTrigger() || !box->gameObject()->CompareTag("Ground")) continue;
         Box b = WorldBox(*box);
         _ground.push_back({b.min.x, b.max.x, b.min.z, b.max.z});
@@ -210,7 +276,7 @@ void RoutePlanner::Survey() {
             }
         }
     }
-    for (BossSet* set : engine::FindObjectsOfType<BossSet>()) {
+    for (BossSet* set : track.bossSets) {
         BossGroup group;
         group.set = engine::Ref<engine::GameObject>(set->gameObject());
         group.z = set->transform()->position().z;
@@ -219,7 +285,7 @@ void RoutePlanner::Survey() {
         _bossGroups.push_back(group);
     }
     RefreshBosses();
-    for (CastleTrigger* castle : engine::FindObjectsOfType<CastleTrigger>()) {
+    for (CastleTrigger* castle : track.castles) {
         float z = castle->transform()->position().z;
         if (auto* box = castle->GetComponent<engine::BoxCollider>()) z = WorldBox(*box).min.z;
         if (!_hasCastle || z < _castleZ) _castleZ = z;

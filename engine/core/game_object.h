@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/fwd.h"
@@ -139,10 +141,29 @@ T* GameObject::AddComponent() {
     return raw;
 }
 
+namespace detail {
+
+// dynamic_cast<T*> of a component. Most components a look-up meets are not a T, and a cast
+// that fails walks the class's whole tree of bases: the classes found not to be a T are
+// noted, so that each is asked once. Like the worlds, look-ups run on one thread; the
+// notes are never freed, so a look-up made while the process exits still finds them.
+template <class T, class C>
+T* ComponentAs(C* component) {
+    static auto& notT = *new std::unordered_set<const std::type_info*>();
+    if (!component) return nullptr;
+    const std::type_info* type = &typeid(*component);
+    if (notT.count(type)) return nullptr;
+    T* t = dynamic_cast<T*>(component);
+    if (!t) notT.insert(type);
+    return t;
+}
+
+}  // namespace detail
+
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -150,7 +171,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     return out;
 }
 
@@ -184,7 +205,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     VisitDepthFirst(
         [&](GameObject& o) {
             for (const auto& c : o._components)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
         },
         includeInactive);
     return out;

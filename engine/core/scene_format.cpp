@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -107,6 +108,41 @@ struct FirstError : nlohmann::json_sax<json> {
     int id = 0;
     std::string message;
 };
+
+// Every run loads the main scene again, and parsing its text was most of a load: the
+// scene file read most often so far is kept parsed, with its text, and a read of the same
+// file that finds the same text reuses that parse. One file's worth (the main scene's
+// text and parse, about 260 KB), so memory stays small.
+class ParsedScenes {
+public:
+    std::shared_ptr<const json> Find(const std::string& file, const std::string& text) {
+        std::lock_guard lock(_mutex);
+        ++_reads[file];
+        if (_kept.doc && _kept.file == file && _kept.text == text) return _kept.doc;
+        return nullptr;
+    }
+
+    void Keep(const std::string& file, std::string text, std::shared_ptr<const json> doc) {
+        std::lock_guard lock(_mutex);
+        if (_kept.doc && _kept.file != file && _reads[file] <= _reads[_kept.file]) return;
+        _kept = Entry{file, std::move(text), std::move(doc)};
+    }
+
+private:
+    struct Entry {
+        std::string file;
+        std::string text;
+        std::shared_ptr<const json> doc;
+    };
+    std::mutex _mutex;
+    std::map<std::string, int> _reads;
+    Entry _kept;
+};
+
+ParsedScenes& RecentScenes() {
+    static ParsedScenes scenes;
+    return scenes;
+}
 
 class Reader {
 public:
@@ -301,12 +337,26 @@ public:
         }
     }
 
-    json Parse() {
+    json Parse() { return ParseText(ReadText()); }
+
+    /// A scene file's parsed form, shared with the loads of the same text before it.
+    std::shared_ptr<const json> ParseScene() {
+        std::string text = ReadText();
+        if (auto kept = RecentScenes().Find(_file, text)) return kept;
+        auto doc = std::make_shared<const json>(ParseText(text));
+        RecentScenes().Keep(_file, std::move(text), doc);
+        return doc;
+    }
+
+    std::string ReadText() {
         std::ifstream in(_file, std::ios::binary);
         if (!in) Fail("", "can't be opened");
         std::stringstream buffer;
         buffer << in.rdbuf();
-        std::string text = buffer.str();
+        return buffer.str();
+    }
+
+    json ParseText(std::string text) {
         // A number beyond a double's range stops the parser without naming the field, so
         // each one is replaced by a number beyond every field's range (1e308) and the field
         // that reads it reports the file, object and field.
@@ -419,7 +469,10 @@ bool LoadSceneFile(const std::string& file, Scene& scene) {
 
 std::vector<std::unique_ptr<GameObject>> LoadSceneTemplates(const std::string& file, std::string& error) {
     Reader reader(file);
-    return Guarded(reader, file, error, [&] { return reader.ReadSceneObjects(reader.Parse()); });
+    return Guarded(reader, file, error, [&] {
+        std::shared_ptr<const json> doc = reader.ParseScene();
+        return reader.ReadSceneObjects(*doc);
+    });
 }
 
 std::unique_ptr<GameObject> LoadPrefabFile(const std::string& file) {

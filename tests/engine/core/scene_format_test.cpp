@@ -79,6 +79,48 @@ TEST_F(SceneFiles, AGoodSceneLoadsObjectsFieldsAndPrefabInstances) {
     EXPECT_EQ(placed->transform()->position().x, 5.0f);
 }
 
+// A scene is loaded again at every run's start: each load gives what its file says at
+// that moment, as new objects, whatever the last load's objects went through since.
+TEST_F(SceneFiles, ASceneLoadedAgainGivesWhatItsFileSaysNow) {
+    auto scene = [](const char* label) {
+        return std::string(R"({"objects": [{"name": "Root", "transform": {"position": [1, 2, 3]},
+          "components": [{"type": "Tests.Recorder", "fields": {"label": ")") +
+               label + R"("}}]}]})";
+    };
+    Write("scenes/Again.json", scene("one"));
+    Write("scenes/Other.json", R"({"objects": [{"name": "Other"}]})");
+    World world;
+    auto load = [&](const char* name) {
+        auto op = SceneManager::LoadScene(name);
+        world.Step(0.0f);
+        EXPECT_TRUE(op->succeeded()) << name;
+    };
+    load("Again");
+    GameObject* first = FindGameObject("Root");
+    ASSERT_NE(first, nullptr);
+    first->transform()->SetPosition(Vector3(9, 9, 9));
+    first->GetComponent<Recorder>()->label = "changed";
+    load("Other");
+    load("Again");
+    GameObject* second = FindGameObject("Root");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->transform()->position(), Vector3(1, 2, 3));
+    EXPECT_EQ(second->GetComponent<Recorder>()->label, "one");
+
+    // Rewritten at once with a text of the same length: the next load reads the new one.
+    Write("scenes/Again.json", scene("two"));
+    load("Again");
+    ASSERT_NE(FindGameObject("Root"), nullptr);
+    EXPECT_EQ(FindGameObject("Root")->GetComponent<Recorder>()->label, "two");
+
+    Write("scenes/Again.json", R"({"objects": [{"name": "Root", )");
+    LogCapture log;
+    auto op = SceneManager::LoadScene("Again");
+    world.Step(0.0f);
+    EXPECT_FALSE(op->succeeded()) << "a file broken since its last load is not loaded";
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
 TEST_F(SceneFiles, EachKindOfBadFileLogsOneErrorNamingWhereAndLoadsNothing) {
     Write("resources/Prefabs/Thing.prefab.json", kPrefab);
     Write("resources/Prefabs/Loop.prefab.json", R"({"name": "Loop", "children": [{"prefab": "Prefabs/Ring"}]})");
