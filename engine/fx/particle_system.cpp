@@ -12,7 +12,6 @@ namespace engine {
 namespace {
 
 constexpr float kStandardGravity = 9.81f;
-constexpr float kDegreesToRadians = 0.01745329251994329577f;
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kMaximumConeAngle = 180.0f;
 // Frame steps don't add up exactly: a cycle within this of its end has ended, and an

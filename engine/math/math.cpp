@@ -6,7 +6,6 @@
 namespace engine {
 namespace {
 
-constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 constexpr float kRadiansToDegrees = 180.0f / 3.14159265358979323846f;
 
 float WrapDegrees(float d) {

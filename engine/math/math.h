@@ -37,6 +37,8 @@ struct Color {
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
 };
 
+inline constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
+
 [[nodiscard]] Quaternion QuaternionIdentity();
 /// Rotation from Euler angles in degrees (z first, then x, then y).
 // Inline: tweens turn things every frame, and across a call the result waited on its
@@ -44,7 +46,6 @@ struct Color {
 [[nodiscard]] inline Quaternion EulerToQuaternion(const Vector3& degrees) {
     // The turn about y, then x, then z (Ry * Rx * Rz), multiplied out: the half angles'
     // sines and cosines are all it takes.
-    constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
     const float hx = degrees.x * kDegreesToRadians * 0.5f;
     const float hy = degrees.y * kDegreesToRadians * 0.5f;
     const float hz = degrees.z * kDegreesToRadians * 0.5f;

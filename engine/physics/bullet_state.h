@@ -90,7 +90,7 @@ public:
     void setWorldTransform(const btTransform&) override {}
 };
 
-/// Bullet's world, less two kinds of work whose results nothing reads:
+/// Bullet's world, less the work whose results nothing reads:
 ///   - a body asleep at rest is left out when Bullet damps velocities and predicts poses at
 ///     the start of a step: its velocity is 0, so damping keeps it 0, and the predicted pose
 ///     is read only while a body is awake, by which time a step has predicted it again;

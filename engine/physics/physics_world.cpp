@@ -927,22 +927,8 @@ public:
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ContactResultCallback::needsCollision(proxy) || !CanStop(_self, _filter, proxy)) return false;
         auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const btCollisionShape* shape = _self.getCollisionShape();
-        const btTransform& pose = _self.getWorldTransform();
-        const btVector3 still(0, 0, 0);
-        if (shape->isConvex())
-            return !MeetsOnlyStandableFace(*static_cast<const btConvexShape*>(shape), pose, still, *other,
-                                           _up);
-        if (!shape->isCompound()) return true;
-        auto* compound = static_cast<const btCompoundShape*>(shape);
-        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-            const btCollisionShape* child = compound->getChildShape(i);
-            if (!child->isConvex() ||
-                !MeetsOnlyStandableFace(*static_cast<const btConvexShape*>(child),
-                                        pose * compound->getChildTransform(i), still, *other, _up))
-                return true;
-        }
-        return false;
+        return !AllMeetOnlyStandableFace(*_self.getCollisionShape(), _self.getWorldTransform(),
+                                         btVector3(0, 0, 0), *other, _up);
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
