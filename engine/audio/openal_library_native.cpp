@@ -5,24 +5,21 @@ namespace engine {
 
 const OpenAlLibrary* LoadOpenAl(std::string& error) {
     static OpenAlLibrary library;
-    static bool loaded = false;
-    static std::string failure;
-    if (!loaded && failure.empty()) {
-        constexpr const char* kLibrary = "libopenal.so.1";
-        void* handle = OpenNativeLibrary(kLibrary, failure);
-        bool found = handle != nullptr;
+    static LoadedOnce once;
+    const bool loaded = once.Ensure(
+        [](std::string& failure) {
+            constexpr const char* kLibrary = "libopenal.so.1";
+            void* handle = OpenNativeLibrary(kLibrary, failure);
+            bool found = handle != nullptr;
 #define CROWNRUN_FIND_OPENAL_FUNCTION(prefix, name) \
     found = found && FindNativeFunction(handle, kLibrary, #prefix #name, library.name, failure);
-        CROWNRUN_OPENAL_FUNCTIONS(CROWNRUN_FIND_OPENAL_FUNCTION)
+            CROWNRUN_OPENAL_FUNCTIONS(CROWNRUN_FIND_OPENAL_FUNCTION)
 #undef CROWNRUN_FIND_OPENAL_FUNCTION
-        loaded = found;
-        if (!found) failure = "OpenAL is not available: " + failure + " (install libopenal1)";
-    }
-    if (!loaded) {
-        error = failure;
-        return nullptr;
-    }
-    return &library;
+            if (!found) failure = "OpenAL is not available: " + failure + " (install libopenal1)";
+            return found;
+        },
+        error);
+    return loaded ? &library : nullptr;
 }
 
 }  // namespace engine

@@ -8,21 +8,20 @@ CROWNRUN_SQLITE_FUNCTIONS(CROWNRUN_DEFINE_SQLITE_FUNCTION)
 #undef CROWNRUN_DEFINE_SQLITE_FUNCTION
 
 bool Load(std::string& error) {
-    static bool loaded = false;
-    static std::string failure;
-    if (!loaded && failure.empty()) {
-        constexpr const char* kLibrary = "libsqlite3.so.0";
-        void* library = OpenNativeLibrary(kLibrary, failure);
-        bool found = library != nullptr;
+    static LoadedOnce once;
+    return once.Ensure(
+        [](std::string& failure) {
+            constexpr const char* kLibrary = "libsqlite3.so.0";
+            void* library = OpenNativeLibrary(kLibrary, failure);
+            bool found = library != nullptr;
 #define CROWNRUN_FIND_SQLITE_FUNCTION(name) \
     found = found && FindNativeFunction(library, kLibrary, "sqlite3_" #name, name, failure);
-        CROWNRUN_SQLITE_FUNCTIONS(CROWNRUN_FIND_SQLITE_FUNCTION)
+            CROWNRUN_SQLITE_FUNCTIONS(CROWNRUN_FIND_SQLITE_FUNCTION)
 #undef CROWNRUN_FIND_SQLITE_FUNCTION
-        loaded = found;
-        if (!found) failure += " (install libsqlite3-0)";
-    }
-    if (!loaded) error = failure;
-    return loaded;
+            if (!found) failure += " (install libsqlite3-0)";
+            return found;
+        },
+        error);
 }
 
 }  // namespace engine::sqlite

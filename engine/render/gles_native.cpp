@@ -12,21 +12,20 @@ CROWNRUN_GLES_FUNCTIONS(CROWNRUN_DEFINE_GLES_FUNCTION)
 }  // namespace gles
 
 bool LoadGles(std::string& error) {
-    static bool loaded = false;
-    static std::string failure;
-    if (!loaded && failure.empty()) {
-        constexpr const char* kLibrary = "libGLESv2.so.2";
-        void* library = OpenNativeLibrary(kLibrary, failure);
-        bool found = library != nullptr;
+    static LoadedOnce once;
+    return once.Ensure(
+        [](std::string& failure) {
+            constexpr const char* kLibrary = "libGLESv2.so.2";
+            void* library = OpenNativeLibrary(kLibrary, failure);
+            bool found = library != nullptr;
 #define CROWNRUN_FIND_GLES_FUNCTION(name, type) \
     found = found && FindNativeFunction(library, kLibrary, #name, gles::name, failure);
-        CROWNRUN_GLES_FUNCTIONS(CROWNRUN_FIND_GLES_FUNCTION)
+            CROWNRUN_GLES_FUNCTIONS(CROWNRUN_FIND_GLES_FUNCTION)
 #undef CROWNRUN_FIND_GLES_FUNCTION
-        loaded = found;
-        if (!found) failure = "OpenGL ES is not available: " + failure + " (install libgles2)";
-    }
-    if (!loaded) error = failure;
-    return loaded;
+            if (!found) failure = "OpenGL ES is not available: " + failure + " (install libgles2)";
+            return found;
+        },
+        error);
 }
 
 }  // namespace engine

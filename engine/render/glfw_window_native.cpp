@@ -52,25 +52,27 @@ GlfwFunctions glfw;
 
 // Loads GLFW's functions (once), then GL's; false with the reason in `error`.
 bool LoadGlfw(std::string& error) {
-    static bool loaded = false;
-    static std::string failure;
-    if (!loaded && failure.empty()) {
-        constexpr const char* kLibrary = "libglfw.so.3";
-        void* library = OpenNativeLibrary(kLibrary, failure);
-        bool found = library != nullptr;
+    static LoadedOnce once;
+    return once.Ensure(
+        [](std::string& failure) {
+            constexpr const char* kLibrary = "libglfw.so.3";
+            void* library = OpenNativeLibrary(kLibrary, failure);
+            bool found = library != nullptr;
 #define CROWNRUN_FIND_GLFW_FUNCTION(name) \
     found = found && FindNativeFunction(library, kLibrary, "glfw" #name, glfw.name, failure);
-        CROWNRUN_GLFW_FUNCTIONS(CROWNRUN_FIND_GLFW_FUNCTION)
+            CROWNRUN_GLFW_FUNCTIONS(CROWNRUN_FIND_GLFW_FUNCTION)
 #undef CROWNRUN_FIND_GLFW_FUNCTION
-        if (!found) failure = "the window library is not available: " + failure + " (install libglfw3)";
-        // GLFW closes the EGL it opens when it terminates, which would unload the driver
-        // with what it still holds; kept open here, EGL stays for the process.
-        std::string ignored;
-        if (found) (void)OpenNativeLibrary("libEGL.so.1", ignored);
-        loaded = found && LoadGles(failure);
-    }
-    if (!loaded) error = failure;
-    return loaded;
+            if (!found) {
+                failure = "the window library is not available: " + failure + " (install libglfw3)";
+                return false;
+            }
+            // GLFW closes the EGL it opens when it terminates, which would unload the driver
+            // with what it still holds; kept open here, EGL stays for the process.
+            std::string ignored;
+            (void)OpenNativeLibrary("libEGL.so.1", ignored);
+            return LoadGles(failure);
+        },
+        error);
 }
 
 std::string& LastGlfwError() {
