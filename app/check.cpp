@@ -38,6 +38,18 @@ std::string CheckSound(const std::string& file, engine::LogCapture& log) {
     return file + ": the sound can't be made";
 }
 
+// A sprite is read as the game reads it, through the resource store, so a texture it
+// names is loaded too and a loop through the two is found.
+std::string CheckSprite(const std::string& file, engine::LogCapture& log) {
+    log.Clear();
+    std::string path = engine::Resources::PathOfFile(file);
+    if (path.empty()) return file + ": a sprite must lie under the resources folder";
+    if (engine::Resources::LoadAsset(path)) return {};
+    for (const auto& line : log.lines())
+        if (line.level == engine::LogLevel::Error) return line.message;
+    return file + ": the sprite can't be read";
+}
+
 }  // namespace
 
 std::vector<std::string> CheckContent(const std::string& contentDir) {
@@ -65,6 +77,8 @@ std::vector<std::string> CheckContent(const std::string& contentDir) {
             problem = CheckSound(file, quiet);
         else if (EndsWith(file, ".png"))
             problem = PngProblem(file);
+        else if (EndsWith(file, ".sprite.json"))
+            problem = CheckSprite(file, quiet);
         else if (EndsWith(file, ".prefab.json") || EndsWith(file, ".asset.json") ||
                  (file.find("/scenes/") != std::string::npos && EndsWith(file, ".json")))
             problem = engine::CheckContentFile(file);

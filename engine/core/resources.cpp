@@ -135,11 +135,19 @@ bool DeclaresOtherType(const std::string& file, const TypeInfo& type) {
 
 }  // namespace
 
+// A loader that opens its own scope for the file LoadAsset is reading adds nothing.
 Resources::ReadingScope::ReadingScope(std::string path, std::string file) : _outermost(S().reading.empty()) {
-    S().reading.push_back({std::move(path), std::move(file)});
+    auto& reading = S().reading;
+    _pushed = reading.empty() || reading.back().path != path || reading.back().file != file;
+    if (_pushed)
+        reading.push_back({std::move(path), std::move(file)});
+    else
+        _outermost = false;  // the scope around it reports
 }
 
-Resources::ReadingScope::~ReadingScope() { S().reading.pop_back(); }
+Resources::ReadingScope::~ReadingScope() {
+    if (_pushed) S().reading.pop_back();
+}
 
 std::string Resources::PathOfFile(std::string_view file) {
     std::string base = ResourcesDir() + "/";
@@ -182,7 +190,18 @@ Asset* Resources::LoadAsset(std::string_view path) {
     for (auto& [suffix, loader] : s.loaders) {
         std::string file = ResourcesDir() + "/" + std::string(path) + suffix;
         if (!fs::is_regular_file(file, ec)) continue;
-        auto asset = loader(file, std::string(path));
+        // Every kind of asset that names another (a sprite its texture, a prefab its
+        // parts) is read inside a scope, so a loop through any of them is found here.
+        std::unique_ptr<Asset> asset;
+        {
+            ReadingScope scope(std::string(path), file);
+            try {
+                asset = loader(file, std::string(path));
+            } catch (const AssetNestingError& e) {
+                if (!scope.outermost()) throw;
+                Log::Error(e.message);
+            }
+        }
         if (!asset) {
             s.missing[std::string(path)] = true;
             return nullptr;

@@ -19,7 +19,7 @@ std::unique_ptr<Asset> LoadSpriteFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
     auto fail = [&](const std::string& why) -> std::unique_ptr<Asset> {
-        Log::Error("Sprite '" + file + "': " + why);
+        Log::Error(file + ": " + why);
         return nullptr;
     };
     if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");

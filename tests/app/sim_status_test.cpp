@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/sim.h"
+#include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
 
@@ -58,16 +59,44 @@ private:
     fs::path _dir;
 };
 
-TEST_F(SimStatus, ALevelSceneThatDoesNotLoadEndsTheSessionWithStatus3) {
-    std::ofstream(Content() + "/scenes/Level_01.json") << "{\"objects\": [";
-    crownrun::SimOptions o;
-    o.content = Content();
-    o.fresh = true;
-    o.bot = true;
-    crownrun::SimResult result = crownrun::RunSimulation(o, nullptr);
-    EXPECT_EQ(result.exitCode, 3);
-    // Ended as soon as the level failed, not when the run's time ran out.
-    EXPECT_LT(result.simulatedSeconds, 30.0);
+TEST_F(SimStatus, ContentThatDoesNotLoadEndsTheSessionWithStatus3) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& content)> breakIt;
+    };
+    const Case cases[] = {
+        {"a level cut short",
+         [](const std::string& c) { std::ofstream(c + "/scenes/Level_01.json") << "{\"objects\": ["; }},
+        {"a level that loads itself",
+         [](const std::string& c) {
+             fs::copy_file(c + "/scenes/Main.json", c + "/scenes/Level_01.json",
+                           fs::copy_options::overwrite_existing);
+         }},
+        {"a sprite that names itself",
+         [](const std::string& c) {
+             std::ofstream(c + "/resources/Sprites/Coin.sprite.json") << "{\"texture\": \"Sprites/Coin\"}";
+         }},
+        {"two sprites naming each other",
+         [](const std::string& c) {
+             std::ofstream(c + "/resources/Sprites/Coin.sprite.json") << "{\"texture\": \"Sprites/Gear\"}";
+             std::ofstream(c + "/resources/Sprites/Gear.sprite.json") << "{\"texture\": \"Sprites/Coin\"}";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.breakIt(Content());
+        crownrun::SimOptions o;
+        o.content = Content();
+        o.fresh = true;
+        o.bot = true;
+        engine::LogCapture quiet;
+        crownrun::SimResult result = crownrun::RunSimulation(o, nullptr);
+        EXPECT_EQ(result.exitCode, 3);
+        // Ended as soon as the level failed, not when the run's time ran out.
+        EXPECT_LT(result.simulatedSeconds, 30.0);
+        TearDown();
+    }
 }
 
 TEST_F(SimStatus, AnInputTimelineThatIsAFolderIsBadInput) {

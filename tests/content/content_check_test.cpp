@@ -253,6 +253,26 @@ TEST_F(ContentCheck, LoaderHazardsAndValuesTheGameCannotPlayFailWithOneLineNamin
          },
          barrel,
          {": prefab cycle Track/Barrel -> Track/Barrel"}},
+        {"a sprite that names itself",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/resources/Sprites/Coin.sprite.json") << "{\"texture\": \"Sprites/Coin\"}";
+         },
+         "/resources/Sprites/Coin.sprite.json",
+         {": asset cycle Sprites/Coin -> Sprites/Coin"}},
+        {"two sprites naming each other",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/resources/Sprites/Coin.sprite.json") << "{\"texture\": \"Sprites/Gear\"}";
+             std::ofstream(dir + "/resources/Sprites/Gear.sprite.json") << "{\"texture\": \"Sprites/Coin\"}";
+         },
+         "/resources/Sprites/Coin.sprite.json",
+         {": asset cycle Sprites/Coin -> Sprites/Gear -> Sprites/Coin"}},
+        {"a sprite with an unknown key",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/resources/Sprites/Cape.sprite.json")
+                 << "{\"texture\": \"Textures/Coin\", \"tint\": 1}";
+         },
+         "/resources/Sprites/Cape.sprite.json",
+         {"unknown key 'tint'"}},
         {"twenty thousand levels of children",
          [&](const std::string& dir) {
              std::string deep = "{\"name\": \"Deep\"}";
