@@ -67,7 +67,12 @@ std::vector<std::string> CheckContent(const std::string& contentDir) {
     std::vector<std::string> files;
     for (auto it = fs::recursive_directory_iterator(contentDir, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(it->path().generic_string());
+        if (it->is_regular_file(ec))
+            files.push_back(it->path().generic_string());
+        else if (!it->is_directory(ec))
+            // A FIFO or a device would block a reader or never end; the game refuses it.
+            problems.push_back(it->path().generic_string() +
+                               ": is not a regular file (a FIFO, a device or a socket), so it is not read");
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         std::string problem;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 
@@ -224,10 +225,15 @@ std::unique_ptr<AudioClip> MakeSilence(float seconds) {
 }
 
 std::unique_ptr<AudioClip> LoadSoundFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        Log::Error("Sound '" + file + "': not valid JSON");
+    std::string text, error;
+    if (!ReadFileText(file, text, error)) {
+        Log::Error("Sound '" + file + "': " + error);
+        return nullptr;
+    }
+    nlohmann::json doc;
+    JsonProblem problem;
+    if (!ParseJsonText(text, doc, problem)) {
+        Log::Error("Sound '" + file + "': " + (problem.id == 0 ? problem.message : "not valid JSON"));
         return nullptr;
     }
     const TypeInfo* type = TypeRegistry::Of<SoundDescription>();

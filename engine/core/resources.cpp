@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_format.h"
 #include "engine/core/type_registry.h"
@@ -123,9 +124,9 @@ std::vector<std::pair<std::string, std::string>> PathsUnder(std::string_view fol
 // (or one not derived from it). A file that cannot be read this way is loaded in full, so
 // its problem is reported as before.
 bool DeclaresOtherType(const std::string& file, const TypeInfo& type) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::string text, error;
+    if (!ReadFileText(file, text, error)) return false;
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return false;
     auto it = doc.find("type");
     if (it == doc.end() || !it->is_string()) return false;

@@ -6,6 +6,7 @@
 #include <stb/stb_image.h>
 
 #include "engine/core/component.h"
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/type_builder.h"
@@ -16,13 +17,16 @@ namespace {
 constexpr int kRgbaChannels = 4;
 
 std::unique_ptr<Asset> LoadSpriteFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
     auto fail = [&](const std::string& why) -> std::unique_ptr<Asset> {
         Log::Error(file + ": " + why);
         return nullptr;
     };
-    if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
+    std::string text, error;
+    if (!ReadFileText(file, text, error)) return fail(error);
+    nlohmann::json doc;
+    JsonProblem problem;
+    if (!ParseJsonText(text, doc, problem)) return fail(problem.message);
+    if (!doc.is_object()) return fail("not a JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "texture" && it.key() != "rect") return fail("unknown key '" + it.key() + "'");
     if (!doc.contains("texture") || !doc["texture"].is_string())

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/input_script.h"
 #include "app/sim.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -99,9 +101,44 @@ TEST_F(SimStatus, ContentThatDoesNotLoadEndsTheSessionWithStatus3) {
     }
 }
 
-TEST_F(SimStatus, AnInputTimelineThatIsAFolderIsBadInput) {
-    fs::create_directories(Path("timeline"));
-    EXPECT_EQ(Sim({"--fresh", "--input", Path("timeline")}), 2);
+TEST_F(SimStatus, AnInputTimelineThatIsNoPlainFileOrTooLargeIsBadInput) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;  // the timeline's path
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a folder",
+         [&] {
+             fs::create_directories(Path("timeline"));
+             return Path("timeline");
+         },
+         "is a folder"},
+        {"an endless device", [] { return std::string("/dev/zero"); }, "is not a regular file"},
+        {"a FIFO nobody writes",
+         [&] {
+             mkfifo(Path("fifo").c_str(), 0644);
+             return Path("fifo");
+         },
+         "is not a regular file"},
+        {"a file beyond the limit",
+         [&] {
+             std::ofstream big(Path("big.txt"));
+             std::string line = "1 T axis Horizontal 0\n";
+             for (std::size_t n = 0; n <= crownrun::kMaxInputFileBytes; n += line.size()) big << line;
+             return Path("big.txt");
+         },
+         "bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = c.make();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Sim({"--fresh", "--input", path}), 2);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
 }
 
 TEST_F(SimStatus, ATraceThatCannotBeWrittenIsAnError) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/check.h"
@@ -273,6 +274,54 @@ TEST_F(ContentCheck, LoaderHazardsAndValuesTheGameCannotPlayFailWithOneLineNamin
          },
          "/resources/Sprites/Cape.sprite.json",
          {"unknown key 'tint'"}},
+        {"the main scene a FIFO",
+         [](const std::string& dir) {
+             fs::remove(dir + "/scenes/Main.json");
+             ASSERT_EQ(mkfifo((dir + "/scenes/Main.json").c_str(), 0644), 0);
+         },
+         "/scenes/Main.json",
+         {"not a regular file"}},
+        {"a prefab that is a device",
+         [&](const std::string& dir) {
+             fs::remove(dir + barrel);
+             fs::create_symlink("/dev/zero", dir + barrel);
+         },
+         barrel,
+         {"not a regular file"}},
+        {"a key given twice in a prefab",
+         [&](const std::string& dir) {
+             ReplaceText(dir + barrel, "\"name\": \"Barrel\",", "\"name\": \"Barrel\", \"name\": \"Keg\",");
+         },
+         barrel,
+         {": duplicate key \"name\""}},
+        {"a key given twice in a sprite",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/resources/Sprites/Cape.sprite.json")
+                 << "{\"texture\": \"Textures/Coin\", \"texture\": \"Textures/Gear\"}";
+         },
+         "/resources/Sprites/Cape.sprite.json",
+         {": duplicate key \"texture\""}},
+        {"a key given twice in a scene's fields",
+         [&](const std::string& dir) {
+             ReplaceText(dir + "/scenes/Level_02.json", "\"_offsetPositionSpace\": 0,",
+                         "\"_offsetPositionSpace\": 0, \"_offsetPositionSpace\": 1,");
+         },
+         "/scenes/Level_02.json",
+         {": duplicate key \"_offsetPositionSpace\""}},
+        {"a space with no name",
+         [&](const std::string& dir) {
+             ReplaceText(dir + "/scenes/Level_02.json", "\"_offsetPositionSpace\": 0,",
+                         "\"_offsetPositionSpace\": 99,");
+         },
+         "/scenes/Level_02.json",
+         {"field '_offsetPositionSpace' of KORVEN.CameraFollowRotate: no value 99"}},
+        {"a space below zero",
+         [&](const std::string& dir) {
+             ReplaceText(dir + "/scenes/Level_02.json", "\"_offsetPositionSpace\": 0,",
+                         "\"_offsetPositionSpace\": -7,");
+         },
+         "/scenes/Level_02.json",
+         {"field '_offsetPositionSpace' of KORVEN.CameraFollowRotate: no value -7"}},
         {"twenty thousand levels of children",
          [&](const std::string& dir) {
              std::string deep = "{\"name\": \"Deep\"}";
