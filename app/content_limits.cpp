@@ -12,6 +12,7 @@
 #include "engine/core/scene_format.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
+#include "engine/render/surroundings.h"
 #include "runner/barrel.h"
 #include "runner/disc.h"
 #include "runner/hammer.h"
@@ -85,6 +86,15 @@ public:
             Range(o, "_reducePercentage", "Player", p->_reducePercentage, 0.0f, 100.0f, "a percentage");
             Range(o, "_rayLength", "Player", p->_rayLength, 0.0f, kMaxCoordinate,
                   "the ground probe's length");
+        }
+        if (auto* s = o.GetComponent<engine::Surroundings>()) {
+            using engine::Surroundings;
+            Range(o, "from", "Surroundings", s->from, -Surroundings::kMaxReach, Surroundings::kMaxReach,
+                  "where the islands begin");
+            if (!(s->to - s->from <= Surroundings::kMaxLength))
+                Field(o, "to", "Surroundings",
+                      Text(s->to) + " makes a stretch of " + Text(s->to - s->from) + " units from " +
+                          Text(s->from) + ", more than " + Text(Surroundings::kMaxLength));
         }
         if (auto* king = o.GetComponent<King>())
             Range(o, "_healthCounts", "King", static_cast<float>(king->_healthCounts), 0.0f, kMaxCount,

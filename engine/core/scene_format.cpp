@@ -35,6 +35,24 @@ struct FormatError {
 // hundred kilobytes could otherwise overflow the stack.
 constexpr int kMaxObjectDepth = 64;
 
+// More objects than this in one file (counting what prefab instances bring) are refused:
+// every object costs memory, and overlapping colliders cost physics time by the square.
+// The largest shipped scene holds a few hundred.
+constexpr int kMaxObjectsPerFile = 5000;
+
+// Objects in the tree under (and including) `root`.
+int TreeSize(const GameObject& root) {
+    int size = 0;
+    std::vector<const Transform*> open{root.transform()};
+    while (!open.empty()) {
+        const Transform* t = open.back();
+        open.pop_back();
+        ++size;
+        for (int i = 0; i < t->childCount(); ++i) open.push_back(t->GetChild(i));
+    }
+    return size;
+}
+
 // Levels of the tree under (and including) `root`.
 int TreeHeight(const GameObject& root) {
     int height = 0;
@@ -223,6 +241,7 @@ public:
             if (depth - 1 + TreeHeight(*prefab) > kMaxObjectDepth)
                 Fail(path, "objects nested more than " + std::to_string(kMaxObjectDepth) +
                                " deep (with prefab \"" + prefabPath + "\")");
+            CountObjects(path, TreeSize(*prefab));
             Instantiator copier;
             object = copier.Copy(*prefab);
             if (node.contains("name")) object->SetName(name);
@@ -230,6 +249,7 @@ public:
             CheckKeys(node, {"name", "id", "tag", "layer", "active", "transform", "components", "children"},
                       *this, path, "object");
             if (node.contains("name") && !node["name"].is_string()) Fail(path, "\"name\" must be a text");
+            CountObjects(path, 1);
             object = GameObject::CreateTemplate(name);
         }
         GameObject* raw = object.get();
@@ -260,6 +280,12 @@ public:
             for (const auto& child : node["children"]) ReadObject(child, path, raw, depth + 1);
         }
         return object;  // empty when attached to a parent
+    }
+
+    void CountObjects(const std::string& path, int more) {
+        _objects += more;
+        if (_objects > kMaxObjectsPerFile)
+            Fail(path, "more than " + std::to_string(kMaxObjectsPerFile) + " objects in one file");
     }
 
     void ReadOverrides(const json& list, GameObject& root, const std::string& path) {
@@ -405,6 +431,7 @@ private:
     Resources::ReadingScope _scope;
     FileContext _ctx;
     std::vector<PendingFields> _pending;
+    int _objects = 0;
 };
 
 }  // namespace

@@ -322,6 +322,26 @@ TEST_F(ContentCheck, LoaderHazardsAndValuesTheGameCannotPlayFailWithOneLineNamin
          },
          "/scenes/Level_02.json",
          {"field '_offsetPositionSpace' of KORVEN.CameraFollowRotate: no value -7"}},
+        {"a game of 2147483647 levels",
+         [](const std::string& dir) {
+             ReplaceText(dir + "/scenes/Main.json", "\"_totalLevels\": 7", "\"_totalLevels\": 2147483647");
+         },
+         "/scenes/Main.json",
+         {"field '_totalLevels' of KORVEN.LevelController: 2147483647 is more than the 999 levels"}},
+        {"islands a billion units long",
+         [&](const std::string& dir) {
+             ReplaceText(dir + level, "\"seed\": 1, \"to\": 190", "\"seed\": 1, \"to\": 1e9");
+         },
+         level,
+         {": object 'Surroundings': field 'to' of Surroundings: 1000000000 makes a stretch of"}},
+        {"twenty thousand overlapping barrels",
+         [&](const std::string& dir) {
+             Edit(dir + level, [](json& d) {
+                 for (int i = 0; i < 20000; ++i) d["objects"].push_back(json{{"prefab", "Track/Barrel"}});
+             });
+         },
+         level,
+         {": object 'Barrel': more than 5000 objects in one file"}},
         {"twenty thousand levels of children",
          [&](const std::string& dir) {
              std::string deep = "{\"name\": \"Deep\"}";
