@@ -466,8 +466,9 @@ public:
     void Save() override {
         if (!Flush(true)) return;
         int rc = sqlite::wal_checkpoint_v2(_db.get(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+        _saveFailure.clear();
         if (rc != SQLITE_OK) {
-            _failure = Format("cannot save it: {0}", sqlite::errmsg(_db.get()));
+            _saveFailure = Format("cannot save it: {0}", sqlite::errmsg(_db.get()));
             Log::Error(Format("Stored settings: cannot save '{0}' ({1})", _path, sqlite::errmsg(_db.get())));
         }
         if (_folderNeedsSync) {
@@ -476,7 +477,8 @@ public:
         }
     }
 
-    std::string WriteFailure() const override { return _failure; }
+    // Nothing is missing from the file while no change waits for it.
+    std::string WriteFailure() const override { return _pending.empty() ? _saveFailure : _failure; }
 
 private:
     struct Change {
@@ -592,7 +594,8 @@ private:
     bool _folderNeedsSync;
     bool _troubled = false;
     bool _told = false;
-    std::string _failure;
+    std::string _failure;      // why the queued changes are not in the file
+    std::string _saveFailure;  // why the last Save did not sync the file
 };
 
 std::unique_ptr<PrefsStore> InMemory(const std::string& path, const std::string& reason) {

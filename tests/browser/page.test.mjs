@@ -478,11 +478,27 @@ async function followAutopilot(page) {
   throw new Error(`the autopilot's run did not end in time; last state: ${JSON.stringify(s)}`);
 }
 
-// The phone's vibration calls, recorded and passed on to the browser's own.
+// The phone's vibration calls, recorded under the browser's rule: a call before the
+// player has touched, clicked or typed on the page is refused with a console error. The
+// rule is kept here by the page's own trusted input, since to the browser every evaluate
+// of the test counts as a touch.
 function recordVibrations() {
+  let touched = false;
+  for (const type of ["pointerdown", "touchstart", "mousedown", "keydown"])
+    addEventListener(type, (e) => { if (e.isTrusted) touched = true; }, true);
+  Object.defineProperty(navigator, "userActivation", {
+    configurable: true,
+    get: () => ({ hasBeenActive: touched, isActive: touched }),
+  });
   window.vibrations = [];
-  const vibrate = navigator.vibrate.bind(navigator);
-  navigator.vibrate = (pattern) => (window.vibrations.push(pattern), vibrate(pattern));
+  navigator.vibrate = (pattern) => {
+    if (!touched) {
+      console.error("Blocked call to navigator.vibrate because user hasn't tapped on the frame or any embedded frame yet");
+      return false;
+    }
+    window.vibrations.push(pattern);
+    return true;
+  };
 }
 
 test("?bot&fresh wins Level_01, Continue brings Level_02, and a reload shows LEVEL 2", LEVEL_LIMIT, async () => {
