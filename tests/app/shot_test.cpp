@@ -126,8 +126,8 @@ TEST(ShotCommand, APictureThatDoesNotLandFailsWithStatusFive) {
     EXPECT_GT(fs::file_size(good), 8u);
 
     fs::create_symlink("/dev/full", full);
-    const int status = Shell(std::string(CROWNRUN_BINARY) + " shot --fresh --at 0 --size 64x64 --out " +
-                             full.string() + " >/dev/null 2>&1");
+    const int status = Shell(std::string(CROWNRUN_BINARY) + " shot --content " + CROWNRUN_CONTENT_DIR +
+                             " --fresh --at 0 --size 64x64 --out " + full.string() + " >/dev/null 2>&1");
     if (status == 4) GTEST_SKIP() << "no EGL surfaceless rendering here";
     EXPECT_EQ(status, 5);
 }
