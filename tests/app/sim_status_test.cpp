@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,30 @@ TEST_F(SimStatus, SettingsCannotLiveInTheAnalyticsQueuesFile) {
     EXPECT_EQ(status, 2);
     EXPECT_NE(err.find("analytics queue"), std::string::npos) << err;
     EXPECT_TRUE(fs::is_empty(Path("store")));
+}
+
+// A store whose writes vanish (a trigger deletes them) is refused; the session plays on
+// and ends saying its settings did not reach the store, and leaves the file as it was.
+TEST_F(SimStatus, ASessionWhoseSettingsDidNotReachTheStoreEndsWithAWarning) {
+    fs::create_directories(Path("store"));
+    const std::string store = Path("store/prefs.sqlite");
+    sqlite3* db = nullptr;
+    sqlite3_open(store.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL) "
+                 "WITHOUT ROWID;"
+                 "CREATE TRIGGER eat AFTER INSERT ON prefs BEGIN DELETE FROM prefs WHERE key = NEW.key; END",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    const auto before = fs::file_size(store);
+    testing::internal::CaptureStderr();
+    int status = Sim({"--prefs", store, "--bot", "--level", "2", "--seconds", "2"});
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);  // the time ran out, as asked
+    EXPECT_NE(err.find("crownrun sim: warning: settings did not reach the store (not a settings store"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(fs::file_size(store), before);
 }
 
 TEST_F(SimStatus, TheAutopilotKeepsPlanningPastTheLastWholeFloat) {
