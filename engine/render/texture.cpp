@@ -81,6 +81,12 @@ void Texture::SetPixelDecoder(std::function<std::vector<std::uint8_t>()> decode)
 
 namespace {
 
+std::string TooLarge(int width, int height) {
+    if (width <= kMaxTextureSide && height <= kMaxTextureSide) return {};
+    return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
+           std::to_string(kMaxTextureSide) + " on a side";
+}
+
 // The file's RGBA8 pixels, or nothing with `problem` set.
 std::vector<std::uint8_t> DecodePng(const std::string& file, int width, int height, std::string& problem) {
     int w = 0, h = 0, channels = 0;
@@ -111,6 +117,10 @@ std::unique_ptr<Texture> LoadPngTexture(const std::string& file) {
                    std::string(reason ? reason : "unknown reason") + ")");
         return nullptr;
     }
+    if (std::string big = TooLarge(width, height); !big.empty()) {
+        Log::Error("Texture '" + file + "' " + big);
+        return nullptr;
+    }
     auto texture = std::make_unique<Texture>();
     texture->width = width;
     texture->height = height;
@@ -130,6 +140,7 @@ std::string CheckPngFile(const std::string& file) {
         const char* reason = stbi_failure_reason();
         return "can't be decoded (" + std::string(reason ? reason : "unknown reason") + ")";
     }
+    if (std::string big = TooLarge(width, height); !big.empty()) return big;
     std::string problem;
     (void)DecodePng(file, width, height, problem);
     return problem;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/check.h"
+#include "app/shot.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
 
@@ -254,6 +255,15 @@ TEST_F(ContentCheck, LoaderHazardsAndValuesTheGameCannotPlayFailWithOneLineNamin
          },
          barrel,
          {": prefab cycle Track/Barrel -> Track/Barrel"}},
+        {"a picture wider than any side read",
+         [](const std::string& dir) {
+             std::string error;
+             ASSERT_TRUE(crownrun::WritePngFile(dir + "/resources/Textures/Coin.png", 5000, 1,
+                                                std::vector<std::uint8_t>(5000 * 4, 255), error))
+                 << error;
+         },
+         "/resources/Textures/Coin.png",
+         {": is 5000 x 1 pixels, more than 4096 on a side"}},
         {"a sprite that names itself",
          [](const std::string& dir) {
              std::ofstream(dir + "/resources/Sprites/Coin.sprite.json") << "{\"texture\": \"Sprites/Coin\"}";
