@@ -11,6 +11,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene_format.h"
 #include "engine/core/transform.h"
+#include "engine/fx/particle_system.h"
 #include "engine/physics/collider.h"
 #include "engine/render/surroundings.h"
 #include "runner/barrel.h"
@@ -86,6 +87,14 @@ public:
             Range(o, "_reducePercentage", "Player", p->_reducePercentage, 0.0f, 100.0f, "a percentage");
             Range(o, "_rayLength", "Player", p->_rayLength, 0.0f, kMaxCoordinate,
                   "the ground probe's length");
+        }
+        if (auto* fx = o.GetComponent<engine::ParticleSystem>()) {
+            using engine::ParticleSystem;
+            const auto most = static_cast<float>(ParticleSystem::kMostParticles);
+            Range(o, "maxParticles", "ParticleSystem", static_cast<float>(fx->maxParticles), 0.0f, most,
+                  "particles kept at once");
+            Range(o, "burstCount", "ParticleSystem", static_cast<float>(fx->burstCount), 0.0f, most,
+                  "particles at the start");
         }
         if (auto* s = o.GetComponent<engine::Surroundings>()) {
             using engine::Surroundings;

@@ -264,6 +264,22 @@ TEST_F(ContentCheck, LoaderHazardsAndValuesTheGameCannotPlayFailWithOneLineNamin
          },
          "/resources/Textures/Coin.png",
          {": is 5000 x 1 pixels, more than 4096 on a side"}},
+        {"a confetti of two billion particles",
+         [](const std::string& dir) {
+             ReplaceText(dir + "/resources/Confettis/0_ConfettiBlastRainbow.prefab.json",
+                         "\"maxParticles\": 200", "\"maxParticles\": 2000000000");
+         },
+         "/resources/Confettis/0_ConfettiBlastRainbow.prefab.json",
+         {"field 'maxParticles' of ParticleSystem: 2000000000 is outside 0 to 10000"}},
+        {"a sound of a hundred voices",
+         [](const std::string& dir) {
+             std::string voices;
+             for (int i = 0; i < 100; ++i)
+                 voices += std::string(i ? "," : "") + "{\"frequency\": 440, \"length\": 0.1}";
+             std::ofstream(dir + "/resources/Sounds/Kick.sound.json") << "{\"voices\": [" + voices + "]}";
+         },
+         "/resources/Sounds/Kick.sound.json",
+         {"100 voices, more than 64"}},
         {"a sprite that names itself",
          [](const std::string& dir) {
              std::ofstream(dir + "/resources/Sprites/Coin.sprite.json") << "{\"texture\": \"Sprites/Coin\"}";
