@@ -5,39 +5,26 @@
 // agree with the load.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 
 #include "engine/core/resources.h"
 #include "engine/core/scene_format.h"
-#include "engine/core/world.h"
 #include "engine/render/material.h"
-#include "foundation/register_types.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
-std::string g_a, g_b;
+std::vector<std::string> g_files;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietLog();
-    KORVEN::RegisterGameTypes();
-    const std::string& content = fuzz::ContentCopy();
-    engine::Resources::SetContentRoot(content);
-    std::filesystem::create_directories(content + "/resources/Fuzz");
-    g_a = content + "/resources/Fuzz/A.asset.json";
-    g_b = content + "/resources/Fuzz/B.asset.json";
-    // Loaders and asset types register with the first world.
-    static engine::World world;
+    g_files = fuzz::FuzzResources({"A.asset.json", "B.asset.json"});
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::QuietLog();
-    auto parts = fuzz::Split(data, size, 2);
-    fuzz::WriteFile(g_a, parts[0]);
-    fuzz::WriteFile(g_b, parts.size() > 1 ? parts[1] : "");
-    engine::Resources::Clear();
-    std::string error = engine::CheckContentFile(g_a);
+    fuzz::WriteParts(data, size, g_files);
+    std::string error = engine::CheckContentFile(g_files[0]);
     engine::Resources::Clear();
     engine::Asset* asset = engine::Resources::LoadAsset("Fuzz/A");
     if ((asset != nullptr) != error.empty()) __builtin_trap();  // the check and the load agree

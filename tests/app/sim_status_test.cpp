@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
+#include "support/stores.h"
 
 namespace {
 
@@ -166,14 +166,7 @@ TEST_F(SimStatus, SettingsCannotLiveInTheAnalyticsQueuesFile) {
 TEST_F(SimStatus, ASessionWhoseSettingsDidNotReachTheStoreEndsWithAWarning) {
     fs::create_directories(Path("store"));
     const std::string store = Path("store/prefs.sqlite");
-    sqlite3* db = nullptr;
-    sqlite3_open(store.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL) "
-                 "WITHOUT ROWID;"
-                 "CREATE TRIGGER eat AFTER INSERT ON prefs BEGIN DELETE FROM prefs WHERE key = NEW.key; END",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    test_support::MakeStoreThatEatsWrites(store);
     const auto before = fs::file_size(store);
     testing::internal::CaptureStderr();
     int status = Sim({"--prefs", store, "--bot", "--level", "2", "--seconds", "2"});

@@ -6,12 +6,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "support/game_fixture.h"
+#include "support/stores.h"
 
 using namespace engine;
 
@@ -84,14 +84,7 @@ TEST(Trace, PrefsLinesSayWhenAWriteDidNotReachTheStore) {
     std::string folder = testing::TempDir() + "/trace_prefs_" + std::to_string(::getpid());
     std::filesystem::create_directories(folder);
     const std::string eaten = folder + "/eaten.sqlite", good = folder + "/good.sqlite";
-    sqlite3* db = nullptr;
-    sqlite3_open(eaten.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL) "
-                 "WITHOUT ROWID;"
-                 "CREATE TRIGGER eat AFTER INSERT ON prefs BEGIN DELETE FROM prefs WHERE key = NEW.key; END",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    test_support::MakeStoreThatEatsWrites(eaten);
     for (const std::string& store : {eaten, good}) {
         SCOPED_TRACE(store);
         LogCapture quiet;
