@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
+#include "engine/prefs/prefs.h"
 #include "support/stores.h"
 
 namespace {
@@ -176,6 +177,37 @@ TEST_F(SimStatus, ASessionWhoseSettingsDidNotReachTheStoreEndsWithAWarning) {
               std::string::npos)
         << err;
     EXPECT_EQ(fs::file_size(store), before);
+}
+
+// A full disk at start-up is trouble, not damage: the session plays from the stored
+// progress, says the settings did not reach the store, and the file keeps that progress
+// for the next session once there is room.
+TEST_F(SimStatus, AFullDiskAtStartUpKeepsTheProgress) {
+    test_support::SmallDisk disk(Path("disk"));
+    if (!disk.mounted()) GTEST_SKIP() << "can't mount a small tmpfs here (needs root)";
+    const std::string store = Path("disk/prefs.sqlite");
+    {
+        auto prefs = engine::OpenSqlitePrefsStore(store);
+        prefs->SetInt("LevelIndex", 3);
+        prefs->SetInt("Coins", 169);
+        prefs->Save();
+    }
+    disk.Fill(0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = Sim({"--prefs", store, "--bot", "--levels", "1"});
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.rfind("Level_04  won", 0), 0u) << "played from the stored level: " << out;
+    EXPECT_NE(err.find("crownrun sim: warning: settings did not reach the store"), std::string::npos) << err;
+    EXPECT_EQ(err.find("moved it"), std::string::npos) << err;
+    disk.Free();
+    EXPECT_FALSE(fs::exists(store + ".corrupt-1"));
+    engine::LogCapture quiet;
+    auto prefs = engine::OpenSqlitePrefsStore(store);
+    EXPECT_EQ(prefs->GetInt("LevelIndex"), 3);
+    EXPECT_EQ(prefs->GetInt("Coins"), 169);
 }
 
 TEST_F(SimStatus, TheAutopilotKeepsPlanningPastTheLastWholeFloat) {

@@ -1,8 +1,34 @@
 #include "support/stores.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace test_support {
+
+namespace fs = std::filesystem;
+
+SmallDisk::SmallDisk(const std::string& where) : _where(where) {
+    fs::create_directories(where);
+    _mounted = geteuid() == 0 &&
+               std::system(("mount -t tmpfs -o size=256k tmpfs '" + where + "' 2>/dev/null").c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+    if (_mounted) (void)!std::system(("umount '" + _where + "'").c_str());
+}
+
+void SmallDisk::Fill(std::size_t spare) {
+    std::ofstream out(_where + "/filler", std::ios::binary);
+    std::string block(1024, 'f');
+    while (fs::space(_where).available > spare + block.size())
+        out.write(block.data(), block.size()), out.flush();
+}
+
+void SmallDisk::Free() { fs::remove(_where + "/filler"); }
 
 void MakeStoreThatEatsWrites(const std::string& path) {
     sqlite3* db = nullptr;

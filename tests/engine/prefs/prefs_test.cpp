@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "support/stores.h"
 
 namespace {
 
@@ -626,40 +627,9 @@ INSTANTIATE_TEST_SUITE_P(Locks, SqlitePrefsStoreLockTest,
                          testing::Values(LockCase{"WriteLock", false}, LockCase{"ExclusiveLock", true}),
                          [](const testing::TestParamInfo<LockCase>& info) { return info.param.name; });
 
-// A small file system of its own, so filling it touches nothing else; only root may
-// mount one.
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::string& where) : _where(where) {
-        fs::create_directories(where);
-        _mounted =
-            geteuid() == 0 &&
-            std::system(("mount -t tmpfs -o size=256k tmpfs '" + where + "' 2>/dev/null").c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (_mounted) (void)!std::system(("umount '" + _where + "'").c_str());
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    [[nodiscard]] bool mounted() const { return _mounted; }
-
-    // Fills what is free, leaving `spare` bytes.
-    void Fill(size_t spare) {
-        std::ofstream out(_where + "/filler", std::ios::binary);
-        std::string block(1024, 'f');
-        while (fs::space(_where).available > spare + block.size())
-            out.write(block.data(), block.size()), out.flush();
-    }
-    void Free() { fs::remove(_where + "/filler"); }
-
-private:
-    std::string _where;
-    bool _mounted = false;
-};
-
 TEST(SqlitePrefsStoreFullDisk, AtStartUpKeepsTheFilePlaysFromItAndWritesOnceThereIsRoom) {
     TempFolder folder;
-    SmallDisk disk(folder / "disk");
+    test_support::SmallDisk disk(folder / "disk");
     if (!disk.mounted()) GTEST_SKIP() << "can't mount a small tmpfs here (needs root)";
     std::string path = folder / "disk/prefs.sqlite";
     MakeProgress(path);
@@ -686,7 +656,7 @@ TEST(SqlitePrefsStoreFullDisk, AtStartUpKeepsTheFilePlaysFromItAndWritesOnceTher
 
 TEST(SqlitePrefsStoreFullDisk, DuringPlayKeepsTheChangeAndWritesItWhenThereIsRoom) {
     TempFolder folder;
-    SmallDisk disk(folder / "disk");
+    test_support::SmallDisk disk(folder / "disk");
     if (!disk.mounted()) GTEST_SKIP() << "can't mount a small tmpfs here (needs root)";
     std::string path = folder / "disk/prefs.sqlite";
     MakeProgress(path);
