@@ -1,7 +1,8 @@
-// The autopilot's look ahead on small tracks: a hazard of each kind stands in the
+// The autopilot's look ahead on small tracks: a hazard of each kind (one of them a kind
+// made up here, known to the planner only by what it says of itself) stands in the
 // runner's lane and the planned route must take the runner clear of where it hurts (for
-// the saw blade, of where the blade is when the runner gets there). With the hazard
-// left out the same runner keeps straight on, so each case shows the planner saw it.
+// the saw blade, of where the blade is when the runner gets there). With the hazard left
+// out the same runner keeps straight on, so each case shows the planner saw it.
 #include "app/route_planner.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "runner/barrel.h"
 #include "runner/disc.h"
 #include "runner/hammer.h"
+#include "runner/hazard.h"
 #include "runner/obstacle_collision.h"
 #include "support/runner_fixture.h"
 
@@ -47,6 +49,21 @@ ObstacleCollision* Volume(Transform& parent, const Vector3& at, int damage) {
     volume->_damageAmount = damage;
     return volume;
 }
+
+// A kind the planner has never heard of: it says where it hurts, and that is enough.
+class TestSweeper : public Behaviour, public Hazard {
+public:
+    DangerReach DangerOf(const GameObject& volume, const RunnerBody& runner, DangerArea& out) const override {
+        Vector3 p = volume.transform()->position();
+        out.shape = DangerArea::Shape::Strip;
+        out.x0 = p.x - 1.0f - runner.radius;
+        out.x1 = p.x + 1.0f + runner.radius;
+        out.z0 = p.z - 0.5f - runner.radius;
+        out.z1 = p.z + 0.5f + runner.radius;
+        out.damage = 5;
+        return DangerReach::Somewhere;
+    }
+};
 
 // Each builder puts one hazard in the middle lane at z = `z` and returns the |x| below
 // which a runner standing there at the time it passes would be hurt.
@@ -110,6 +127,17 @@ const HazardCase kCases[] = {
          Transform* t = blade->transform();
          return std::function<float()>([t] { return std::fabs(t->position().x) + 0.5f + kRunnerRadius; });
      }},
+    {"AKindOfItsOwn", kAt,
+     [](RunnerFixture& f) {
+         GameObject* piece = f.Make("Sweeper");
+         piece->transform()->SetPosition(Vector3(0.0f, 1.0f, kAt));
+         GameObject* volume = GameObject::Create("Volume", *piece->transform());
+         auto* sphere = volume->AddComponent<SphereCollider>();
+         sphere->SetIsTrigger(true);
+         volume->AddComponent<ObstacleCollision>();
+         piece->AddComponent<TestSweeper>();
+         return Fixed(1.0f + kRunnerRadius);
+     }},
 };
 
 class PlannerAvoids : public ::testing::TestWithParam<HazardCase> {};
@@ -152,5 +180,25 @@ TEST_P(PlannerAvoids, TheRouteStepsAsideOfTheHazard) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PlannerAvoids, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A volume whose shape nothing can place (no piece owns it, and it has no box) is not
+// passed over in silence: the planner says which, and the route cannot count on it.
+TEST(PlannerAvoids, AVolumeItCannotPlaceIsNamed) {
+    RunnerFixture f;
+    GameObject* odd = f.Make("OddVolume");
+    odd->transform()->SetPosition(Vector3(0.0f, 1.0f, kAt));
+    odd->AddComponent<SphereCollider>()->SetIsTrigger(true);
+    odd->AddComponent<ObstacleCollision>()->_damageAmount = 5;
+    GameObject* wall = f.Make("Wall");
+    wall->transform()->SetPosition(Vector3(0.0f, 1.0f, kAt + 10.0f));
+    Volume(*wall->transform(), Vector3(0.0f), 5);
+    f.Frame(kFrame);
+    LogCapture log;
+    RoutePlanner planner;
+    planner.Survey();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "OddVolume")) << "the warning names the object";
+    ASSERT_EQ(planner.unplaced().size(), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "the box volume it can place raises nothing";
+}
 
 }  // namespace
