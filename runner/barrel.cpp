@@ -37,4 +37,8 @@ DangerReach Barrel::DangerOf(const engine::GameObject& volume, const RunnerBody&
     return DangerReach::Somewhere;
 }
 
-void Barrel::Describe(engine::TypeBuilder<Barrel>& t) { t.Field("_damageAmount", &Barrel::_damageAmount); }
+void Barrel::Describe(engine::TypeBuilder<Barrel>& t) {
+    t.Field("_damageAmount", &Barrel::_damageAmount)
+        .Range(0.0, kMostDamage, "counts taken on a hit")
+        .NeedsBelow<ObstacleCollision>("an ObstacleCollision below it");
+}

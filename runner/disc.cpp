@@ -63,6 +63,8 @@ void Disc::Return() { SlideTo(_initialPos, "Move"); }
 
 void Disc::Describe(engine::TypeBuilder<Disc>& t) {
     t.Field("_damageAmount", &Disc::_damageAmount)
+        .Range(0.0, kMostDamage, "counts taken on a hit")
+        .NeedsBelow<ObstacleCollision>("an ObstacleCollision below it")
         .Method("Rotation", &Disc::Rotation)
         .Method("Move", &Disc::Move)
         .Method("Return", &Disc::Return);

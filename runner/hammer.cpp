@@ -82,6 +82,9 @@ DangerReach Hammer::DangerOf(const engine::GameObject& volume, const RunnerBody&
 
 void Hammer::Describe(engine::TypeBuilder<Hammer>& t) {
     t.Field("_damageAmount", &Hammer::_damageAmount)
+        .Range(0.0, kMostDamage, "counts taken on a hit")
+        .NeedsBelow<ObstacleCollision>("an ObstacleCollision below it")
+        .NeedsBelow<engine::CapsuleCollider>("a CapsuleCollider on its swinging part")
         .Method("Attack", &Hammer::Attack)
         .Method("ReturnToDefault", &Hammer::ReturnToDefault);
 }

@@ -13,6 +13,9 @@ class GameObject;
 class Transform;
 }  // namespace engine
 
+/// Largest damage a hazard may deal: as large as the largest count a runner may hold.
+inline constexpr float kMostDamage = 1000000.0f;
+
 /// The runner as the planner counts it: how wide, how tall, and how far from an edge a
 /// touch or a miss is sure.
 struct RunnerBody {

@@ -27,5 +27,6 @@ DangerReach ObstacleCollision::Danger(const RunnerBody& runner, DangerArea& out)
 
 void ObstacleCollision::Describe(engine::TypeBuilder<ObstacleCollision>& t) {
     t.Field("_damageAmount", &ObstacleCollision::_damageAmount)
+        .Range(0.0, kMostDamage, "counts taken on a hit")
         .Method("AssignDamageAmount", &ObstacleCollision::AssignDamageAmount);
 }

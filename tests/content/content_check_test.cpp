@@ -89,6 +89,28 @@ TEST_F(ContentCheck, ABrokenCopyFailsNamingFileObjectAndField) {
          },
          "/scenes/Main.json: object 'GameController': field '_fightingClips' of KORVEN.GameController: "
          "empty"},
+        {"a saw disc whose blade hurts nobody",
+         [](const std::string& dir) {
+             Edit(dir + "/resources/Track/Disc.prefab.json", [](json& d) {
+                 json& blade = ObjectNamed(d["children"], "Blade");
+                 json kept = json::array();
+                 for (json& c : blade["components"])
+                     if (c["type"] != "ObstacleCollision") kept.push_back(c);
+                 blade["components"] = kept;
+             });
+         },
+         "/scenes/Level_01.json: object 'Run/Disc': a Disc needs an ObstacleCollision below it"},
+        {"a hammer with nothing to swing",
+         [](const std::string& dir) {
+             Edit(dir + "/resources/Track/Hammer.prefab.json", [](json& d) {
+                 json& arm = ObjectNamed(d["children"], "Arm");
+                 json kept = json::array();
+                 for (json& c : arm["components"])
+                     if (c["type"] != "CapsuleCollider") kept.push_back(c);
+                 arm["components"] = kept;
+             });
+         },
+         "/scenes/Level_01.json: object 'Run/Hammer': a Hammer needs a CapsuleCollider on its swinging part"},
         {"too few boss counts",
          [](const std::string& dir) {
              Edit(dir + "/scenes/Level_03.json", [](json& d) {
