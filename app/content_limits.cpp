@@ -15,6 +15,8 @@
 #include "engine/core/type_registry.h"
 #include "engine/fx/particle_system.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh_library.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/surroundings.h"
 #include "runner/hazard.h"
 #include "runner/player.h"
@@ -81,6 +83,11 @@ public:
             if (capsule->height() < 0.0f)
                 Field(o, "height", "CapsuleCollider", Text(capsule->height()) + ": must not be below 0");
         }
+        if (auto* r = o.GetComponent<engine::MeshRenderer>();
+            r && !r->mesh().empty() && !engine::MeshLibrary::Knows(r->mesh()))
+            Field(
+                o, "mesh", "MeshRenderer",
+                "'" + r->mesh() + "' is no mesh kind the engine or the game defines; it would draw as a box");
         if (auto* p = o.GetComponent<Player>()) {
             Range(o, "_forwardSpeed", "Player", p->_forwardSpeed, 0.0f, kMaxSpeed, "units a second");
             Range(o, "_horizontalSpeed", "Player", p->_horizontalSpeed, 0.0f, kMaxSpeed, "units a second");

@@ -1,6 +1,5 @@
 #include "foundation/register_types.h"
 
-#include "engine/core/type_builder.h"
 #include "camera/billboard.h"
 #include "camera/camera_follow_rotate.h"
 #include "combat/arrow.h"
@@ -10,9 +9,16 @@
 #include "combat/castle_trigger.h"
 #include "combat/king.h"
 #include "engine/core/application.h"
+#include "engine/core/type_builder.h"
 #include "feedback/coin_counter.h"
 #include "feedback/tap_tap.h"
 #include "feedback/victory_reward.h"
+#include "flow/game_controller.h"
+#include "flow/level_controller.h"
+#include "flow/level_manager.h"
+#include "flow/time_manager.h"
+#include "foundation/game_meshes.h"
+#include "foundation/game_settings.h"
 #include "runner/barrel.h"
 #include "runner/color_trigger.h"
 #include "runner/disc.h"
@@ -25,11 +31,6 @@
 #include "runner/player.h"
 #include "runner/plus1.h"
 #include "runner/ragdoll.h"
-#include "flow/game_controller.h"
-#include "flow/level_controller.h"
-#include "flow/level_manager.h"
-#include "flow/time_manager.h"
-#include "foundation/game_settings.h"
 #include "services/ad_handler.h"
 #include "services/ad_manager.h"
 #include "services/korven_analytics.h"
@@ -43,6 +44,7 @@ void RegisterGameTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    RegisterGameMeshes();
     RegisterUtilitiesTypes();
     engine::RegisterType<TimeManager, engine::Behaviour>("TimeManager");
     engine::RegisterType<GameController, engine::Behaviour>("KORVEN.GameController");

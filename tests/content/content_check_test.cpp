@@ -451,6 +451,13 @@ TEST_F(ContentCheck, LoaderHazardsAndValuesTheGameCannotPlayFailWithOneLineNamin
          },
          "/resources/Figures/Player.prefab.json",
          {": object 'Player': field '_forwardSpeed' of Player: 1000000 is outside 0 to 1000"}},
+        {"a mesh nothing defines",
+         [&](const std::string& dir) {
+             ReplaceText(dir + "/resources/Track/Disc.prefab.json", "\"mesh\": \"disc\"",
+                         "\"mesh\": \"dics\"");
+         },
+         "/resources/Track/Disc.prefab.json",
+         {": object 'Disc/Blade': field 'mesh' of MeshRenderer: 'dics' is no mesh kind"}},
         {"a damage below zero",
          [&](const std::string& dir) {
              Edit(dir + barrel, [](json& d) { d["components"][0]["fields"]["_damageAmount"] = -5; });
