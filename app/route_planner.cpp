@@ -20,10 +20,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "runner/color_trigger.h"
 #include "runner/hazard.h"
-#include "runner/high_jump.h"
 #include "runner/in_active.h"
-#include "runner/jump_ramp.h"
-#include "runner/player.h"
+#include "runner/launcher.h"
+#include "runner/player.h"  // boss_trigger.h holds a Ref of it
 
 namespace crownrun {
 namespace {
@@ -37,10 +36,6 @@ constexpr float kRunnerHeight = 2.0f;
 constexpr float kSure = 0.25f;
 // Share of the sideways speed the plan counts on: the steering needs a moment to turn.
 constexpr float kReachShare = 0.8f;
-// Flight lengths of the two jumps in units of track: a low jump lifts the runner by 6
-// units a second, a high jump by 20 with a pull down early in its clip.
-constexpr float kLowJumpFlight = 8.5f;
-constexpr float kHighJumpFlight = 17.0f;
 constexpr float kHorizon = 70.0f;
 // Rows are at least this far apart: enough run for the runner to move one lane sideways.
 constexpr float kRowSpacing = 0.85f;
@@ -76,8 +71,7 @@ struct TrackComponents {
     std::vector<InActive*> pickups;
     std::vector<ColorTrigger*> gates;
     std::vector<DamageVolume*> volumes;
-    std::vector<JumpRamp*> ramps;
-    std::vector<::HighJump*> highJumps;
+    std::vector<Launcher*> launchers;
     std::vector<engine::BoxCollider*> boxes;
     std::vector<BossSet*> bossSets;
     std::vector<CastleTrigger*> castles;
@@ -110,11 +104,10 @@ private:
         each(pickups, 1u << 0);
         each(gates, 1u << 1);
         each(volumes, 1u << 2);
-        each(ramps, 1u << 3);
-        each(highJumps, 1u << 4);
-        each(boxes, 1u << 5);
-        each(bossSets, 1u << 6);
-        each(castles, 1u << 7);
+        each(launchers, 1u << 3);
+        each(boxes, 1u << 4);
+        each(bossSets, 1u << 5);
+        each(castles, 1u << 6);
     }
     unsigned ListsOf(engine::Component& c) {
         unsigned lists = 0;
@@ -197,14 +190,13 @@ void RoutePlanner::Survey() {
             }
         }
     }
-    auto addRamp = [this](engine::Component& c, bool high) {
-        auto* box = c.GetComponent<engine::BoxCollider>();
-        if (!box) return;
+    for (Launcher* l : track.launchers) {
+        auto* c = dynamic_cast<engine::Component*>(l);
+        auto* box = c ? c->GetComponent<engine::BoxCollider>() : nullptr;
+        if (!box) continue;
         WorldBounds b = BoundsOf(*box);
-        _ramps.push_back({b.min.x, b.max.x, b.min.z, high});
-    };
-    for (JumpRamp* r : track.ramps) addRamp(*r, false);
-    for (::HighJump* r : track.highJumps) addRamp(*r, true);
+        _ramps.push_back({b.min.x, b.max.x, b.min.z, l->FlightLength()});
+    }
     for (engine::BoxCollider* box : track.boxes) {
         if (box->isTrigger() || !box->gameObject()->CompareTag("Ground")) continue;
         WorldBounds b = BoundsOf(*box);
@@ -456,7 +448,7 @@ void RoutePlanner::Plan(const RunnerState& runner) {
             float d = x < r.x0 ? r.x0 - x : x > r.x1 ? x - r.x1 : 0.0f;
             int t = touch(d, kRunnerRadius);
             if (t < 0) return out;
-            if (t > 0) out.flight = std::max(out.flight, r.high ? kHighJumpFlight : kLowJumpFlight);
+            if (t > 0) out.flight = std::max(out.flight, r.flight);
         }
         for (int i : row.gates) {
             const Gate& g = _gates[static_cast<std::size_t>(i)];

@@ -21,7 +21,6 @@ namespace engine {
 class Transform;
 class GameObject;
 }  // namespace engine
-class Player;
 class DamageVolume;
 
 namespace crownrun {
@@ -84,7 +83,7 @@ private:
     };
     struct Ramp {
         float x0, x1, z;
-        bool high;
+        float flight;
     };
     struct Ground {
         float x0, x1, z0, z1;
