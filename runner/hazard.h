@@ -65,6 +65,13 @@ public:
     [[nodiscard]] virtual DangerReach Danger(const RunnerBody& runner, DangerArea& out) const = 0;
 };
 
+/// Where the capsule collider on `volume` can hurt while its object swings about its z
+/// axis from `fromAngle` to `toAngle` degrees (fromAngle below toAngle), swept in steps of
+/// 5: a strip over every x it reaches below the runner's head, as deep as the capsule. A
+/// swinging hazard's DangerOf is this call; Unknown without a capsule.
+[[nodiscard]] DangerReach SwingDanger(const engine::GameObject& volume, const RunnerBody& runner,
+                                      float fromAngle, float toAngle, int damage, DangerArea& out);
+
 /// A box collider's corners in world space, as a box along the axes.
 struct WorldBounds {
     engine::Vector3 min;
