@@ -4,9 +4,12 @@
 // screen through the display-less renderer (EGL surfaceless) into a PNG file: FILE.png
 // for one moment, FILE-1.png, FILE-2.png ... in the order of the --at options for several.
 // Unless told otherwise the session keeps playing (--levels) until the last moment, and
-// stops right after it.
+// stops right after it. --sheet FROM:TO:N instead pictures N moments from FROM to TO
+// (evenly spaced, both ends included) tiled in time order into the one --out file, so a
+// whole moment of the game can be looked at at once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@ struct ShotOptions {
     int width = 540;
     int height = 960;
     std::string out = "shot.png";
+    bool sheet = false;  // `at` tiled into one picture, in time order
+    int columns = 0;     // of the sheet
 };
 
 struct ShotParseResult {
@@ -31,6 +36,13 @@ struct ShotParseResult {
 /// The file of the `index`-th moment (from 0) of `count`.
 [[nodiscard]] std::string ShotFileName(const std::string& out, std::size_t index, std::size_t count);
 [[nodiscard]] std::string ShotHelp();
+
+/// Tiles `count` pictures of `width` x `height` RGBA pixels (in `tiles`, one after the
+/// other) `columns` to a row, each shrunk by the whole factor `shrink` (averaged), with a
+/// dark line between tiles; unfilled tiles of the last row stay dark.
+[[nodiscard]] std::vector<std::uint8_t> TileSheet(const std::vector<std::uint8_t>& tiles, int count,
+                                                  int width, int height, int columns, int shrink,
+                                                  int& sheetWidth, int& sheetHeight);
 
 /// `crownrun shot` with its arguments; returns the exit status: 0 every picture written,
 /// 1 the session ended before a moment, 2 bad arguments, 3 content that does not load,

@@ -74,10 +74,60 @@ TEST(ShotOptions, BadArgumentsGiveOneClearError) {
         {{"--at", "5", "--seconds", "2"}, "--seconds ends the session before the last --at"},
         {{"--at", "1", "--bogus"}, "unknown option '--bogus'"},
         {{"--at", "1", "--bot", "--input", "x.txt"}, "--bot and --input can't be used together"},
+        {{"--sheet", "3:1:4"}, "--sheet needs FROM:TO:N"},
+        {{"--sheet", "1:3:1"}, "N pictures from 2 to 64"},
+        {{"--sheet", "1:3:65"}, "not '1:3:65'"},
+        {{"--sheet", "1:3"}, "not '1:3'"},
+        {{"--sheet", "1:3:4x"}, "not '1:3:4x'"},
+        {{"--sheet", "1:3:4", "--sheet", "1:3:4"}, "give --sheet once"},
+        {{"--sheet", "1:3:4", "--at", "2"}, "give --at or --sheet, not both"},
     };
     for (const Case& c : cases) {
         ShotParseResult r = ParseShotOptions(c.args);
         EXPECT_NE(r.error.find(c.says), std::string::npos) << "got: " << r.error;
+    }
+}
+
+TEST(ShotOptions, ASheetSpreadsItsPicturesEvenlyOverBothEnds) {
+    ShotParseResult r = ParseShotOptions({"--sheet", "10:12:5", "--size", "540x960", "--out", "moment.png"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.sheet);
+    EXPECT_EQ(r.options.at, (std::vector<double>{10.0, 10.5, 11.0, 11.5, 12.0}));
+    EXPECT_EQ(r.options.columns, 3) << "portrait pictures sit more to a row than they have rows";
+    EXPECT_DOUBLE_EQ(r.options.sim.seconds, 13.0);
+}
+
+TEST(ShotOptions, ASheetTilesInReadingOrderAndAveragesWhenItShrinks) {
+    // Three 4x2 tiles, each one flat colour: tile t is (10t+10, 20t, 255-t, 255).
+    const int w = 4, h = 2;
+    std::vector<std::uint8_t> tiles;
+    for (int t = 0; t < 3; ++t)
+        for (int i = 0; i < w * h; ++i) {
+            // a checker of +-4 around the tile's colour, which shrinking averages away
+            const int wobble = (i % 2 == (i / w) % 2) ? 4 : -4;
+            tiles.insert(tiles.end(),
+                         {static_cast<std::uint8_t>(10 * t + 10 + wobble),
+                          static_cast<std::uint8_t>(20 * t + 10), static_cast<std::uint8_t>(255 - t), 255});
+        }
+    int sw = 0, sh = 0;
+    const std::vector<std::uint8_t> sheet = TileSheet(tiles, 3, w, h, 2, 2, sw, sh);
+    // two 2x1 tiles to a row, a 2-pixel line between: 6 x 4, the last tile's place dark
+    ASSERT_EQ(sw, 6);
+    ASSERT_EQ(sh, 4);
+    ASSERT_EQ(sheet.size(), 6u * 4u * 4u);
+    auto at = [&](int x, int y) { return &sheet[(static_cast<std::size_t>(y) * sw + x) * 4]; };
+    struct Where {
+        int x, y, tile;
+    };
+    for (Where p :
+         {Where{0, 0, 0}, Where{1, 0, 0}, Where{4, 0, 1}, Where{5, 0, 1}, Where{0, 3, 2}, Where{1, 3, 2}}) {
+        EXPECT_EQ(at(p.x, p.y)[0], 10 * p.tile + 10) << p.x << "," << p.y;
+        EXPECT_EQ(at(p.x, p.y)[1], 20 * p.tile + 10) << p.x << "," << p.y;
+        EXPECT_EQ(at(p.x, p.y)[2], 255 - p.tile) << p.x << "," << p.y;
+    }
+    for (Where p : {Where{2, 0, 0}, Where{3, 0, 0}, Where{0, 1, 0}, Where{0, 2, 0}, Where{4, 3, 0}}) {
+        EXPECT_EQ(at(p.x, p.y)[0], 0) << "dark at " << p.x << "," << p.y;
+        EXPECT_EQ(at(p.x, p.y)[3], 255) << "and opaque";
     }
 }
 
