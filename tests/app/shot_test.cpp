@@ -22,6 +22,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/surface.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
@@ -296,18 +297,26 @@ TEST_F(LevelShot, AFewSecondsIntoARunTheTrackThePlayerWithItsBadgeAndTheHudShow)
     EXPECT_TRUE(checked);
 }
 
-void CheckTheVictory(KORVEN::GameController& game, const Picture& picture) {
+void CheckTheVictory(LevelShot& t, KORVEN::GameController& game, const Picture& picture) {
     KORVEN::GameController* gc = &game;
     EXPECT_TRUE(gc->_isPlayerWin) << "the bot wins Level_01";
     engine::GameObject* panel = gc->_victoryPanel.get();
     engine::GameObject* button = gc->_continue.get();
     ASSERT_TRUE(panel && button);
     ASSERT_TRUE(button->activeInHierarchy());
-    // The panel tints the whole picture with its green (beside the unlock panel at its middle).
-    for (Vector2 p : {Vector2(100, 1500), Vector2(980, 1300), Vector2(150, 1000)}) {
-        const Vector3 c = picture.At(p);
-        EXPECT_GT(c.g, c.r) << p.x << ", " << p.y;
-        EXPECT_GT(c.g, c.b) << p.x << ", " << p.y;
+    // No tint over the scene: the track beside the winner shows in its own colour.
+    Player* winner = engine::FindObjectOfType<Player>(true);
+    ASSERT_NE(winner, nullptr);
+    engine::RaycastHit hit;
+    const Vector3 beside = winner->transform()->position() + Vector3(1.5f, 1.0f, 3.0f);
+    ASSERT_TRUE(engine::Physics::Raycast(beside, -engine::kUp, hit, 5.0f,
+                                         engine::Physics::kDefaultRaycastLayers,
+                                         engine::QueryTriggerInteraction::Ignore));
+    if (auto* ground = hit.transform()->GetComponent<engine::MeshRenderer>()) {
+        Vector2 at;
+        ASSERT_TRUE(t.ToScreen(hit.point, at));
+        EXPECT_GT(picture.Match(at, ground->color(), 12.0f, true), 0.99f)
+            << "the track at " << at.x << ", " << at.y;
     }
     // The button in its own colour, its caption in white on it.
     auto* buttonRect = dynamic_cast<engine::RectTransform*>(button->transform());
@@ -337,10 +346,102 @@ TEST_F(LevelShot, AfterTheVictoryThePanelAndItsContinueButtonShow) {
         KORVEN::GameController* gc = engine::FindObjectOfType<KORVEN::GameController>();
         if (!gc || !gc->_isGameOver) return true;
         checked = true;
-        CheckTheVictory(*gc, Draw(world));
+        CheckTheVictory(*this, *gc, Draw(world));
         return false;
     });
     EXPECT_TRUE(checked);
+}
+
+// WCAG's relative luminance of a colour as stored in a picture (sRGB).
+float Luminance(const Vector3& c) {
+    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.x) + 0.7152f * lin(c.y) + 0.0722f * lin(c.z);
+}
+
+// Checked on every drawn frame of the victory: the winner in view and uncovered, the
+// unlock's progress legible.
+void CheckTheWinnerAndTheReward(LevelShot& t, const Picture& picture, double since) {
+    Player* winner = engine::FindObjectOfType<Player>(true);
+    ASSERT_NE(winner, nullptr);
+    const Vector3 feet = winner->transform()->position();
+    // The figure's box on the screen, from its feet to the top of its badge.
+    Rect figure{};
+    bool first = true;
+    for (const Vector3 corner : {Vector3(-0.4f, 0.0f, 0.0f), Vector3(0.4f, 0.0f, 0.0f),
+                                 Vector3(-0.4f, 2.0f, 0.0f), Vector3(0.4f, 2.0f, 0.0f)}) {
+        Vector2 at;
+        ASSERT_TRUE(t.ToScreen(feet + corner, at)) << since << " s: the winner is in front of the camera";
+        if (first) figure = Rect{at.x, at.y, 0.0f, 0.0f};
+        const float xMin = std::min(figure.xMin(), at.x), yMin = std::min(figure.yMin(), at.y);
+        const float xMax = std::max(figure.xMax(), at.x), yMax = std::max(figure.yMax(), at.y);
+        figure = Rect{xMin, yMin, xMax - xMin, yMax - yMin};
+        first = false;
+    }
+    const float w = static_cast<float>(engine::Screen::width()),
+                h = static_cast<float>(engine::Screen::height());
+    EXPECT_TRUE(figure.xMin() >= 0.0f && figure.xMax() <= w && figure.yMin() >= 0.0f && figure.yMax() <= h)
+        << since << " s: the winner is on the screen";
+    // Nothing of the screen's UI lies on it: no panel, picture or label (the coins fly past).
+    for (engine::Graphic* g : engine::FindObjectsOfType<engine::Graphic>()) {
+        auto* canvas = g->gameObject()->GetComponentInParent<engine::Canvas>();
+        if (!canvas || canvas->renderMode() != engine::Canvas::RenderMode::ScreenSpaceOverlay) continue;
+        if (g->gameObject()->name() == "CoinTemplate(Clone)") continue;
+        auto* label = dynamic_cast<engine::Label*>(g);
+        if (label ? label->text().empty() : g->drawnColor().a <= 0.02f) continue;
+        const Rect r = g->rectTransform()->ScreenRectangle();
+        const bool overlaps = r.xMin() < figure.xMax() && r.xMax() > figure.xMin() &&
+                              r.yMin() < figure.yMax() && r.yMax() > figure.yMin();
+        EXPECT_FALSE(overlaps) << since << " s: " << g->gameObject()->name() << " covers the winner";
+    }
+    Vector2 chest;
+    ASSERT_TRUE(t.ToScreen(feet + Vector3(0.0f, 1.1f, 0.0f), chest));
+    EXPECT_GT(picture.Match(chest, winner->_skinMR->color(), 20.0f, true), 0.99f)
+        << since << " s: the winner's body in its colour";
+    // The progress label against what lies behind it: 4.5 to 1 at least.
+    engine::GameObject* progress = engine::FindGameObject("ProgressText");
+    ASSERT_NE(progress, nullptr);
+    auto* label = progress->GetComponent<engine::Label>();
+    ASSERT_NE(label, nullptr);
+    if (label->text().empty()) return;  // the fill has not begun
+    const Color text = label->drawnColor();
+    const Vector3 ink(text.r, text.g, text.b);
+    const Rect r = label->rectTransform()->ScreenRectangle();
+    // What lies behind it, read at both ends of its rectangle, beyond the centred text.
+    std::vector<float> behind;
+    const float step = w / Picture::kWidth;
+    for (float y = r.yMin() + step * 0.5f; y < r.yMax(); y += step)
+        for (float x :
+             {r.xMin() + step * 0.5f, r.xMin() + step * 1.5f, r.xMax() - step * 1.5f, r.xMax() - step * 0.5f})
+            behind.push_back(Luminance(picture.At({x, y})));
+    ASSERT_FALSE(behind.empty());
+    // The brightest of what lies behind light text, the darkest behind dark text.
+    const float inkL = Luminance(ink);
+    const float back = inkL > 0.5f ? *std::max_element(behind.begin(), behind.end())
+                                   : *std::min_element(behind.begin(), behind.end());
+    const float ratio = (std::max(inkL, back) + 0.05f) / (std::min(inkL, back) + 0.05f);
+    EXPECT_GE(ratio, 4.5f) << since << " s: \"" << label->text() << "\"";
+}
+
+TEST_F(LevelShot, ThroughTheVictoryTheWinnerIsInViewAndTheProgressReads) {
+    constexpr double kCameraReturn = 0.25;
+    double wonAt = -1.0, next = 0.0;
+    int frames = 0;
+    RunSimulation(options, nullptr, [&](engine::World& world) {
+        KORVEN::GameController* gc = engine::FindObjectOfType<KORVEN::GameController>();
+        if (!gc || !gc->_isGameOver) return wonAt < 0.0;
+        const double now = world.time().realtimeSinceStartup;
+        if (wonAt < 0.0) wonAt = now;
+        if (engine::HouseAds::InterstitialShowing()) return false;  // Continue was pressed
+        // The camera's return to its start framing takes its first 0.2 s of game time (and
+        // the slow motion lasts into it); from there on, every quarter second.
+        if (now - wonAt < kCameraReturn || now + 1e-9 < next) return true;
+        next = now + 0.25;
+        ++frames;
+        CheckTheWinnerAndTheReward(*this, Draw(world), now - wonAt);
+        return !::testing::Test::HasFatalFailure();
+    });
+    EXPECT_TRUE(wonAt >= 0.0) << "the bot wins Level_01";
+    EXPECT_GE(frames, 10) << "from the camera's return to Continue";
 }
 
 TEST_F(LevelShot, InSlowMotionEveryDrawnFrameShowsTheCameraMoving) {
