@@ -265,6 +265,7 @@ bool Page::Frame(double milliseconds) {
         if (_renderer && !_hidden) {
             _window->BindFramebuffer();
             _renderer->Draw(*_world, width, height);
+            ++_world->time().drawnFrames;  // what the frame-rate label counts
             ++_frames;
             crownrun_frame_drawn(static_cast<int>(_frames < 2 ? _frames : 2));
         }

@@ -127,6 +127,7 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
         window.BindFramebuffer();
         renderer.Draw(world, width, height);
         window.Present();
+        ++world.time().drawnFrames;  // what the frame-rate label counts
 
         // Without vertical sync (a virtual display) the loop would spin: rest until the
         // next frame is due.
