@@ -245,6 +245,8 @@ bool Page::Frame(double milliseconds) {
         HandleContext(_events);
         if (_stopped) return false;
         const int width = _window->width(), height = _window->height();
+        const engine::Vector2 fitted = engine::Screen::FittedTo(width, height);
+        engine::Screen::SetSize(static_cast<int>(fitted.x), static_cast<int>(fitted.y));
         const engine::Viewport viewport = engine::LetterboxViewport(width, height, engine::Screen::size());
         _input.Feed(_events, viewport, height);
 

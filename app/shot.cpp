@@ -15,6 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/surface.h"
+#include "engine/ui/screen.h"
 
 namespace crownrun {
 namespace {
@@ -182,6 +183,8 @@ int ShotCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "crownrun shot: nothing to draw with: %s\n", why.c_str());
         return 4;
     }
+    const engine::Vector2 fitted = engine::Screen::FittedTo(o.width, o.height);
+    engine::Screen::SetSize(static_cast<int>(fitted.x), static_cast<int>(fitted.y));
     auto renderer = std::make_unique<engine::Renderer>();
     if (!renderer->Initialize()) {
         std::fprintf(

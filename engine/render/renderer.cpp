@@ -246,6 +246,14 @@ bool HasPixels(const Sprite* sprite) {
 
 }  // namespace
 
+float PortraitFieldOfView(float fieldOfView, float aspect) {
+    const float reference = static_cast<float>(Screen::kDefaultWidth) / Screen::kDefaultHeight;
+    const float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
+    if (!(aspect > 0.0f) || aspect >= reference) return fov;
+    const float half = std::atan(std::tan(glm::radians(fov) * 0.5f) * reference / aspect);
+    return std::min(glm::degrees(half * 2.0f), 179.0f);
+}
+
 Viewport LetterboxViewport(int framebufferWidth, int framebufferHeight, const Vector2& reference) {
     Viewport v{0, 0, std::max(framebufferWidth, 0), std::max(framebufferHeight, 0)};
     if (framebufferWidth <= 0 || framebufferHeight <= 0 || reference.x <= 0.0f || reference.y <= 0.0f)
@@ -744,7 +752,7 @@ void Renderer::Draw(const World& world, int width, int height) {
         const float nearPlane = std::max(camera->nearClipPlane, 0.001f);
         const float farPlane = std::max(camera->farClipPlane, nearPlane * 2.0f);
         const Matrix4 projection = glm::perspectiveLH_NO(
-            glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), aspect, nearPlane, farPlane);
+            glm::radians(PortraitFieldOfView(camera->fieldOfView, aspect)), aspect, nearPlane, farPlane);
         viewProjection = projection * view;
         d.pixelsPerUnitAtOne = static_cast<float>(viewport.height) * 0.5f * projection[1][1];
         d.lastViewProjection = viewProjection;

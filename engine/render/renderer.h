@@ -43,6 +43,10 @@ struct Viewport {
 };
 
 /// The largest rectangle of `reference`'s proportions centred in the framebuffer.
+/// The vertical field of view a camera draws with: its own, widened on a screen narrower
+/// than the reference phone's 9:16 so the picture keeps the reference's width of the
+/// world and grows in height instead of losing its sides.
+[[nodiscard]] float PortraitFieldOfView(float fieldOfView, float aspect);
 [[nodiscard]] Viewport LetterboxViewport(int framebufferWidth, int framebufferHeight,
                                          const Vector2& reference);
 /// A framebuffer pixel (origin top left, as windows report the pointer) as a Screen point

@@ -17,6 +17,11 @@ public:
     [[nodiscard]] static Vector2 size();
     /// Both sides must be at least one pixel; anything else is logged and ignored.
     static void SetSize(int width, int height);
+    /// The screen a framebuffer of that size shows whole: the reference width and as
+    /// tall as the framebuffer's shape, for portrait shapes from 9:16 to 9:21 (a modern
+    /// phone fills with picture, nothing stretched); wider shapes, landscape too, keep
+    /// the reference phone and show it with bars, and taller ones are held at 9:21.
+    [[nodiscard]] static Vector2 FittedTo(int framebufferWidth, int framebufferHeight);
 };
 
 }  // namespace engine
