@@ -308,6 +308,12 @@ nlohmann::json Page::State() const {
     const int audio = crownrun_audio_state();
     s["audio"] = kAudioStates[audio >= 0 && audio < 4 ? audio : 0];
     s["canvas"] = {{"width", _window ? _window->width() : 0}, {"height", _window ? _window->height() : 0}};
+    if (_window) {
+        // Where the picture lies on the canvas: the whole of it but for any bars.
+        const engine::Viewport v =
+            engine::LetterboxViewport(_window->width(), _window->height(), engine::Screen::size());
+        s["picture"] = {{"x", v.x}, {"y", v.y}, {"width", v.width}, {"height", v.height}};
+    }
     s["runner"] = nullptr;
     s["playing"] = false;
     s["fighting"] = false;
