@@ -1,5 +1,7 @@
 #include "camera/camera_follow_rotate.h"
 
+#include <algorithm>
+
 #include "engine/core/time.h"
 #include "engine/tween/tween.h"
 #include "flow/time_manager.h"
@@ -14,14 +16,14 @@ using engine::Hash;
 void Frame(CameraFollowRotate& camera, float yaw, float turnTime, const char* onTurnComplete,
            const engine::Vector3& offsetEnd) {
     engine::GameObject& self = *camera.gameObject();
-    engine::TweenArgs turn = Hash(IArg::Y, yaw, IArg::TIME, turnTime, IArg::DELAY, 0.0f, IArg::EASE_TYPE, "linear",
-                                  IArg::LOOP_TYPE, "none", IArg::IGNORE_TIME_SCALE, false);
+    engine::TweenArgs turn = Hash(IArg::Y, yaw, IArg::TIME, turnTime, IArg::DELAY, 0.0f, IArg::EASE_TYPE,
+                                  "linear", IArg::LOOP_TYPE, "none", IArg::IGNORE_TIME_SCALE, false);
     if (onTurnComplete) turn.Set(IArg::ON_COMPLETE, onTurnComplete).Set(IArg::ON_COMPLETE_TARGET, &self);
     engine::Tween::RotateTo(self, turn);
-    engine::Tween::ValueTo(self, Hash(IArg::FROM, camera._offsetPosition, IArg::TO, offsetEnd, IArg::TIME, 0.05f,
-                                      IArg::DELAY, 0.0f, IArg::EASE_TYPE, "linear", IArg::LOOP_TYPE, "none",
-                                      IArg::IGNORE_TIME_SCALE, false, IArg::ON_UPDATE, "OffsetPositionValue",
-                                      IArg::ON_UPDATE_TARGET, &self));
+    engine::Tween::ValueTo(
+        self, Hash(IArg::FROM, camera._offsetPosition, IArg::TO, offsetEnd, IArg::TIME, 0.05f, IArg::DELAY,
+                   0.0f, IArg::EASE_TYPE, "linear", IArg::LOOP_TYPE, "none", IArg::IGNORE_TIME_SCALE, false,
+                   IArg::ON_UPDATE, "OffsetPositionValue", IArg::ON_UPDATE_TARGET, &self));
 }
 
 }  // namespace
@@ -42,23 +44,35 @@ void CameraFollowRotate::FixedUpdate() {
     engine::Transform* target = _target.get();
     if (!target) return;
     float dt = engine::Time::deltaTime();
+    if (_gameOver) {
+        FollowTheFall(*target, dt);
+        return;
+    }
     engine::Transform* self = transform();
     engine::Vector3 offset = _lookAt ? _offsetPositionSlowMotion : _offsetPosition;
-    if (_offsetPositionSpace == engine::Space::Self) _targetPosition = target->TransformPoint(offset);
-    else _targetPosition = target->position() + offset;
+    if (_offsetPositionSpace == engine::Space::Self)
+        _targetPosition = target->TransformPoint(offset);
+    else
+        _targetPosition = target->position() + offset;
     float t = engine::Clamp01(dt * static_cast<float>(_positionDamping));
     engine::Vector3 position = self->position();
     self->SetPosition(position + (_targetPosition - position) * t);
     if (_lookAt) {
-        if (engine::Transform* point = _lookAtPoint.get()) self->LookAt(point->position() + _lookAtOffset, engine::kUp);
+        if (engine::Transform* point = _lookAtPoint.get())
+            self->LookAt(point->position() + _lookAtOffset, engine::kUp);
         return;
     }
-    self->SetRotation(engine::Nlerp(self->rotation(), target->rotation(), dt * static_cast<float>(_rotationDamping)));
+    self->SetRotation(
+        engine::Nlerp(self->rotation(), target->rotation(), dt * static_cast<float>(_rotationDamping)));
 }
 
-void CameraFollowRotate::OnActionScene() { Frame(*this, -85.0f, 0.2f, "CallDoSlowMotion", {15.0f, 5.0f, 1.1f}); }
+void CameraFollowRotate::OnActionScene() {
+    Frame(*this, -85.0f, 0.2f, "CallDoSlowMotion", {15.0f, 5.0f, 1.1f});
+}
 
-void CameraFollowRotate::OnFightWithKing() { Frame(*this, -85.0f, 0.4f, "CallDoSlowMotion", {8.0f, 5.0f, 0.3f}); }
+void CameraFollowRotate::OnFightWithKing() {
+    Frame(*this, -85.0f, 0.4f, "CallDoSlowMotion", {8.0f, 5.0f, 0.3f});
+}
 
 void CameraFollowRotate::OnCompleteActionScene() {
     float startYaw = engine::QuaternionToEuler(_initialRotation).y;
@@ -67,6 +81,37 @@ void CameraFollowRotate::OnCompleteActionScene() {
 
 void CameraFollowRotate::CameraOnGameOver(engine::Transform* playerHips) {
     _target = engine::Ref<engine::Transform>(playerHips);
+    if (!playerHips || _gameOver) return;
+    _gameOver = true;
+    _lowestHeight = transform()->position().y;
+    _hipsHeight = playerHips->position().y;
+}
+
+void CameraFollowRotate::FollowTheFall(engine::Transform& hips, float dt) {
+    // The hips tumble, so the run's offset is kept in the world's axes. As they drop below
+    // where they died, the camera comes over them: from behind it would look at the side
+    // of the track piece before the gap.
+    constexpr float kDropForOverhead = 4.0f;  // metres of drop that bring the camera over
+    constexpr float kLeastBehind = 0.15f;     // of the run's distance behind, kept overhead
+    constexpr float kTurnRate = 8.0f;
+    // Seen a little from the side and above: thrown back along the track, a body seen
+    // straight from behind looks as if it stood.
+    constexpr float kAround = 35.0f, kHigher = 1.5f;
+    engine::Transform* self = transform();
+    const engine::Vector3 body = hips.position();
+    const float drop = std::max(0.0f, _hipsHeight - body.y);
+    const float behind = std::clamp(1.0f - drop / kDropForOverhead, kLeastBehind, 1.0f);
+    const engine::Vector3 offset =
+        engine::EulerToQuaternion({0.0f, kAround, 0.0f}) * _initialoffsetPosition + engine::kUp * kHigher;
+    _targetPosition = body + engine::Vector3(offset.x * behind, offset.y, offset.z * behind);
+    _targetPosition.y = std::max(_targetPosition.y, _lowestHeight);
+    const float t = engine::Clamp01(dt * static_cast<float>(_positionDamping));
+    const engine::Vector3 position = self->position();
+    self->SetPosition(position + (_targetPosition - position) * t);
+    const engine::Vector3 toBody = body - self->position();
+    if (glm::length(toBody) < 1e-3f) return;
+    self->SetRotation(engine::Nlerp(self->rotation(), engine::LookRotation(glm::normalize(toBody)),
+                                    engine::Clamp01(dt * kTurnRate)));
 }
 
 void CameraFollowRotate::CallDoSlowMotion() {

@@ -46,13 +46,15 @@ public:
     // Game start (runner).
     void PlayerOnGameStart();
     // Track (runner).
-    void Damage(int damageAmount, engine::HapticPreset vibrationType, float magnitude, float roughness, float fadeIn,
-                float fadeOut);
+    void Damage(int damageAmount, engine::HapticPreset vibrationType, float magnitude, float roughness,
+                float fadeIn, float fadeOut);
     void HighJump();
     void LowJump();
     void ColorChange(const engine::Color& triggerColor);
     void InActive(const engine::Color& inActiveColor, int decreaseOrIncreaseAmount);
     void PlayerDeath();
+    /// Whether the track lies right under the runner (not a gap, not the air of a fall).
+    [[nodiscard]] bool OverTheTrack() const;
     // Combat.
     void MoveIntoFightingArea(const engine::Vector3& fightingPoint);
     void StartFightWithKing();

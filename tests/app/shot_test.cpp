@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/ads.h"
+#include "engine/render/camera.h"
 #include "engine/render/house_ad_layout.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
@@ -442,6 +444,88 @@ TEST_F(LevelShot, ThroughTheVictoryTheWinnerIsInViewAndTheProgressReads) {
     });
     EXPECT_TRUE(wonAt >= 0.0) << "the bot wins Level_01";
     EXPECT_GE(frames, 10) << "from the camera's return to Continue";
+}
+
+// Runs that end in a death, steered as a player who holds one way could: into a gap, and
+// into the track's obstacles.
+struct Death {
+    const char* what;
+    int level;
+    float steer;  // held from the start
+    bool intoAPit;
+};
+
+TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
+    const Death deaths[] = {
+        {"a fall into a pit, the track's gaps (Level_04, held right)", 4, 1.0f, true},
+        {"the turning log (Level_01, never steered)", 1, 0.0f, false},
+        {"Level_05's obstacles (held right)", 5, 1.0f, false},
+        {"Level_07's obstacles (held right)", 7, 1.0f, false},
+    };
+    constexpr double kSettled = 2.5;  // seconds after the loss: the body is down
+    for (const Death& d : deaths) {
+        SCOPED_TRACE(d.what);
+        const std::string script = ::testing::TempDir() + std::to_string(::getpid()) + "_death.txt";
+        std::ofstream(script) << "1.8 click Start\n2.0 axis Horizontal " << d.steer << "\n";
+        options.bot = false;
+        options.inputFile = script;
+        options.level = d.level;
+        options.seconds = 90.0;
+        double lostAt = -1.0;
+        float trackHeight = 0.0f;
+        bool checked = false, primed = false;
+        RunSimulation(options, nullptr, [&](engine::World& world) {
+            const double now = world.time().realtimeSinceStartup;
+            Player* runner = engine::FindObjectOfType<Player>(true);
+            auto* gc = engine::FindObjectOfType<KORVEN::GameController>();
+            if (!runner || !gc) return true;
+            if (!gc->_isGameOver) {
+                if (now < 2.0) trackHeight = runner->transform()->position().y;
+                // A figure's bones are read at rest the first time it is drawn.
+                if (!primed && now >= 2.0) Draw(world), primed = true;
+                return true;
+            }
+            EXPECT_FALSE(gc->_isPlayerWin);
+            if (lostAt < 0.0) lostAt = now;
+            if (now - lostAt < kSettled) return true;
+            const Picture picture = Draw(world);
+            engine::Camera* camera = engine::Camera::main();
+            engine::Rigidbody* hips = runner->_hips.get();
+            if (!camera || !hips) return false;
+            EXPECT_GT(camera->transform()->position().y, trackHeight + 1.0f)
+                << "the camera is above the track";
+            Vector2 at;
+            EXPECT_TRUE(ToScreen(hips->position(), at));
+            const float w = static_cast<float>(engine::Screen::width()),
+                        h = static_cast<float>(engine::Screen::height());
+            EXPECT_TRUE(at.x > w * 0.1f && at.x < w * 0.9f && at.y > h * 0.1f && at.y < h * 0.9f)
+                << "the hips at " << at.x << ", " << at.y;
+            EXPECT_GT(picture.Match(at, runner->_skinMR->color(), 30.0f, true), 0.98f)
+                << "and the body shows there, not hidden under the track";
+            // Down, not standing: the head is no higher than the hips (in a pit the body
+            // may rest against its wall).
+            std::function<engine::Transform*(engine::Transform&)> find =
+                [&](engine::Transform& t) -> engine::Transform* {
+                if (t.gameObject()->name() == "Head") return &t;
+                for (int i = 0; i < t.childCount(); ++i)
+                    if (engine::Transform* found = find(*t.GetChild(i))) return found;
+                return nullptr;
+            };
+            engine::Transform* head = find(*runner->transform());
+            EXPECT_NE(head, nullptr);
+            if (head && !d.intoAPit)
+                EXPECT_LT(head->position().y, hips->position().y + 0.5f) << "the runner lies";
+            // Clear of Retry.
+            if (engine::GameObject* retry = engine::FindGameObject("Retry")) {
+                const Rect r = dynamic_cast<engine::RectTransform*>(retry->transform())->ScreenRectangle();
+                EXPECT_FALSE(r.Contains(at)) << "Retry lies on the hips";
+            }
+            checked = true;
+            return false;
+        });
+        EXPECT_TRUE(checked) << "the run was lost";
+        std::remove(script.c_str());
+    }
 }
 
 TEST_F(LevelShot, InSlowMotionEveryDrawnFrameShowsTheCameraMoving) {
