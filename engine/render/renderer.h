@@ -29,6 +29,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/math/math.h"
 #include "engine/ui/rect.h"
@@ -85,6 +86,9 @@ public:
     /// Where a world point lands on the Screen (origin bottom left) as the last frame's
     /// camera saw it; false when it lay behind the camera or there was no camera.
     [[nodiscard]] bool WorldToScreenPoint(const Vector3& world, Vector2& screenPoint) const;
+    /// The world-space badges (count plates) of the last frame as drawn on the Screen,
+    /// after any was lifted clear of a nearer one (badge_layout.h).
+    [[nodiscard]] const std::vector<Rect>& drawnBadges() const;
 
 private:
     struct Impl;

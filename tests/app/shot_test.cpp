@@ -528,6 +528,38 @@ TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
     }
 }
 
+TEST_F(LevelShot, ThroughEveryFightOfEveryLevelNoTwoCountPlatesOverlap) {
+    for (int level = 1; level <= 7; ++level) {
+        SCOPED_TRACE("Level_0" + std::to_string(level));
+        options.level = level;
+        int frames = 0;
+        double next = 0.0;
+        RunSimulation(options, nullptr, [&](engine::World& world) {
+            const double now = world.time().realtimeSinceStartup;
+            Player* runner = engine::FindObjectOfType<Player>();
+            auto* gc = engine::FindObjectOfType<KORVEN::GameController>();
+            if (!gc || gc->_isGameOver) return !gc;
+            // A fight: the run stopped at a boss group or the King (every fifth of a second).
+            if (!runner || !runner->_isPlayerStoped || now < next) return true;
+            next = now + 0.2;
+            Draw(world);
+            ++frames;
+            const std::vector<Rect>& plates = renderer->drawnBadges();
+            for (std::size_t i = 0; i < plates.size(); ++i)
+                for (std::size_t j = i + 1; j < plates.size(); ++j) {
+                    const Rect& a = plates[i];
+                    const Rect& b = plates[j];
+                    const bool overlap = a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() &&
+                                         b.yMin() < a.yMax();
+                    EXPECT_FALSE(overlap)
+                        << now << " s: plates at " << a.x << "," << a.y << " and " << b.x << "," << b.y;
+                }
+            return true;
+        });
+        EXPECT_GT(frames, 5) << "the fights were drawn";
+    }
+}
+
 TEST_F(LevelShot, InSlowMotionEveryDrawnFrameShowsTheCameraMoving) {
     // A fixed point of the world lands elsewhere on the picture whenever the drawn camera
     // moved: in the first boss fight's slow motion, frame after frame.
