@@ -59,7 +59,7 @@ constexpr float kRim = 0.35f;
 constexpr float kShadowSpan = 70.0f;
 constexpr float kShadowCentreAhead = 24.0f;
 constexpr float kSunDistance = 120.0f;  // how far back towards the sun the map is drawn from
-constexpr int kShadowMapTexels = 1024;  // as the GPU side makes it
+constexpr int kShadowMapTexels = 2048;  // as the GPU side makes it
 // Things smaller than this (a radius, in units) cast shadows: figures, obstacles, gates,
 // ramps. The track, its walls and the castle only take them, which keeps the map cheap.
 constexpr float kLargestCaster = 10.0f;
