@@ -23,6 +23,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/surface.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -655,6 +656,50 @@ TEST_F(LevelShot, TheStartScreenLeavesTheRunnerInViewWithItsCountAndShowsHowToSt
         return false;
     });
     EXPECT_TRUE(checked);
+}
+
+TEST_F(LevelShot, SettingsOpenOnACardOfTheirOwnWithNothingOfTheStartScreenThrough) {
+    const std::string script = ::testing::TempDir() + std::to_string(::getpid()) + "_settings.txt";
+    std::ofstream(script) << "1.8 click SettingsButton\n";
+    options.bot = false;
+    options.inputFile = script;
+    options.seconds = 3.0;
+    bool checked = false;
+    RunSimulation(options, nullptr, [&](engine::World& world) {
+        if (world.time().realtimeSinceStartup < 2.3) return true;
+        checked = true;
+        const Picture picture = Draw(world);
+        engine::GameObject* card = engine::FindGameObject("Card");
+        EXPECT_TRUE(card && card->activeInHierarchy()) << "the settings are open";
+        if (!card || !card->activeInHierarchy()) return false;
+        const Color cardColor = card->GetComponent<engine::Image>()->drawnColor();
+        const Rect cardRect = dynamic_cast<engine::RectTransform*>(card->transform())->ScreenRectangle();
+        // Between the buttons lies the card, where the runner's badge and the steering
+        // hint would otherwise show.
+        Player* runner = engine::FindObjectOfType<Player>(true);
+        Vector2 badge;
+        EXPECT_TRUE(runner && ToScreen(runner->_countText->transform()->position(), badge));
+        if (!runner) return false;
+        std::vector<Vector2> behind{badge};
+        if (engine::RectTransform* hint = RectOf("SteerHint"))
+            behind.push_back(hint->ScreenRectangle().center());
+        for (const Vector2& p : behind) {
+            if (!cardRect.Contains(p)) continue;
+            bool onAButton = false;
+            for (engine::Button* b :
+                 card->transform()->parent()->gameObject()->GetComponentsInChildren<engine::Button>())
+                onAButton =
+                    onAButton ||
+                    dynamic_cast<engine::RectTransform*>(b->transform())->ScreenRectangle().Contains(p);
+            if (onAButton) continue;
+            EXPECT_GT(picture.Match(p, cardColor, 6.0f, false), 0.97f)
+                << "the card at " << p.x << ", " << p.y;
+        }
+        EXPECT_TRUE(cardRect.Contains(badge)) << "the card covers the runner's badge";
+        return false;
+    });
+    EXPECT_TRUE(checked);
+    std::remove(script.c_str());
 }
 
 TEST_F(LevelShot, TheKingFightsTapHintStaysAboveTheBannerAndClearOfTheFighters) {
