@@ -68,12 +68,13 @@ void Canvas::RefreshLayout() {
         return;
     }
     float scale = scaleFactor();
-    Vector2 screen = Screen::size();
-    Vector2 size = screen / scale;
-    Vector2 center = screen * 0.5f;
+    // Laid out inside the safe area: what is anchored to an edge stays clear of a notch.
+    const Rect safe = Screen::safeArea();
+    Vector2 size = safe.size() / scale;
+    Vector2 center = safe.center();
     if (rt->_anchorMin == Vector2(0.0f) && rt->_anchorMax == Vector2(0.0f) && rt->_pivot == Vector2(0.5f) &&
-        rt->_sizeDelta == size && Vector2(rt->localPosition()) == center && rt->localScale() == Vector3(scale) &&
-        rt->localRotation() == QuaternionIdentity())
+        rt->_sizeDelta == size && Vector2(rt->localPosition()) == center &&
+        rt->localScale() == Vector3(scale) && rt->localRotation() == QuaternionIdentity())
         return;
     rt->ChangeLayout(
         [&] {
@@ -91,7 +92,8 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     std::vector<Canvas*> out;
     for (const auto& c : LiveCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c.get());
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
     return out;
 }
 
@@ -110,7 +112,8 @@ void Canvas::OnBecameLive() {
 
 void Canvas::OnStoppedLive() {
     auto& list = LiveCanvases();
-    list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& c) { return !c || c.get() == this; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [this](const Ref<Canvas>& c) { return !c || c.get() == this; }),
                list.end());
 }
 
