@@ -406,6 +406,21 @@ void CheckTheWinnerAndTheReward(LevelShot& t, const Picture& picture, double sin
     auto* label = progress->GetComponent<engine::Label>();
     ASSERT_NE(label, nullptr);
     if (label->text().empty()) return;  // the fill has not begun
+    // The picture fills from the bottom as the progress says.
+    engine::GameObject* fillObject = engine::FindGameObject("FillImage");
+    ASSERT_NE(fillObject, nullptr);
+    auto* fill = fillObject->GetComponent<engine::Image>();
+    ASSERT_NE(fill, nullptr);
+    int percent = 0;
+    ASSERT_EQ(std::sscanf(label->text().c_str(), "PROGRESS : %d%%", &percent), 1) << label->text();
+    EXPECT_NEAR(fill->fillAmount(), percent / 100.0f, 0.011f) << since << " s";
+    EXPECT_TRUE(fill->sprite() != nullptr) << "the item's picture";
+    // Drawn as tall as that share of the picture's place.
+    auto* place = dynamic_cast<engine::RectTransform*>(fillObject->transform()->parent());
+    ASSERT_NE(place, nullptr);
+    EXPECT_NEAR(fill->DrawnGeometry().rect.height, place->rect().height * percent / 100.0f,
+                place->rect().height * 0.011f)
+        << since << " s: the filled part of the picture";
     const Color text = label->drawnColor();
     const Vector3 ink(text.r, text.g, text.b);
     const Rect r = label->rectTransform()->ScreenRectangle();
