@@ -490,6 +490,7 @@ TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
         double lostAt = -1.0;
         float trackHeight = 0.0f;
         bool checked = false, primed = false;
+        int framesUnderTheTrack = 0;
         RunSimulation(options, nullptr, [&](engine::World& world) {
             const double now = world.time().realtimeSinceStartup;
             Player* runner = engine::FindObjectOfType<Player>(true);
@@ -503,6 +504,9 @@ TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
             }
             EXPECT_FALSE(gc->_isPlayerWin);
             if (lostAt < 0.0) lostAt = now;
+            // Every frame of the fall, not only once it is over.
+            if (engine::Camera* eye = engine::Camera::main())
+                if (eye->transform()->position().y < trackHeight + 1.0f) ++framesUnderTheTrack;
             if (now - lostAt < kSettled) return true;
             const Picture picture = Draw(world);
             engine::Camera* camera = engine::Camera::main();
@@ -540,6 +544,7 @@ TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
             return false;
         });
         EXPECT_TRUE(checked) << "the run was lost";
+        EXPECT_EQ(framesUnderTheTrack, 0) << "frames with the camera at or under the track";
         std::remove(script.c_str());
     }
 }
