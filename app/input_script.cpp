@@ -40,8 +40,7 @@ InputScript ParseInputScript(const std::string& text) {
         };
         InputCommand c{};
         c.line = lineNumber;
-        if (!Number(w[0], c.time) || c.time < 0)
-            return fail("expected a time in seconds, got '" + w[0] + "'");
+        if (!Number(w[0], c.time) || c.time < 0) return fail("expected a time in seconds, got '" + w[0] + "'");
         if (w.size() < 2) return fail("expected a command after the time");
         const std::string& cmd = w[1];
         auto point = [&](std::size_t at) {

@@ -109,31 +109,26 @@ ParseResult ParseSimOptions(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             long long n;
             if (!value(v)) return r;
-            if (!ParseWholeNumber(v, 0, 0x7fffffffffffffffLL, n))
-                return r.error = "--seed needs a whole number of 0 or more, not '" + v + "'", r;
+            if (!ParseWholeNumber(v, 0, 0x7fffffffffffffffLL, n)) return r.error = "--seed needs a whole number of 0 or more, not '" + v + "'", r;
             o.seed = static_cast<unsigned long long>(n);
         } else if (a == "--fps") {
             if (!value(v)) return r;
-            if (!ParseNumber(v, 1.0, 10000.0, o.fps))
-                return r.error = "--fps needs a number from 1 to 10000, not '" + v + "'", r;
+            if (!ParseNumber(v, 1.0, 10000.0, o.fps)) return r.error = "--fps needs a number from 1 to 10000, not '" + v + "'", r;
         } else if (a == "--level") {
             long long n;
             if (!value(v)) return r;
-            if (!ParseWholeNumber(v, 1, 1000000, n))
-                return r.error = "--level needs a level number of 1 or more, not '" + v + "'", r;
+            if (!ParseWholeNumber(v, 1, 1000000, n)) return r.error = "--level needs a level number of 1 or more, not '" + v + "'", r;
             o.level = static_cast<int>(n);
         } else if (a == "--levels") {
             long long n;
             if (!value(v)) return r;
-            if (!ParseWholeNumber(v, 1, 100000, n))
-                return r.error = "--levels needs a count of 1 or more, not '" + v + "'", r;
+            if (!ParseWholeNumber(v, 1, 100000, n)) return r.error = "--levels needs a count of 1 or more, not '" + v + "'", r;
             o.levels = static_cast<int>(n);
         } else if (a == "--bot") {
             o.bot = true;
         } else if (a == "--bot-skill") {
             if (!value(v)) return r;
-            if (!ParseNumber(v, 0.0, 1.0, o.botSkill))
-                return r.error = "--bot-skill needs a number from 0 to 1, not '" + v + "'", r;
+            if (!ParseNumber(v, 0.0, 1.0, o.botSkill)) return r.error = "--bot-skill needs a number from 0 to 1, not '" + v + "'", r;
             o.bot = true;
         } else if (a == "--input") {
             if (!value(o.inputFile)) return r;
@@ -144,8 +139,7 @@ ParseResult ParseSimOptions(const std::vector<std::string>& args) {
         }
     }
     r.error = SessionOptionsConflict(o);
-    if (r.error.empty() && o.bot && !o.inputFile.empty())
-        r.error = "--bot and --input can't be used together";
+    if (r.error.empty() && o.bot && !o.inputFile.empty()) r.error = "--bot and --input can't be used together";
     return r;
 }
 

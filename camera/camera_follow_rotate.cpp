@@ -16,14 +16,14 @@ using engine::Hash;
 void Frame(CameraFollowRotate& camera, float yaw, float turnTime, const char* onTurnComplete,
            const engine::Vector3& offsetEnd) {
     engine::GameObject& self = *camera.gameObject();
-    engine::TweenArgs turn = Hash(IArg::Y, yaw, IArg::TIME, turnTime, IArg::DELAY, 0.0f, IArg::EASE_TYPE,
-                                  "linear", IArg::LOOP_TYPE, "none", IArg::IGNORE_TIME_SCALE, false);
+    engine::TweenArgs turn = Hash(IArg::Y, yaw, IArg::TIME, turnTime, IArg::DELAY, 0.0f, IArg::EASE_TYPE, "linear",
+                                  IArg::LOOP_TYPE, "none", IArg::IGNORE_TIME_SCALE, false);
     if (onTurnComplete) turn.Set(IArg::ON_COMPLETE, onTurnComplete).Set(IArg::ON_COMPLETE_TARGET, &self);
     engine::Tween::RotateTo(self, turn);
-    engine::Tween::ValueTo(
-        self, Hash(IArg::FROM, camera._offsetPosition, IArg::TO, offsetEnd, IArg::TIME, 0.05f, IArg::DELAY,
-                   0.0f, IArg::EASE_TYPE, "linear", IArg::LOOP_TYPE, "none", IArg::IGNORE_TIME_SCALE, false,
-                   IArg::ON_UPDATE, "OffsetPositionValue", IArg::ON_UPDATE_TARGET, &self));
+    engine::Tween::ValueTo(self, Hash(IArg::FROM, camera._offsetPosition, IArg::TO, offsetEnd, IArg::TIME, 0.05f,
+                                      IArg::DELAY, 0.0f, IArg::EASE_TYPE, "linear", IArg::LOOP_TYPE, "none",
+                                      IArg::IGNORE_TIME_SCALE, false, IArg::ON_UPDATE, "OffsetPositionValue",
+                                      IArg::ON_UPDATE_TARGET, &self));
 }
 
 }  // namespace
@@ -50,29 +50,21 @@ void CameraFollowRotate::FixedUpdate() {
     }
     engine::Transform* self = transform();
     engine::Vector3 offset = _lookAt ? _offsetPositionSlowMotion : _offsetPosition;
-    if (_offsetPositionSpace == engine::Space::Self)
-        _targetPosition = target->TransformPoint(offset);
-    else
-        _targetPosition = target->position() + offset;
+    if (_offsetPositionSpace == engine::Space::Self) _targetPosition = target->TransformPoint(offset);
+    else _targetPosition = target->position() + offset;
     float t = engine::Clamp01(dt * static_cast<float>(_positionDamping));
     engine::Vector3 position = self->position();
     self->SetPosition(position + (_targetPosition - position) * t);
     if (_lookAt) {
-        if (engine::Transform* point = _lookAtPoint.get())
-            self->LookAt(point->position() + _lookAtOffset, engine::kUp);
+        if (engine::Transform* point = _lookAtPoint.get()) self->LookAt(point->position() + _lookAtOffset, engine::kUp);
         return;
     }
-    self->SetRotation(
-        engine::Nlerp(self->rotation(), target->rotation(), dt * static_cast<float>(_rotationDamping)));
+    self->SetRotation(engine::Nlerp(self->rotation(), target->rotation(), dt * static_cast<float>(_rotationDamping)));
 }
 
-void CameraFollowRotate::OnActionScene() {
-    Frame(*this, -85.0f, 0.2f, "CallDoSlowMotion", {15.0f, 5.0f, 1.1f});
-}
+void CameraFollowRotate::OnActionScene() { Frame(*this, -85.0f, 0.2f, "CallDoSlowMotion", {15.0f, 5.0f, 1.1f}); }
 
-void CameraFollowRotate::OnFightWithKing() {
-    Frame(*this, -85.0f, 0.4f, "CallDoSlowMotion", {8.0f, 5.0f, 0.3f});
-}
+void CameraFollowRotate::OnFightWithKing() { Frame(*this, -85.0f, 0.4f, "CallDoSlowMotion", {8.0f, 5.0f, 0.3f}); }
 
 void CameraFollowRotate::OnCompleteActionScene() {
     float startYaw = engine::QuaternionToEuler(_initialRotation).y;

@@ -21,16 +21,14 @@ void ParticleManager::OnAwake() {
         _allConfetti.emplace_back(t);
     // Every spawn would fail without templates; say so once, where the cause is.
     if (_allConfetti.empty())
-        engine::Log::Error(
-            "ParticleManager: the resources folder \"Confettis\" holds no confetti templates.");
+        engine::Log::Error("ParticleManager: the resources folder \"Confettis\" holds no confetti templates.");
 }
 
 engine::GameObject* ParticleManager::SpawnConfetti(ParticleType particleType, const engine::Vector3& position,
                                                    const engine::Quaternion& rotation) {
     auto index = static_cast<std::size_t>(static_cast<int>(particleType));
-    engine::GameObject* templ = static_cast<int>(particleType) >= 0 && index < _allConfetti.size()
-                                    ? _allConfetti[index].get()
-                                    : nullptr;
+    engine::GameObject* templ =
+        static_cast<int>(particleType) >= 0 && index < _allConfetti.size() ? _allConfetti[index].get() : nullptr;
     if (!templ) {
         engine::Log::Error(std::string("The Particle ") + ParticleTypeName(particleType) +
                            " Prefab is not found. Please import the correct package.");

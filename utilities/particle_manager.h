@@ -10,11 +10,7 @@
 
 namespace KORVEN {
 
-enum class ParticleType {
-    ConfettiBlastRainbow = 0,
-    ConfettiDirectionalRainbow = 1,
-    ConfettiShowerRainbow = 2
-};
+enum class ParticleType { ConfettiBlastRainbow = 0, ConfettiDirectionalRainbow = 1, ConfettiShowerRainbow = 2 };
 
 /// The kind's name as the enumeration writes it ("ConfettiShowerRainbow").
 [[nodiscard]] const char* ParticleTypeName(ParticleType type);

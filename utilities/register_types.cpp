@@ -3,11 +3,11 @@
 #include "engine/core/type_builder.h"
 #include "utilities/coin_animator.h"
 #include "utilities/coin_manager.h"
-#include "utilities/developer_options.h"
-#include "utilities/fps_counter.h"
+#include "utilities/particle_manager.h"
 #include "utilities/item.h"
 #include "utilities/item_manager.h"
-#include "utilities/particle_manager.h"
+#include "utilities/developer_options.h"
+#include "utilities/fps_counter.h"
 #include "utilities/timer.h"
 
 namespace KORVEN {

@@ -17,12 +17,12 @@
 
 #include "engine/core/component.h"
 #include "engine/core/format.h"
+#include "utilities/singleton_messages.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/core/world_local.h"
-#include "utilities/singleton_messages.h"
 
 namespace KORVEN {
 
@@ -60,9 +60,7 @@ public:
     static T* Instance();
 
     /// Registers the base's scene field on T.
-    static void DescribeSingleton(engine::TypeBuilder<T>& t) {
-        t.Field("_persistent", &Singleton<T>::_persistent);
-    }
+    static void DescribeSingleton(engine::TypeBuilder<T>& t) { t.Field("_persistent", &Singleton<T>::_persistent); }
 
     bool _persistent = false;
 
@@ -99,14 +97,12 @@ T* Singleton<T>::Instance() {
     if (n == 1) {
         _instance = engine::Ref<T>(found[0]);
     } else if (n > 1) {
-        engine::Log::Warning(
-            SingletonMessages::Duplicates("Singleton", FullNameOf<T>(), static_cast<int>(n)));
+        engine::Log::Warning(SingletonMessages::Duplicates("Singleton", FullNameOf<T>(), static_cast<int>(n)));
         for (std::size_t i = 1; i < n; ++i) engine::Destroy(found[i]);
         _instance = engine::Ref<T>(found[0]);
     } else {
         engine::Log::Info(SingletonMessages::Creating("Singleton", FullNameOf<T>()));
-        engine::GameObject* object =
-            engine::GameObject::Create(engine::Format("({0}){1}", "Singleton", FullNameOf<T>()));
+        engine::GameObject* object = engine::GameObject::Create(engine::Format("({0}){1}", "Singleton", FullNameOf<T>()));
         if (!object) return nullptr;
         T* made = object->AddComponent<T>();
         // The creation step may already have adopted it through a nested request.

@@ -73,8 +73,8 @@ void Canvas::RefreshLayout() {
     Vector2 size = safe.size() / scale;
     Vector2 center = safe.center();
     if (rt->_anchorMin == Vector2(0.0f) && rt->_anchorMax == Vector2(0.0f) && rt->_pivot == Vector2(0.5f) &&
-        rt->_sizeDelta == size && Vector2(rt->localPosition()) == center &&
-        rt->localScale() == Vector3(scale) && rt->localRotation() == QuaternionIdentity())
+        rt->_sizeDelta == size && Vector2(rt->localPosition()) == center && rt->localScale() == Vector3(scale) &&
+        rt->localRotation() == QuaternionIdentity())
         return;
     rt->ChangeLayout(
         [&] {
@@ -92,8 +92,7 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     std::vector<Canvas*> out;
     for (const auto& c : LiveCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c.get());
-    std::stable_sort(out.begin(), out.end(),
-                     [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
     return out;
 }
 
@@ -112,8 +111,7 @@ void Canvas::OnBecameLive() {
 
 void Canvas::OnStoppedLive() {
     auto& list = LiveCanvases();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [this](const Ref<Canvas>& c) { return !c || c.get() == this; }),
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& c) { return !c || c.get() == this; }),
                list.end());
 }
 

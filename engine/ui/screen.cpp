@@ -59,8 +59,7 @@ Vector2 Screen::FittedTo(int framebufferWidth, int framebufferHeight) {
 
 void Screen::SetSize(int width, int height) {
     if (width < 1 || height < 1) {
-        Log::Error("Screen size " + std::to_string(width) + " x " + std::to_string(height) +
-                   " is not valid; ignored.");
+        Log::Error("Screen size " + std::to_string(width) + " x " + std::to_string(height) + " is not valid; ignored.");
         return;
     }
     Current() = {width, height};
