@@ -43,6 +43,11 @@ struct ShotParseResult {
 [[nodiscard]] std::vector<std::uint8_t> TileSheet(const std::vector<std::uint8_t>& tiles, int count,
                                                   int width, int height, int columns, int shrink,
                                                   int& sheetWidth, int& sheetHeight);
+/// Writes RGBA `pixels` (rows from the top) as a PNG file, checking every write and the
+/// close; false with `error` (naming the file and the cause) when any byte did not land,
+/// and then no partial file is left.
+[[nodiscard]] bool WritePngFile(const std::string& file, int width, int height,
+                                const std::vector<std::uint8_t>& pixels, std::string& error);
 
 /// `crownrun shot` with its arguments; returns the exit status: 0 every picture written,
 /// 1 the session ended before a moment, 2 bad arguments, 3 content that does not load,
