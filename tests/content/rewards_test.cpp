@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "app/bot.h"
 #include "app/sim.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/core/game_object.h"
@@ -25,6 +26,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/label.h"
+#include "flow/game_controller.h"
 #include "runner/player.h"
 #include "runner/plus1.h"
 #include "support/shipped_run.h"
@@ -184,6 +186,73 @@ TEST_F(ShippedRewards, ThreeWinsPayCoinsFillTheCrownAndShowOneAd) {
     EXPECT_GT(adClosedAt, adShownAt);
     EXPECT_GT(adFrames, 60);
     EXPECT_EQ(adFramesRunning, 0) << "the game ran on under the ad";
+}
+
+// What two won levels (01, 02) stored, and what the player saw of the second win, with
+// its Continue pressed at the autopilot's own pace or `early` seconds after the panel
+// showed. The session's one ad follows the first win, so nothing holds the second
+// reload back.
+struct ContinuedWin {
+    std::string coinsStored, crownStored;
+    std::string counterAtReload;  // the HUD's number when the next level's scenes load
+    std::string progressAtReload;
+    int coinsStillFlying = 0;  // coin copies on the screen then
+    bool pressedEarly = false;
+};
+
+ContinuedWin WinTwoLevels(const std::string& trace, double early) {
+    SimOptions o = crownrun::ShippedRun(1);
+    o.bot = true;
+    o.levels = 3;  // a session ends at the last Continue: play on through the reload
+    o.traceFile = trace;
+    int wins = 0;
+    double wonAt = -1.0;
+    ContinuedWin seen;
+    RunSimulation(o, nullptr, [&](engine::World& world) {
+        const double now = world.time().realtimeSinceStartup;
+        auto* gc = engine::FindObjectOfType<KORVEN::GameController>();
+        const bool won = gc && gc->_isGameOver && gc->_isPlayerWin;
+        if (won && wonAt < 0.0) {
+            wonAt = now;
+            ++wins;
+        }
+        if (!won) wonAt = -1.0;
+        if (won && wins == 2 && early > 0.0 && !seen.pressedEarly && now - wonAt >= early)
+            seen.pressedEarly = crownrun::ClickObject("Continue");
+        return wins < 3;
+    });
+    std::ifstream in(trace);
+    int mainLoads = 0;
+    for (std::string line; std::getline(in, line) && mainLoads < 3;) {
+        const json e = json::parse(line);
+        const std::string ev = e["ev"];
+        if (ev == "scene.load" && e["name"] == "Main") ++mainLoads;
+        if (ev == "prefs" && e["key"] == "Coins") seen.coinsStored = e["value"];
+        if (ev == "prefs" && e["key"] == "Crown") seen.crownStored = e["value"];
+        if (ev == "text" && e["object"] == "CoinAmount") seen.counterAtReload = e["text"];
+        if (ev == "text" && e["object"] == "ProgressText") seen.progressAtReload = e["text"];
+        if (ev == "active" && e["object"] == "CoinTemplate(Clone)" && mainLoads == 2)
+            seen.coinsStillFlying += e["value"].get<bool>() ? 1 : -1;
+    }
+    EXPECT_EQ(mainLoads, 3) << "the third level loaded";
+    return seen;
+}
+
+TEST_F(ShippedRewards, ContinuePressedAtOnceStillShowsTheRewardAndStoresTheSame) {
+    const ContinuedWin late = WinTwoLevels(File("late.jsonl"), 0.0);
+    const ContinuedWin early = WinTwoLevels(File("early.jsonl"), 0.1);
+    ASSERT_TRUE(early.pressedEarly) << "Continue could be pressed 0.1 s after the win";
+    // Nothing paid changes with the moment of the press.
+    ASSERT_FALSE(late.coinsStored.empty());
+    EXPECT_EQ(early.coinsStored, late.coinsStored);
+    EXPECT_EQ(early.crownStored, late.crownStored);
+    // And the player saw it: the counter at the new balance, the fill at its end, no coin
+    // left halfway.
+    EXPECT_EQ(late.counterAtReload, late.coinsStored);
+    EXPECT_EQ(early.counterAtReload, early.coinsStored);
+    EXPECT_EQ(early.progressAtReload, "PROGRESS : " + early.crownStored + "%");
+    EXPECT_EQ(early.progressAtReload, late.progressAtReload);
+    EXPECT_EQ(early.coinsStillFlying, 0);
 }
 
 TEST_F(ShippedRewards, EveryPickupLeavesAMarkerWithItsAmountWhereItHappened) {
