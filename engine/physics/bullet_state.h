@@ -49,6 +49,13 @@ inline constexpr int kStaticMask = kDynamicGroup;
 inline constexpr int kKinematicMask = kDynamicGroup | kTriggerGroup;
 inline constexpr int kTriggerMask = kDynamicGroup | kKinematicGroup;
 
+// Gap a dynamic body's swept move leaves before a solid surface that stops it, so the
+// next sweep starts outside it.
+inline constexpr float kTravelSkin = 1e-3f;
+// A solid pair this close touches: a body that its move holds at a face (kTravelSkin
+// short of it, give or take the sweep's rounding) meets it as one the solver stopped there.
+inline constexpr float kHeldContactGap = 4.0f * kTravelSkin;
+
 enum OwnerKind : int { kBodyOwner = 1, kColliderOwner = 2 };
 
 inline btVector3 ToBullet(const Vector3& v) { return btVector3(v.x, v.y, v.z); }

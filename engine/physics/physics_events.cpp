@@ -1,6 +1,7 @@
 // Trigger and contact events: this step's manifolds against last step's contacts.
 //
-// A pair of colliders starts a contact when one of its points lies at distance <= 0, and
+// A pair of colliders starts a contact when one of its points lies at distance <= 0 (a
+// solid pair: within the gap a swept move leaves before a face that stops it), and
 // keeps it for as long as Bullet keeps any point for it (Bullet drops points a little
 // beyond touching), so a body resting on a surface does not flicker in and out. Pairs
 // with points that do not touch yet are remembered too, for the velocities they met with.
@@ -134,8 +135,10 @@ void WorldState::GatherContacts() {
     for (std::size_t i = 0; i < samples.size();) {
         std::size_t end = i;
         bool touching = false;
+        const bool trigger = samples[i].a->builtTrigger || samples[i].b->builtTrigger;
+        const float reach = trigger ? 0.0f : kHeldContactGap;
         while (end < samples.size() && samples[end].key == samples[i].key) {
-            touching = touching || samples[end].distance <= 0.0f;
+            touching = touching || samples[end].distance <= reach;
             ++end;
         }
         const ContactSample& first = samples[i];
@@ -147,7 +150,7 @@ void WorldState::GatherContacts() {
             k = Contact{first.key,
                         first.a,
                         first.b,
-                        first.a->builtTrigger || first.b->builtTrigger,
+                        trigger,
                         false,
                         VelocityOf(*first.a),
                         VelocityOf(*first.b)};

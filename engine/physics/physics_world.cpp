@@ -950,8 +950,6 @@ private:
     btVector3 _up;
 };
 
-// Gap left before a surface that stops a move, so the next sweep starts outside it.
-constexpr btScalar kTravelSkin = 1e-3f;
 // A move that meets surfaces slides along each in turn; corners need two or three.
 constexpr int kTravelSlides = 4;
 constexpr btScalar kShortestTravel = 1e-6f;

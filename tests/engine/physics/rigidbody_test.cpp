@@ -200,6 +200,37 @@ TEST_P(MoveIntoAWall, StopsAtTheFaceAndSlidesAlong) {
     EXPECT_NEAR(p.y, 0.0f, 0.05f) << "on the ground";
 }
 
+// Held at a face by the move, a body touches it: both hear one contact, as they would
+// had the solver stopped it there, and sliding on along the face is still that contact.
+TEST_P(MoveIntoAWall, AWallThatStopsItIsTouched) {
+    const WallCase& c = GetParam();
+    Ground();
+    BoxCollider* wall = Box("Wall", Vector3(3.0f, 1.5f, 0.0f), Vector3(1.0f, 3.0f, 40.0f));
+    if (c.kinematicWall) Body(wall)->SetIsKinematic(true);
+    physics_test::EventLog* wallLog = Log(wall);
+    GameObject* runner = Object("Runner", Vector3(0.0f, 0.0f, -10.0f));
+    auto* capsule = runner->AddComponent<CapsuleCollider>();
+    capsule->SetCenter(Vector3(0.0f, 1.0f, 0.0f));
+    capsule->SetRadius(0.4f);
+    Rigidbody* body = Body(capsule);
+    body->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    physics_test::EventLog* runnerLog = Log(capsule);
+    if (c.ignored) Physics::IgnoreCollision(*capsule, *wall);
+    for (int i = 0; i < 100; ++i) {
+        body->MovePosition(body->position() + Vector3(c.sideways, 0.0f, 0.1f));
+        Steps(1);
+    }
+    const int expected = c.ignored ? 0 : 1;
+    EXPECT_EQ(wallLog->Count("CollisionEnter Runner"), expected);
+    EXPECT_EQ(runnerLog->Count("CollisionEnter Wall"), expected);
+    if (c.ignored) return;
+    for (const Collision& seen : runnerLog->collisions) {
+        if (seen.collider != wall) continue;
+        ASSERT_FALSE(seen.contacts.empty());
+        EXPECT_LT(seen.contacts.front().normal.x, -0.99f) << "the wall's face pushes back along -x";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Steering, MoveIntoAWall,
                          ::testing::Values(WallCase{"Creeping", 0.03f, false, false},
                                            WallCase{"Steady", 0.1f, false, false},
