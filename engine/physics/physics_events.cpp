@@ -147,12 +147,7 @@ void WorldState::GatherContacts() {
         if (previous < contacts.size() && contacts[previous].key == first.key) {
             k = contacts[previous++];
         } else {
-            k = Contact{first.key,
-                        first.a,
-                        first.b,
-                        trigger,
-                        false,
-                        VelocityOf(*first.a),
+            k = Contact{first.key,           first.a, first.b, trigger, false, VelocityOf(*first.a),
                         VelocityOf(*first.b)};
         }
         if (touching && !k.touched) {
