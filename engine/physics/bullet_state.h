@@ -315,6 +315,8 @@ struct WorldState {
     std::vector<Contact> contacts;  // sorted by key
     // Scratch of one step, kept to avoid allocating every step.
     std::vector<ContactSample> samples;
+    // Triggers a move of this step passed through, found before the step (see CrossTriggers).
+    std::vector<ContactSample> crossed;
     std::vector<Contact> nextContacts;
     std::vector<PendingEvent> events;
     std::vector<BodyRecord*> writeBack;
@@ -347,6 +349,9 @@ struct WorldState {
     void WriteBack();
 
     // Events (physics_events.cpp).
+    /// Notes the triggers that a body's shape passes on its way from `from` (body frame)
+    /// by `travel`, so that a move longer than a trigger is deep still enters it.
+    void CrossTriggers(BodyRecord& b, const btTransform& from, const btVector3& travel);
     void GatherContacts();
     void DeliverEvents();
 

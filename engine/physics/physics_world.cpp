@@ -736,7 +736,9 @@ void WorldState::SyncTransformsToBullet() {
             if (b.hasMoveRotation) object.setRotation(ToBullet(b.moveRotation));
             if (b.hasMovePosition) {
                 btVector3 goal = ToBullet(b.movePosition);
+                btVector3 start = object.getOrigin();
                 object.setOrigin(b.builtKinematic ? goal : TravelDynamic(b, object, goal));
+                CrossTriggers(b, current, object.getOrigin() - start);
             }
             btTransform pose = object * b.centerOfMass;
             if (b.builtKinematic) {

@@ -123,6 +123,28 @@ TEST(TrackDamageRepeat, TheSameVolumeEnteredTwiceHurtsTwice) {
     EXPECT_EQ(f.HapticCount(HapticPreset::SoftImpact), 2);
 }
 
+// A thin obstacle volume hurts once, however fast the level sets the character to run:
+// at the fastest speeds one step takes it right through the volume.
+class TrackDamageAtSpeed : public ::testing::TestWithParam<float> {};
+
+TEST_P(TrackDamageAtSpeed, AThinObstacleHurtsOnceAtAnySpeed) {
+    PlayerSetup setup;
+    setup.forwardSpeed = GetParam();
+    RunnerFixture f;
+    Player* p = f.AddPlayer(10, 0.0f, 0.0f, setup);
+    auto* volume =
+        BuildTriggerBox(*f.scene, "Obstacle", Vector3(0.0f, 1.0f, 40.0f), Vector3(4.0f, 2.0f, 0.4f));
+    volume->gameObject()->AddComponent<ObstacleCollision>()->_damageAmount = 3;
+    f.StartGame();
+    RunPast(f, *p, 45.0f);
+    f.Frame();
+    EXPECT_GT(p->transform()->position().z, 45.0f);
+    EXPECT_EQ(CountText(*p), "7") << "at " << GetParam() << " units a second";
+    EXPECT_EQ(f.shakes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, TrackDamageAtSpeed, ::testing::Values(8.0f, 60.0f, 120.0f, 1000.0f));
+
 TEST(TrackDamageRepeat, OnlyTheCharacterSetsTheTrackOff) {
     RunnerFixture f;
     Player* p = f.AddPlayer(10);
