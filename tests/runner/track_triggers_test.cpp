@@ -401,4 +401,33 @@ TEST(StandingCharacterMarker, EachPickupLeavesItsAmountWhereItStood) {
     EXPECT_EQ(marker->GetComponent<Label>()->text(), "?") << "the template itself is left as it was";
 }
 
+// A mismatch that finds the count already gone kills and takes nothing, so it leaves no
+// marker; the one before it, which did take, left its own.
+TEST(StandingCharacterMarker, AMismatchThatTakesNothingLeavesNoMarker) {
+    RunnerFixture f;
+    Player* p = f.AddPlayer(3);
+    GameObject* marker = f.Make("Marker");
+    marker->AddComponent<Label>()->SetText("?");
+    for (float z : {3.0f, 6.0f}) Standing(f, z, kRed)->_marker = Ref<GameObject>(marker);
+    f.StartGame();
+    std::vector<std::string> shown;
+    std::vector<Label*> made;
+    for (int i = 0; i < 600 && !f.gc->_isPlayerDead && p->transform()->position().z < 8.0f; ++i) {
+        f.Frame();
+        for (Label* label : FindObjectsOfType<Label>())
+            if (label->gameObject()->name() == "Marker(Clone)" &&
+                std::find(made.begin(), made.end(), label) == made.end()) {
+                made.push_back(label);
+                shown.push_back(label->text());
+            }
+    }
+    f.Frame();
+    for (Label* label : FindObjectsOfType<Label>())
+        if (label->gameObject()->name() == "Marker(Clone)" &&
+            std::find(made.begin(), made.end(), label) == made.end())
+            shown.push_back(label->text());
+    ASSERT_TRUE(f.gc->_isPlayerDead) << "the second mismatch, at -2, ends the run";
+    EXPECT_EQ(shown, (std::vector<std::string>{"-5"})) << "only the pickup that took shows an amount";
+}
+
 }  // namespace
