@@ -134,10 +134,17 @@ TEST_F(ShippedRewards, ThreeWinsPayCoinsFillTheCrownAndShowOneAd) {
     int adsShown = 0, mainLoads = 0;
     std::string counter, unlockedTitle;
     double adShownAt = -1.0, adClosedAt = -1.0;
+    // Per win: when its coins were stored and when the first of them took off.
+    std::vector<double> storedAt, flownAt;
     for (const json& e : Trace(o.traceFile)) {
         const std::string ev = e["ev"];
-        if (ev == "prefs" && e["key"] == "Coins")
+        if (ev == "prefs" && e["key"] == "Coins") {
             coinsStored.push_back(std::stoi(e["value"].get<std::string>()));
+            storedAt.push_back(e["t"]);
+        }
+        if (ev == "active" && e["object"] == "CoinTemplate(Clone)" && e["value"].get<bool>() &&
+            flownAt.size() < static_cast<std::size_t>(mainLoads))
+            flownAt.push_back(e["t"]);
         if (ev == "prefs" && e["key"] == "Crown")
             crownStored.push_back(std::stoi(e["value"].get<std::string>()));
         if (ev == "text" && e["object"] == "CoinAmount") counter = e["text"];
@@ -164,6 +171,10 @@ TEST_F(ShippedRewards, ThreeWinsPayCoinsFillTheCrownAndShowOneAd) {
         expected.push_back(wallet);
     }
     EXPECT_EQ(coinsStored, expected);
+    // The wallet is stored before the coins fly: a session killed mid-flight keeps them.
+    ASSERT_EQ(flownAt.size(), 3u) << "coins fly after every win";
+    ASSERT_EQ(storedAt.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_LE(storedAt[i], flownAt[i]) << "win " << i + 1;
     // The counter has counted up to the balance before the next level loads.
     ASSERT_EQ(shownBalances.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
