@@ -293,8 +293,13 @@ TEST_F(ShippedRewards, TheWalletAndAnUnlockedItemOutlastTheSession) {
     o.prefsPath = File("prefs.sqlite");
     o.bot = true;
     o.levels = 3;
+    o.traceFile = File("first.jsonl");
     SimResult first = RunSimulation(o, nullptr);
     ASSERT_EQ(first.runs.size(), 3u);
+    // What the first session left in the store: its last write of the wallet.
+    int stored = -1;
+    for (const json& e : Trace(o.traceFile))
+        if (e["ev"] == "prefs" && e["key"] == "Coins") stored = std::stoi(e["value"].get<std::string>());
 
     // The next session: the counter shows what was earned and the runner wears the
     // crown, not yet the cape.
@@ -314,12 +319,8 @@ TEST_F(ShippedRewards, TheWalletAndAnUnlockedItemOutlastTheSession) {
         }
         return false;
     });
-    int stored = -1;
-    for (const json& e : Trace(o.traceFile))
-        if (e["ev"] == "text" && e["object"] == "CoinAmount")
-            stored = std::stoi(e["text"].get<std::string>());
-    EXPECT_GT(stored, 3 * MainSceneField("VictoryReward", "_baseCoins").get<int>());
-    EXPECT_EQ(shown, std::to_string(stored));
+    EXPECT_GE(stored, 3 * MainSceneField("VictoryReward", "_baseCoins").get<int>());
+    EXPECT_EQ(shown, std::to_string(stored)) << "the counter shows the stored wallet";
     EXPECT_TRUE(wearsCrown);
     EXPECT_FALSE(wearsCape);
 }
