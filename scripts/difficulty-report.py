@@ -170,11 +170,16 @@ def main():
     if not lossy:
         return
     print()
-    header = ["level"] + [f"lost at skill {s:g}: where" for s in lossy]
+    header = ["level"] + [f"lost at skill {s:g}: where" for s in lossy] + ["most at one piece, all skills"]
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     for level in range(1, a.levels + 1):
-        print("| " + " | ".join([f"{level:02d}"] + [where(lost_at[(level, s)]) for s in lossy]) + " |")
+        every = [end for s in lossy for end in lost_at[(level, s)]]
+        most = "none"
+        if every:
+            (kind, z), count = collections.Counter(every).most_common(1)[0]
+            most = f"{kind} z {z:g}: {count} of {len(every)}"
+        print("| " + " | ".join([f"{level:02d}"] + [where(lost_at[(level, s)]) for s in lossy] + [most]) + " |")
 
 if __name__ == "__main__":
     main()

@@ -302,6 +302,51 @@ TEST(ShippedSideRamp, Level02SteeredIntoTheHighRampsSideIsThrownAndWins) {
         << r.runs.front().level << " after " << r.runs.front().seconds << " s";
 }
 
+// Level_06's pair of bosses at z 224 comes before the gap at z 248 that only ramps cross.
+// Typical players (the autopilot at skill 0.5) who head for either boss of the pair and
+// kick it are left on that boss's side of the track, and from either side they reach a
+// ramp and clear the gap.
+TEST(ShippedKick, Level06EitherBossOfThePairLeavesTheRampWithinReach) {
+    int falls = 0, reached = 0;
+    for (float side : {-2.5f, 2.5f})
+        for (unsigned long long seed = 1; seed <= 8; ++seed) {
+            engine::SceneManager::ClearBuilders();
+            SimOptions o = crownrun::ShippedRun(6);
+            crownrun::Bot bot(crownrun::BotSkill{0.5, seed});
+            float kickedAt = 0.0f, lowestPastTheKick = 0.0f;
+            bool kicked = false;
+            auto r = RunSimulation(o, nullptr, [&](engine::World& world) {
+                Player* player = engine::FindObjectOfType<Player>();
+                const Vector3 p = player ? player->transform()->position() : Vector3(0.0f);
+                auto* gc = KORVEN::GameController::Instance();
+                if (gc && (gc->_isPlayerDead || gc->_isPlayerWin)) return false;  // one run
+                if (player && player->enabled() && p.z >= 200.0f && p.z < 223.0f) {
+                    // The player's choice: that boss's lane.
+                    engine::TouchPad::SetAxisOverride(KORVEN::Axis::HORIZONTAL,
+                                                      std::clamp((side - p.x) * 2.0f, -1.0f, 1.0f));
+                    return true;
+                }
+                if (player && !kicked && p.z >= 223.0f) {
+                    kicked = true;
+                    kickedAt = p.x;
+                }
+                if (kicked && p.z < 262.0f) lowestPastTheKick = std::min(lowestPastTheKick, p.y);
+                bot.Frame(world.time().realtimeSinceStartup);
+                return true;
+            });
+            ASSERT_EQ(r.exitCode, 0);
+            if (!kicked) continue;  // this player's mistakes ended the run before the pair
+            ++reached;
+            EXPECT_GT(kickedAt * side, 2.0f) << "the runner met the boss on the side " << side;
+            if (lowestPastTheKick < -0.5f) {
+                ++falls;
+                ADD_FAILURE() << "kicked on the side " << side << ", player " << seed << " fell into the gap";
+            }
+        }
+    EXPECT_GE(reached, 6) << "most players reach the pair";
+    EXPECT_EQ(falls, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, ShippedTrack, testing::Range(1, kLevels + 1),
                          [](const testing::TestParamInfo<int>& info) { return LevelName(info.param); });
 
