@@ -221,6 +221,22 @@ TEST_P(CrossedInOneStep, AThinTriggerIsEnteredOnceAndLeft) {
     EXPECT_EQ(runnerLog->Count("TriggerEnter Volume"), 1);
 }
 
+TEST_P(CrossedInOneStep, AKinematicBodyEntersAThinTriggerOnItsWayToo) {
+    const float speed = GetParam();
+    BoxCollider* volume = Box("Volume", Vector3(0.0f, 0.0f, 10.0f), Vector3(4.0f, 2.0f, 0.4f), true);
+    EventLog* volumeLog = Log(volume);
+    SphereCollider* ball = Sphere("Ball", Vector3(0.0f), 0.4f);
+    Rigidbody* body = Body(ball, 1.0f, true);
+    Steps(1);
+    while (ball->transform()->position().z < 30.0f) {
+        body->MovePosition(body->position() + Vector3(0.0f, 0.0f, speed * kStep));
+        Steps(1);
+    }
+    Steps(1);
+    EXPECT_EQ(volumeLog->lines, (std::vector<std::string>{"TriggerEnter Ball", "TriggerExit Ball"}))
+        << "at " << speed << " units a second";
+}
+
 INSTANTIATE_TEST_SUITE_P(Speeds, CrossedInOneStep,
                          ::testing::Values(8.0f, 60.0f, 120.0f, 150.0f, 1000.0f, 1e5f));
 
