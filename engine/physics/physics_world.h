@@ -18,9 +18,10 @@
 //      through is entered in this step and left in the next): first every
 //      OnTriggerExit, then every OnTriggerEnter, then every OnCollisionEnter. Within
 //      one kind, pairs come in the order of their older collider (lower instance id),
-//      then of the other one; of one pair, the older collider's side is told first. A side is told through every Behaviour of the collider's object,
-//      enabled or not, then through every Behaviour of its Rigidbody's object when that is
-//      another object. Only active objects are told.
+//      then of the other one; of one pair, the older collider's side is told first. A
+//      side is told through every Behaviour of the collider's object, enabled or not,
+//      then through every Behaviour of its Rigidbody's object when that is another
+//      object. Only active objects are told.
 // Queries (ray casts) see the world as it was after the last step, with structural
 // changes applied first.
 //
