@@ -196,26 +196,28 @@ TEST_F(Triggers, ExitsComeBeforeEntriesWithinOneStep) {
 
 // A dynamic body's MovePosition at any speed enters a thin trigger it passes right
 // through within one step, once, and leaves it in the next step.
-class CrossedInOneStep : public PhysicsTest, public ::testing::WithParamInterface<float> {};
+class CrossedInOneStep : public PhysicsTest, public ::testing::WithParamInterface<float> {
+protected:
+    // Moves the body along +z at the test's speed, by MovePosition, until it is past z 30.
+    void RunPastTheVolume(Rigidbody& body) {
+        while (body.transform()->position().z < 30.0f) {
+            body.MovePosition(body.position() + Vector3(0.0f, 0.0f, GetParam() * kStep));
+            Steps(1);
+        }
+        Steps(1);
+    }
+};
 
 TEST_P(CrossedInOneStep, AThinTriggerIsEnteredOnceAndLeft) {
     const float speed = GetParam();
     Ground();
     BoxCollider* volume = Box("Volume", Vector3(0.0f, 1.0f, 10.0f), Vector3(4.0f, 2.0f, 0.4f), true);
     EventLog* volumeLog = Log(volume);
-    GameObject* runner = Object("Runner", Vector3(0.0f, 0.0f, 0.0f));
-    auto* capsule = runner->AddComponent<CapsuleCollider>();
-    capsule->SetCenter(Vector3(0.0f, 1.0f, 0.0f));
-    capsule->SetRadius(0.4f);
-    Rigidbody* body = Body(capsule);
-    body->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    CapsuleCollider* capsule = Runner("Runner", Vector3(0.0f));
+    Rigidbody* body = capsule->GetComponent<Rigidbody>();
     EventLog* runnerLog = Log(capsule);
     Steps(2);
-    while (runner->transform()->position().z < 30.0f) {
-        body->MovePosition(body->position() + Vector3(0.0f, 0.0f, speed * kStep));
-        Steps(1);
-    }
-    Steps(1);
+    RunPastTheVolume(*body);
     EXPECT_EQ(volumeLog->lines, (std::vector<std::string>{"TriggerEnter Runner", "TriggerExit Runner"}))
         << "at " << speed << " units a second";
     EXPECT_EQ(runnerLog->Count("TriggerEnter Volume"), 1);
@@ -228,11 +230,7 @@ TEST_P(CrossedInOneStep, AKinematicBodyEntersAThinTriggerOnItsWayToo) {
     SphereCollider* ball = Sphere("Ball", Vector3(0.0f), 0.4f);
     Rigidbody* body = Body(ball, 1.0f, true);
     Steps(1);
-    while (ball->transform()->position().z < 30.0f) {
-        body->MovePosition(body->position() + Vector3(0.0f, 0.0f, speed * kStep));
-        Steps(1);
-    }
-    Steps(1);
+    RunPastTheVolume(*body);
     EXPECT_EQ(volumeLog->lines, (std::vector<std::string>{"TriggerEnter Ball", "TriggerExit Ball"}))
         << "at " << speed << " units a second";
 }
@@ -246,12 +244,9 @@ TEST_F(Triggers, AMoveStoppedByAWallDoesNotReachTheTriggerBehindIt) {
     Box("Wall", Vector3(0.0f, 1.5f, 5.0f), Vector3(4.0f, 3.0f, 0.5f));
     BoxCollider* volume = Box("Volume", Vector3(0.0f, 1.0f, 6.0f), Vector3(4.0f, 2.0f, 0.4f), true);
     EventLog* volumeLog = Log(volume);
-    GameObject* runner = Object("Runner", Vector3(0.0f, 0.0f, 0.0f));
-    auto* capsule = runner->AddComponent<CapsuleCollider>();
-    capsule->SetCenter(Vector3(0.0f, 1.0f, 0.0f));
-    capsule->SetRadius(0.4f);
-    Rigidbody* body = Body(capsule);
-    body->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    CapsuleCollider* capsule = Runner("Runner", Vector3(0.0f));
+    GameObject* runner = capsule->gameObject();
+    Rigidbody* body = capsule->GetComponent<Rigidbody>();
     for (int i = 0; i < 10; ++i) {
         body->MovePosition(body->position() + Vector3(0.0f, 0.0f, 3.0f));
         Steps(1);
