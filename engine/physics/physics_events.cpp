@@ -111,9 +111,17 @@ private:
     const btOverlapFilterCallback& _filter;
 };
 
-// Half the shape's thinnest width: a shorter move ends overlapping all but slivers of
-// what it passed (under 0.01 deep for a runner), which Bullet's own points find.
+// Half the thinnest width of the shape (of its thinnest part, for a compound): a shorter
+// move ends overlapping all but slivers of what it passed (under 0.01 deep for a
+// runner), which Bullet's own points find.
 btScalar ShortestCrossing(const btCollisionShape& shape) {
+    if (shape.isCompound()) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        btScalar shortest = BT_LARGE_FLOAT;
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            shortest = std::min(shortest, ShortestCrossing(*compound.getChildShape(i)));
+        return shortest;
+    }
     btVector3 low, high;
     shape.getAabb(btTransform::getIdentity(), low, high);
     const btVector3 half = (high - low) * 0.5f;
