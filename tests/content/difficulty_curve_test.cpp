@@ -102,9 +102,10 @@ TEST_F(DifficultyCurve, WinsFallLevelByLevelAndNoPieceEndsMostLosses) {
                 float endZ = 0.0f;
                 bool decided = false, lost = false;
                 RunSimulation(o, nullptr, [&](engine::World&) {
-                    auto* gc = KORVEN::GameController::Instance();
                     Player* player = engine::FindObjectOfType<Player>(true);
-                    if (!gc || !player || !(gc->_isPlayerDead || gc->_isPlayerWin)) return true;
+                    // Asked only once the level is there, so the question never makes one.
+                    auto* gc = player ? KORVEN::GameController::Instance() : nullptr;
+                    if (!gc || !(gc->_isPlayerDead || gc->_isPlayerWin)) return true;
                     decided = true;
                     lost = gc->_isPlayerDead && !gc->_isPlayerWin;
                     endZ = player->transform()->position().z;

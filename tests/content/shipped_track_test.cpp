@@ -318,7 +318,8 @@ TEST(ShippedKick, Level06EitherBossOfThePairLeavesTheRampWithinReach) {
             auto r = RunSimulation(o, nullptr, [&](engine::World& world) {
                 Player* player = engine::FindObjectOfType<Player>();
                 const Vector3 p = player ? player->transform()->position() : Vector3(0.0f);
-                auto* gc = KORVEN::GameController::Instance();
+                // Asked only once the level is there, so the question never makes one.
+                auto* gc = player ? KORVEN::GameController::Instance() : nullptr;
                 if (gc && (gc->_isPlayerDead || gc->_isPlayerWin)) return false;  // one run
                 if (player && player->enabled() && p.z >= 200.0f && p.z < 223.0f) {
                     // The player's choice: that boss's lane.
