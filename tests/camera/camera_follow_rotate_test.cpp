@@ -69,6 +69,32 @@ TEST_F(CameraTest, SelfSpaceOffsetTurnsWithTheTargetWorldSpaceDoesNot) {
     EXPECT_NEAR(cam->transform()->position().z, 0.0f, 1e-4);
 }
 
+// Out of look-at mode the camera eases its rotation toward the runner's each physics
+// step, by the step's share of the damping, normalised-linearly and never past it.
+struct RotationFollowCase {
+    int damping;
+    float yawAfterOneStep;  // the runner faces 90°
+};
+
+class RotationFollow : public CameraTest, public ::testing::WithParamInterface<RotationFollowCase> {};
+
+TEST_P(RotationFollow, TheCameraEasesTowardTheRunnersRotation) {
+    const RotationFollowCase c = GetParam();
+    if (c.damping >= 0) cam->_rotationDamping = c.damping;  // else the component's own default
+    cam->SetTarget(target);
+    target->SetEulerAngles({0, 90, 0});
+    f.Frame(0.02f);
+    EXPECT_NEAR(Yaw(), c.yawAfterOneStep, 0.02f);
+    EXPECT_NEAR(cam->transform()->eulerAngles().x, 0.0f, 1e-3f) << "only the yaw differed";
+    f.Run(2.0f);
+    EXPECT_NEAR(Yaw(), c.damping == 0 ? 0.0f : 90.0f, 0.05f);
+}
+
+// Default 5: a tenth of the way by quaternion, 8.33° (a tenth of the angle would be 9°).
+INSTANTIATE_TEST_SUITE_P(Dampings, RotationFollow,
+                         ::testing::Values(RotationFollowCase{-1, 8.33f}, RotationFollowCase{20, 35.53f},
+                                           RotationFollowCase{60, 90.0f}, RotationFollowCase{0, 0.0f}));
+
 TEST_F(CameraTest, FramingsTurnThenStartSlowMotionOnlyAfterTheTurn) {
     struct Case {
         void (CameraFollowRotate::*framing)();

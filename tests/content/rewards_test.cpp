@@ -136,10 +136,17 @@ TEST_F(ShippedRewards, ThreeWinsPayCoinsFillTheCrownAndShowOneAd) {
     int adsShown = 0, mainLoads = 0;
     std::string counter, unlockedTitle;
     double adShownAt = -1.0, adClosedAt = -1.0;
+    // Per win: when its coins were stored and when the first of them took off.
+    std::vector<double> storedAt, flownAt;
     for (const json& e : Trace(o.traceFile)) {
         const std::string ev = e["ev"];
-        if (ev == "prefs" && e["key"] == "Coins")
+        if (ev == "prefs" && e["key"] == "Coins") {
             coinsStored.push_back(std::stoi(e["value"].get<std::string>()));
+            storedAt.push_back(e["t"]);
+        }
+        if (ev == "active" && e["object"] == "CoinTemplate(Clone)" && e["value"].get<bool>() &&
+            flownAt.size() < static_cast<std::size_t>(mainLoads))
+            flownAt.push_back(e["t"]);
         if (ev == "prefs" && e["key"] == "Crown")
             crownStored.push_back(std::stoi(e["value"].get<std::string>()));
         if (ev == "text" && e["object"] == "CoinAmount") counter = e["text"];
@@ -166,6 +173,10 @@ TEST_F(ShippedRewards, ThreeWinsPayCoinsFillTheCrownAndShowOneAd) {
         expected.push_back(wallet);
     }
     EXPECT_EQ(coinsStored, expected);
+    // The wallet is stored before the coins fly: a session killed mid-flight keeps them.
+    ASSERT_EQ(flownAt.size(), 3u) << "coins fly after every win";
+    ASSERT_EQ(storedAt.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_LE(storedAt[i], flownAt[i]) << "win " << i + 1;
     // The counter has counted up to the balance before the next level loads.
     ASSERT_EQ(shownBalances.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
@@ -351,8 +362,13 @@ TEST_F(ShippedRewards, TheWalletAndAnUnlockedItemOutlastTheSession) {
     o.prefsPath = File("prefs.sqlite");
     o.bot = true;
     o.levels = 3;
+    o.traceFile = File("first.jsonl");
     SimResult first = RunSimulation(o, nullptr);
     ASSERT_EQ(first.runs.size(), 3u);
+    // What the first session left in the store: its last write of the wallet.
+    int stored = -1;
+    for (const json& e : Trace(o.traceFile))
+        if (e["ev"] == "prefs" && e["key"] == "Coins") stored = std::stoi(e["value"].get<std::string>());
 
     // The next session: the counter shows what was earned and the runner wears the
     // crown, not yet the cape.
@@ -372,12 +388,8 @@ TEST_F(ShippedRewards, TheWalletAndAnUnlockedItemOutlastTheSession) {
         }
         return false;
     });
-    int stored = -1;
-    for (const json& e : Trace(o.traceFile))
-        if (e["ev"] == "text" && e["object"] == "CoinAmount")
-            stored = std::stoi(e["text"].get<std::string>());
-    EXPECT_GT(stored, 3 * MainSceneField("VictoryReward", "_baseCoins").get<int>());
-    EXPECT_EQ(shown, std::to_string(stored));
+    EXPECT_GE(stored, 3 * MainSceneField("VictoryReward", "_baseCoins").get<int>());
+    EXPECT_EQ(shown, std::to_string(stored)) << "the counter shows the stored wallet";
     EXPECT_TRUE(wearsCrown);
     EXPECT_FALSE(wearsCape);
 }
