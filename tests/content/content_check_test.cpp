@@ -62,6 +62,13 @@ json& ObjectNamed(json& list, const std::string& name) {
     throw std::runtime_error("no object " + name);
 }
 
+void RemoveComponent(json& object, const std::string& type) {
+    json kept = json::array();
+    for (json& c : object["components"])
+        if (c["type"] != type) kept.push_back(c);
+    object["components"] = kept;
+}
+
 json& ComponentOf(json& object, const std::string& type) {
     for (json& c : object["components"])
         if (c["type"] == type) return c;
@@ -91,24 +98,14 @@ TEST_F(ContentCheck, ABrokenCopyFailsNamingFileObjectAndField) {
          "empty"},
         {"a saw disc whose blade hurts nobody",
          [](const std::string& dir) {
-             Edit(dir + "/resources/Track/Disc.prefab.json", [](json& d) {
-                 json& blade = ObjectNamed(d["children"], "Blade");
-                 json kept = json::array();
-                 for (json& c : blade["components"])
-                     if (c["type"] != "ObstacleCollision") kept.push_back(c);
-                 blade["components"] = kept;
-             });
+             Edit(dir + "/resources/Track/Disc.prefab.json",
+                  [](json& d) { RemoveComponent(ObjectNamed(d["children"], "Blade"), "ObstacleCollision"); });
          },
          "/scenes/Level_01.json: object 'Run/Disc': a Disc needs an ObstacleCollision below it"},
         {"a hammer with nothing to swing",
          [](const std::string& dir) {
-             Edit(dir + "/resources/Track/Hammer.prefab.json", [](json& d) {
-                 json& arm = ObjectNamed(d["children"], "Arm");
-                 json kept = json::array();
-                 for (json& c : arm["components"])
-                     if (c["type"] != "CapsuleCollider") kept.push_back(c);
-                 arm["components"] = kept;
-             });
+             Edit(dir + "/resources/Track/Hammer.prefab.json",
+                  [](json& d) { RemoveComponent(ObjectNamed(d["children"], "Arm"), "CapsuleCollider"); });
          },
          "/scenes/Level_01.json: object 'Run/Hammer': a Hammer needs a CapsuleCollider on its swinging part"},
         {"too few boss counts",
@@ -422,7 +419,7 @@ TEST_F(ContentCheck, LoaderHazardsAndValuesTheGameCannotPlayFailWithOneLineNamin
          level,
          {": object 'Track/Ground': field 'scale' of Transform: a collider on an object scaled to"}},
         {"a boss count of INT_MIN",
-         [&](const std::string& dir) { ReplaceText(dir + level, "[15, 40, 10]", "[15, -2147483648, 10]"); },
+         [&](const std::string& dir) { ReplaceText(dir + level, "[15, 20, 10]", "[15, -2147483648, 10]"); },
          level,
          {": object 'Run/BossSet': field '_bossHealth' of BossSet: item 1: -2147483648 is outside 1 to"}},
         {"an enumeration value with no name",

@@ -29,11 +29,7 @@ TEST(GameMeshes, EveryKindIsKnownAndFacesOutwards) {
 
 TEST(GameMeshes, SizesAreTheDocumentedOnes) {
     KORVEN::RegisterGameMeshes();
-    struct Case {
-        const char* kind;
-        Vector3 min, max;
-    };
-    const Case cases[] = {
+    test_support::ExpectSizes({
         {"saw", {-1.0f, -1.0f, -0.09f}, {1.0f, 1.0f, 0.09f}},
         {"hammer", {-0.2f, -1.2f, -0.35f}, {0.2f, 0.07f, 0.35f}},
         {"gate", {-0.5f, 0.0f, -0.2f}, {0.5f, 3.0f, 0.2f}},
@@ -41,15 +37,7 @@ TEST(GameMeshes, SizesAreTheDocumentedOnes) {
         {"castle_wall", {-0.5f, 0.0f, -0.15f}, {0.5f, 1.0f, 0.15f}},
         {"crown", {-0.25f, 0.0f, -0.25f}, {0.25f, 0.35f, 0.25f}},
         {"arrow", {-0.05f, -0.05f, -0.5f}, {0.05f, 0.05f, 0.5f}},
-    };
-    constexpr float kTolerance = 0.03f;
-    for (const Case& c : cases) {
-        const Mesh& m = MeshLibrary::Get(c.kind);
-        for (int axis = 0; axis < 3; ++axis) {
-            EXPECT_NEAR(m.boundsMin[axis], c.min[axis], kTolerance) << c.kind << " axis " << axis;
-            EXPECT_NEAR(m.boundsMax[axis], c.max[axis], kTolerance) << c.kind << " axis " << axis;
-        }
-    }
+    });
     // A saw's rim has teeth: its outline goes in and out.
     float nearest = 10.0f, farthest = 0.0f;
     for (const MeshVertex& v : MeshLibrary::Get("saw").vertices) {

@@ -1,6 +1,10 @@
 // Checks of a mesh's make shared by the engine's and the game's mesh tests.
 #pragma once
 
+#include <initializer_list>
+
+#include <gtest/gtest.h>
+
 #include "engine/render/mesh_library.h"
 
 namespace test_support {
@@ -19,6 +23,23 @@ inline int TrianglesAgainstNormals(const engine::Mesh& mesh, int* triangles = nu
     }
     if (triangles) *triangles = counted;
     return disagreeing;
+}
+
+struct MeshSize {
+    const char* kind;
+    engine::Vector3 min, max;
+};
+
+/// Each kind's bounds are the documented ones, within a tolerance for rounded parts.
+inline void ExpectSizes(std::initializer_list<MeshSize> sizes) {
+    constexpr float kTolerance = 0.03f;
+    for (const MeshSize& c : sizes) {
+        const engine::Mesh& m = engine::MeshLibrary::Get(c.kind);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(m.boundsMin[axis], c.min[axis], kTolerance) << c.kind << " axis " << axis;
+            EXPECT_NEAR(m.boundsMax[axis], c.max[axis], kTolerance) << c.kind << " axis " << axis;
+        }
+    }
 }
 
 }  // namespace test_support

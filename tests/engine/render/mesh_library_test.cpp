@@ -24,25 +24,13 @@ TEST(MeshLibrary, EveryKindFacesOutwards) {
 }
 
 TEST(MeshLibrary, SizesAreTheDocumentedOnes) {
-    struct Case {
-        const char* kind;
-        Vector3 min, max;
-    };
-    const Case cases[] = {
+    test_support::ExpectSizes({
         {"box", Vector3(-0.5f), Vector3(0.5f)},
         {"sphere", Vector3(-0.5f), Vector3(0.5f)},
         {"capsule", {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
         {"cylinder", {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
         {"ramp", Vector3(-0.5f), Vector3(0.5f)},
-    };
-    constexpr float kTolerance = 0.03f;
-    for (const Case& c : cases) {
-        const Mesh& m = MeshLibrary::Get(c.kind);
-        for (int axis = 0; axis < 3; ++axis) {
-            EXPECT_NEAR(m.boundsMin[axis], c.min[axis], kTolerance) << c.kind << " axis " << axis;
-            EXPECT_NEAR(m.boundsMax[axis], c.max[axis], kTolerance) << c.kind << " axis " << axis;
-        }
-    }
+    });
 }
 
 TEST(MeshLibrary, AnUnknownKindDrawsAsABoxWithOneWarning) {
