@@ -396,6 +396,7 @@ void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vect
 void RoutePlanner::Plan(const RunnerState& runner) {
     RefreshBosses();
     _route.clear();
+    _wayThrough = true;
     std::vector<Row> rows;
     BuildRows(runner, kHorizon, rows);
     if (rows.empty()) return;
@@ -561,6 +562,7 @@ void RoutePlanner::Plan(const RunnerState& runner) {
             end = static_cast<int>(i);
         }
     }
+    _wayThrough = end >= 0;
     int last = end >= 0 ? from[static_cast<std::size_t>(end)] : death;
     for (int state = last; state >= 0; state = from[static_cast<std::size_t>(state)]) {
         std::size_t row = static_cast<std::size_t>(state) / stride;

@@ -45,6 +45,9 @@ public:
     /// current x when the route is empty or passed.
     [[nodiscard]] float TargetX(float z, float currentX) const;
 
+    /// False when the last plan found no route that lives through the look ahead: the
+    /// route then goes on as long as it can.
+    [[nodiscard]] bool wayThrough() const { return _wayThrough; }
     /// Damage volumes the last survey could not place: nothing owning them says where
     /// they hurt, so the route ignores them.
     [[nodiscard]] const std::vector<const DamageVolume*>& unplaced() const { return _unplaced; }
@@ -125,6 +128,7 @@ private:
     std::vector<int> _from;
     float _castleZ = 0.0f;
     bool _hasCastle = false;
+    bool _wayThrough = true;
 };
 
 }  // namespace crownrun

@@ -181,6 +181,24 @@ TEST_P(PlannerAvoids, TheRouteStepsAsideOfTheHazard) {
 INSTANTIATE_TEST_SUITE_P(Kinds, PlannerAvoids, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A hazard across the whole track that costs more than the runner holds: the planner says
+// there is no way through, where a narrower one leaves it a way.
+TEST(PlannerAvoids, AWallAcrossTheTrackIsNoWayThrough) {
+    for (float width : {3.0f, 2.0f * RoutePlanner::kHalfWidth + 2.0f}) {
+        RunnerFixture f;
+        GameObject* wall = f.Make("Wall");
+        wall->transform()->SetPosition(Vector3(0.0f, 1.0f, kAt));
+        auto* box = BuildTriggerBox(*wall->transform(), "Volume", Vector3(0.0f), Vector3(width, 2.0f, 1.0f));
+        box->gameObject()->AddComponent<ObstacleCollision>()->_damageAmount = 50;
+        f.Frame(kFrame);
+        RoutePlanner planner;
+        planner.Survey();
+        planner.Plan(Runner());
+        EXPECT_EQ(planner.wayThrough(), width < 2.0f * RoutePlanner::kHalfWidth)
+            << "a wall " << width << " wide";
+    }
+}
+
 // A volume whose shape nothing can place (no piece owns it, and it has no box) is not
 // passed over in silence: the planner says which, and the route cannot count on it.
 TEST(PlannerAvoids, AVolumeItCannotPlaceIsNamed) {
