@@ -16,11 +16,8 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
-#include "runner/color_trigger.h"
+#include "runner/count_pieces.h"
 #include "runner/hazard.h"
-#include "runner/in_active.h"
 #include "runner/launcher.h"
 #include "runner/player.h"  // boss_trigger.h holds a Ref of it
 
@@ -58,18 +55,12 @@ float LaneX(int lane) {
     return -RoutePlanner::kHalfWidth + RoutePlanner::kLaneStep * static_cast<float>(lane);
 }
 
-engine::Color ColourOf(const engine::GameObject& object) {
-    if (auto* body = object.GetComponentInChildren<engine::SkinnedMeshRenderer>())
-        if (engine::Material* m = body->sharedMaterial()) return m->color;
-    return engine::Color::Black();
-}
-
 // The track's components, each list in FindObjectsOfType's order, found in one walk over
 // the loaded scenes instead of a walk for each type. Which lists take a component depends
 // on its class alone, so that is asked once for each class met.
 struct TrackComponents {
-    std::vector<InActive*> pickups;
-    std::vector<ColorTrigger*> gates;
+    std::vector<CountPickup*> pickups;
+    std::vector<ColourGate*> gates;
     std::vector<DamageVolume*> volumes;
     std::vector<Launcher*> launchers;
     std::vector<engine::BoxCollider*> boxes;
@@ -146,21 +137,17 @@ struct RoutePlanner::Row {
 void RoutePlanner::Survey() {
     *this = RoutePlanner();
     TrackComponents track;
-    for (InActive* s : track.pickups) {
-        auto* trigger = s->GetComponent<engine::CapsuleCollider>();
-        float radius = trigger ? trigger->radius() * MaxAbs(s->transform()->lossyScale()) : 0.4f;
-        Vector3 p = s->transform()->position();
-        _pickups.push_back({engine::Ref<engine::GameObject>(s->gameObject()), p.x, p.z,
-                            radius + kRunnerRadius, ColourOf(*s->gameObject()), s->_damageORRepairAmount});
-    }
-    for (ColorTrigger* g : track.gates) {
-        auto* box = g->GetComponent<engine::BoxCollider>();
-        if (!box || !g->_material) continue;
-        WorldBounds b = BoundsOf(*box);
-        _gates.push_back({b.min.x - kRunnerRadius, b.max.x + kRunnerRadius, 0.5f * (b.min.z + b.max.z),
-                          g->_material->color});
-    }
     const RunnerBody body{kRunnerRadius, kRunnerHeight, kSure};
+    for (CountPickup* p : track.pickups) {
+        PickupSpot spot = p->SpotFor(body);
+        auto* c = dynamic_cast<engine::Component*>(p);
+        _pickups.push_back({engine::Ref<engine::GameObject>(c ? c->gameObject() : nullptr), spot.x, spot.z,
+                            spot.reach, spot.colour, spot.amount});
+    }
+    for (ColourGate* g : track.gates) {
+        GateSpan span;
+        if (g->SpanFor(body, span)) _gates.push_back({span.x0, span.x1, span.z, span.colour});
+    }
     for (DamageVolume* v : track.volumes) {
         DangerArea area;
         switch (v->Danger(body, area)) {
