@@ -7,10 +7,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "combat/boss.h"
-#include "combat/boss_set.h"
-#include "combat/boss_trigger.h"
-#include "combat/castle_trigger.h"
+#include "combat/encounters.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -19,7 +16,6 @@
 #include "runner/count_pieces.h"
 #include "runner/hazard.h"
 #include "runner/launcher.h"
-#include "runner/player.h"  // boss_trigger.h holds a Ref of it
 
 namespace crownrun {
 namespace {
@@ -64,8 +60,8 @@ struct TrackComponents {
     std::vector<DamageVolume*> volumes;
     std::vector<Launcher*> launchers;
     std::vector<engine::BoxCollider*> boxes;
-    std::vector<BossSet*> bossSets;
-    std::vector<CastleTrigger*> castles;
+    std::vector<BossEncounter*> bossSets;
+    std::vector<RunEnd*> castles;
 
     TrackComponents() {
         // By class, the lists that take it. Two records of one class would only ask twice.
@@ -208,35 +204,31 @@ void RoutePlanner::Survey() {
             }
         }
     }
-    for (BossSet* set : track.bossSets) {
+    for (BossEncounter* encounter : track.bossSets) {
         BossGroup group;
-        group.set = engine::Ref<engine::GameObject>(set->gameObject());
-        group.z = set->transform()->position().z;
-        if (auto* trigger = set->gameObject()->GetComponentInChildren<BossTrigger>())
-            if (auto* box = trigger->GetComponent<engine::BoxCollider>()) group.z = BoundsOf(*box).min.z;
+        auto* c = dynamic_cast<engine::Component*>(encounter);
+        group.set = engine::Ref<engine::GameObject>(c ? c->gameObject() : nullptr);
+        group.z = encounter->EncounterZ();
         _bossGroups.push_back(group);
     }
     RefreshBosses();
-    for (CastleTrigger* castle : track.castles) {
-        float z = castle->transform()->position().z;
-        if (auto* box = castle->GetComponent<engine::BoxCollider>()) z = BoundsOf(*box).min.z;
+    for (RunEnd* end : track.castles) {
+        float z = end->EndZ();
         if (!_hasCastle || z < _castleZ) _castleZ = z;
         _hasCastle = true;
     }
 }
 
 void RoutePlanner::RefreshBosses() {
+    std::vector<Fighter> fighters;
     for (BossGroup& group : _bossGroups) {
         group.bosses.clear();
         engine::GameObject* go = group.set.get();
-        BossSet* set = go ? go->GetComponent<BossSet>() : nullptr;
-        if (!set) continue;
-        for (int i = 0; i < set->NumberOfSpawnedBoss(); ++i) {
-            Boss* boss = set->GetBoss(i);
-            if (!boss) continue;
-            Vector3 p = boss->transform()->position();
-            group.bosses.push_back({p.x, p.z, boss->_health});
-        }
+        BossEncounter* encounter = go ? go->GetComponent<BossEncounter>() : nullptr;
+        if (!encounter) continue;
+        fighters.clear();
+        encounter->Fighters(fighters);
+        for (const Fighter& f : fighters) group.bosses.push_back({f.x, f.z, f.count});
     }
 }
 
