@@ -46,8 +46,8 @@ public:
     // Game start (runner).
     void PlayerOnGameStart();
     // Track (runner).
-    void Damage(int damageAmount, engine::HapticPreset vibrationType, float magnitude, float roughness,
-                float fadeIn, float fadeOut);
+    void Damage(int damageAmount, engine::HapticPreset vibrationType, float magnitude, float roughness, float fadeIn,
+                float fadeOut);
     void HighJump();
     void LowJump();
     void ColorChange(const engine::Color& triggerColor);

@@ -23,17 +23,13 @@ namespace detail {
 
 template <class T>
 void* OwnerOf(T* self) {
-    if constexpr (std::is_base_of_v<Object, T>)
-        return static_cast<void*>(static_cast<Object*>(self));
-    else
-        return static_cast<void*>(self);
+    if constexpr (std::is_base_of_v<Object, T>) return static_cast<void*>(static_cast<Object*>(self));
+    else return static_cast<void*>(self);
 }
 template <class T>
 T* SelfOf(void* owner) {
-    if constexpr (std::is_base_of_v<Object, T>)
-        return static_cast<T*>(static_cast<Object*>(owner));
-    else
-        return static_cast<T*>(owner);
+    if constexpr (std::is_base_of_v<Object, T>) return static_cast<T*>(static_cast<Object*>(owner));
+    else return static_cast<T*>(owner);
 }
 template <class T>
 const T* SelfOf(const void* owner) {
@@ -45,24 +41,15 @@ const T* SelfOf(const void* owner) {
 template <class A>
 std::remove_cv_t<std::remove_reference_t<A>> FromValue(const Value& v) {
     using D = std::remove_cv_t<std::remove_reference_t<A>>;
-    if constexpr (std::is_same_v<D, Value>)
-        return v;
-    else if constexpr (std::is_same_v<D, bool>)
-        return v.AsBool();
-    else if constexpr (std::is_enum_v<D>)
-        return static_cast<D>(v.AsInt());
-    else if constexpr (std::is_integral_v<D>)
-        return static_cast<D>(v.AsInt());
-    else if constexpr (std::is_floating_point_v<D>)
-        return static_cast<D>(v.AsFloat());
-    else if constexpr (std::is_same_v<D, std::string>)
-        return v.AsString();
-    else if constexpr (std::is_same_v<D, Vector3>)
-        return v.AsVector3();
-    else if constexpr (std::is_same_v<D, Color>)
-        return v.AsColor();
-    else if constexpr (std::is_same_v<D, Quaternion>)
-        return v.AsQuaternion();
+    if constexpr (std::is_same_v<D, Value>) return v;
+    else if constexpr (std::is_same_v<D, bool>) return v.AsBool();
+    else if constexpr (std::is_enum_v<D>) return static_cast<D>(v.AsInt());
+    else if constexpr (std::is_integral_v<D>) return static_cast<D>(v.AsInt());
+    else if constexpr (std::is_floating_point_v<D>) return static_cast<D>(v.AsFloat());
+    else if constexpr (std::is_same_v<D, std::string>) return v.AsString();
+    else if constexpr (std::is_same_v<D, Vector3>) return v.AsVector3();
+    else if constexpr (std::is_same_v<D, Color>) return v.AsColor();
+    else if constexpr (std::is_same_v<D, Quaternion>) return v.AsQuaternion();
     else if constexpr (std::is_pointer_v<D>) {
         using P = std::remove_cv_t<std::remove_pointer_t<D>>;
         return ConvertReference<P>(v.AsObject());
@@ -141,10 +128,8 @@ public:
         m.name = std::move(name);
         m.invoke = [method](void* owner, const Value& argument) {
             C* self = detail::SelfOf<T>(owner);
-            if constexpr (sizeof...(A) == 0)
-                (self->*method)();
-            else
-                (self->*method)(detail::FromValue<A...>(argument));
+            if constexpr (sizeof...(A) == 0) (self->*method)();
+            else (self->*method)(detail::FromValue<A...>(argument));
         };
         _info.methods.push_back(std::move(m));
         return *this;
@@ -168,15 +153,13 @@ TypeInfo& RegisterType(std::string fullName) {
     bool isNew = false;
     TypeInfo& info = TypeRegistry::Add(std::type_index(typeid(T)), std::move(fullName), kind, base, isNew);
     if (!isNew) return info;
-    if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
-                  std::is_default_constructible_v<T>) {
+    if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info._createComponent = [] { return std::unique_ptr<Component>(new T()); };
     }
-    if constexpr (std::is_base_of_v<Asset, T> && !std::is_abstract_v<T> &&
-                  std::is_default_constructible_v<T>) {
+    if constexpr (std::is_base_of_v<Asset, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info._createAsset = [] { return std::unique_ptr<Asset>(new T()); };
     }
-    if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) {
+    if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
         TypeBuilder<T> builder(info);
         T::Describe(builder);
     }

@@ -82,9 +82,7 @@ public:
 
     [[nodiscard]] std::unique_ptr<Component> CreateComponent() const;
     [[nodiscard]] std::unique_ptr<Asset> CreateAsset() const;
-    [[nodiscard]] bool CanCreate() const {
-        return static_cast<bool>(_createComponent) || static_cast<bool>(_createAsset);
-    }
+    [[nodiscard]] bool CanCreate() const { return static_cast<bool>(_createComponent) || static_cast<bool>(_createAsset); }
 
     // Filled by TypeBuilder.
     std::vector<FieldInfo> fields;
@@ -112,8 +110,7 @@ public:
         return Of(std::type_index(typeid(T)));
     }
     /// Registers a new type; registering the same C++ type again returns the first record.
-    static TypeInfo& Add(std::type_index type, std::string fullName, TypeKind kind, const TypeInfo* base,
-                         bool& isNew);
+    static TypeInfo& Add(std::type_index type, std::string fullName, TypeKind kind, const TypeInfo* base, bool& isNew);
     [[nodiscard]] static std::vector<const TypeInfo*> All();
 };
 
