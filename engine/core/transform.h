@@ -119,6 +119,9 @@ private:
     mutable Vector3 _worldScale{1.0f};
     mutable bool _worldStale = true;
     mutable bool _rotationStale = true;
+    // No scale anywhere up the chain: the world matrix is a turn and a move, whose inverse
+    // is its transpose and a move back, not a general 4x4 inverse.
+    mutable bool _rigid = true;
     std::uint64_t _worldVersion = 0;  // bumped whenever the cache turns stale
 };
 
