@@ -34,6 +34,14 @@ public:
         ++_changeCount;
         InvalidateWorld();
     }
+    /// As SetLocalRotation, for a rotation its caller has already normalised (and keeps,
+    /// to know later whether it is still the transform's): it is stored as it is.
+    void SetLocalUnitRotation(const Quaternion& unit) {
+        if (unit == _localRotation) return;
+        _localRotation = unit;
+        ++_changeCount;
+        InvalidateWorld();
+    }
     void SetLocalScale(const Vector3& s) {
         if (s == _localScale) return;
         _localScale = s;
