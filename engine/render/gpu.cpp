@@ -447,8 +447,7 @@ GLuint Gpu::TextureFor(const QuadTexture& t) {
     return u.id;
 }
 
-void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, bool offsetTowardsViewer,
-                    bool opaque) {
+void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, bool offsetTowardsViewer) {
     if (quads.vertices.empty()) return;
     glUseProgram(_quadProgram);
     glUniformMatrix4fv(_quadMatrix, 1, GL_FALSE, &matrix[0][0]);
@@ -470,12 +469,8 @@ void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, b
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
     }
-    if (opaque) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (const QuadList::Run& run : quads.runs) {
         glBindTexture(GL_TEXTURE_2D, TextureFor(run.texture));
         const QuadTexture::Kind kind = run.texture.kind;

@@ -106,9 +106,9 @@ public:
     void DrawShadowMap(const Matrix4& lightMatrix);
     /// Draws the uploaded triangles lit (`blend`: over what is there, without depth writes).
     void DrawLit(const Matrix4& viewProjection, const Lighting& lighting, bool blend);
-    /// Draws quads blended over what is there (`opaque`: replacing it, as the sky does).
+    /// Draws quads blended over what is there.
     void DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth,
-                   bool offsetTowardsViewer = false, bool opaque = false);
+                   bool offsetTowardsViewer = false);
 
     /// Drops the GPU copies of textures that are gone.
     void PruneTextures();
