@@ -1,7 +1,8 @@
 # The labels' face cut to the characters the font atlas bakes (engine/render/font.cpp):
 # the page packs the cut file in place of the whole face, which is mostly glyphs of
-# scripts the game never draws. Hinting goes too; stb_truetype does not read it, so the
-# letters come out exactly as from the whole face. Debian's python3-fonttools does the
+# scripts the game never draws. Hinting goes too, and the tables of substitutions, maths
+# layout and the font editor's stamp; stb_truetype reads none of them, so the letters
+# come out exactly as from the whole face. Debian's python3-fonttools does the
 # cutting; it lives where only the system's python3 finds it.
 find_program(CROWNRUN_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(NOT CROWNRUN_SYSTEM_PYTHON)
@@ -23,7 +24,7 @@ add_custom_command(
   OUTPUT ${CROWNRUN_CUT_FONT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/font
   COMMAND ${CROWNRUN_SYSTEM_PYTHON} -m fontTools.subset ${CROWNRUN_FULL_FONT} --unicodes=${crownrun_atlas_unicodes}
-          --layout-features=kern --no-hinting --output-file=${CROWNRUN_CUT_FONT}
+          --layout-features=kern --no-hinting --drop-tables+=FFTM,MATH,GSUB --output-file=${CROWNRUN_CUT_FONT}
   DEPENDS ${CROWNRUN_FULL_FONT} ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Cutting the labels' font to the atlas's characters"
   VERBATIM)
