@@ -281,7 +281,7 @@ struct Renderer::Impl {
     std::vector<LitVertex> opaqueVertices, clearVertices;
     std::vector<std::uint32_t> opaqueIndices, clearIndices;
     std::vector<std::uint32_t> casterIndices;  // the opaque triangles that cast the sun's shadows
-    QuadList shadows, effects, worldUi, screenUi;
+    QuadList sky, shadows, effects, worldUi, screenUi;
     float skyHorizon = -1.0f;  // the horizon's height on the screen, -1 (bottom) to 1
 
     std::vector<MeshRendererBase*> renderers;
@@ -324,7 +324,7 @@ struct Renderer::Impl {
     }
 
     void Gather(const World& world);
-    void ClearSky(const Viewport& viewport) const;
+    void BuildSky();
     void BuildWorld(const Matrix4& viewProjection, const Vector3& eye);
     float pixelsPerUnitAtOne = 1.0f;  // screen pixels a unit spans one unit away, this frame
     bool sawWorld = false;            // the last frame had a camera
@@ -397,44 +397,17 @@ void Renderer::Impl::Gather(const World& world) {
     }
 }
 
-// The sky is cleared, not drawn: the horizon's colour over the whole picture (what the fog
-// turns the far sea and land into), then above the horizon's line one scissored clear per
-// band of rows that share a colour of the gradient to the top colour, as a quad's rows
-// would show it. A software rasteriser fills a clear many times faster than a quad, and
-// the world, drawn next, covers what it covers as it did the far-plane quad.
-void Renderer::Impl::ClearSky(const Viewport& viewport) const {
-    // The gradient's ends as the quad's vertices held them, in bytes.
-    auto byte = [](float channel) { return static_cast<float>(ColorByte(channel)); };
-    const float bottom[3] = {byte(kSkyHorizon.r), byte(kSkyHorizon.g), byte(kSkyHorizon.b)};
-    const float top[3] = {byte(kSkyTop.r), byte(kSkyTop.g), byte(kSkyTop.b)};
-    glClearColor(bottom[0] / 255.0f, bottom[1] / 255.0f, bottom[2] / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+// The horizon's colour (what the fog turns the far sea and land into) is the picture's
+// clear colour; above the horizon's line one quad deepens it to the top colour, in colour
+// alone, before the world. A software rasteriser fills a clear many times faster than a
+// quad, and a quad without a texture or a depth test much faster than one with them; the
+// world, drawn next, covers what it covered of the far-plane quads it replaces.
+void Renderer::Impl::BuildSky() {
     const float horizon = std::clamp(skyHorizon, -1.0f, 0.95f);
-    const float low =
-        static_cast<float>(viewport.y) + (horizon + 1.0f) * 0.5f * static_cast<float>(viewport.height);
-    const float high = static_cast<float>(viewport.y + viewport.height);
-    auto rowColor = [&](int row, int out[3]) {
-        const float t = std::clamp((static_cast<float>(row) + 0.5f - low) / (high - low), 0.0f, 1.0f);
-        for (int c = 0; c < 3; ++c)
-            out[c] = static_cast<int>(std::lround(bottom[c] + (top[c] - bottom[c]) * t));
-    };
-    // The first row whose centre lies above the line.
-    int row = std::max(viewport.y, static_cast<int>(std::ceil(low - 0.5f)));
-    const int end = viewport.y + viewport.height;
-    while (row < end) {
-        int band[3];
-        rowColor(row, band);
-        int next = row + 1;
-        for (int c[3]; next < end; ++next) {
-            rowColor(next, c);
-            if (c[0] != band[0] || c[1] != band[1] || c[2] != band[2]) break;
-        }
-        glScissor(viewport.x, row, viewport.width, next - row);
-        glClearColor(band[0] / 255.0f, band[1] / 255.0f, band[2] / 255.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        row = next;
-    }
-    glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+    const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const Vector3 above[4] = {{-1, horizon, 1}, {1, horizon, 1}, {1, 1, 1}, {-1, 1, 1}};
+    const Color colors[4] = {kSkyHorizon, kSkyHorizon, kSkyTop, kSkyTop};
+    sky.Add({}, above, uvs, colors);
 }
 
 void Renderer::Impl::AddShadow(const Vector3& at, float radius, const Transform* figureRoot) {
@@ -735,6 +708,7 @@ void Renderer::Draw(const World& world, int width, int height) {
     d.casterIndices.clear();
     d.clearVertices.clear();
     d.clearIndices.clear();
+    d.sky.Clear();
     d.shadows.Clear();
     d.effects.Clear();
     d.worldUi.Clear();
@@ -814,21 +788,31 @@ void Renderer::Draw(const World& world, int width, int height) {
     for (const auto& [distance, canvas] : d.worldCanvases) d.BuildCanvas(*canvas, d.worldUi);
     d.BuildAds(screen, d.screenUi);
 
-    // The bars first, then everything inside the picture.
+    // The bars first (black), then everything inside the picture, on the horizon's colour:
+    // the sky's below its line.
+    const bool bars = viewport.x > 0 || viewport.y > 0 || viewport.width < width || viewport.height < height;
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (bars)
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    else
+        glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
-    d.ClearSky(viewport);
+    if (bars) {
+        glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices);
     d.gpu.DrawShadowMap(lighting.lightMatrix);
+    d.BuildSky();
+    d.gpu.DrawSky(d.sky);
     d.gpu.DrawLit(viewProjection, lighting, false);
     d.gpu.DrawQuads(d.shadows, viewProjection, Gpu::Depth::Test, /*offsetTowardsViewer=*/true);
     d.gpu.UploadLit(d.clearVertices, d.clearIndices);

@@ -2,7 +2,7 @@
 // from the components' own state; no game code knows it exists. The app calls Draw after
 // the world's step, so headless runs never pay for it.
 //
-// What a frame shows, bottom to top: a sky gradient (cleared in bands, not drawn); the sea and islands of the
+// What a frame shows, bottom to top: a sky gradient (a clear and one plain quad); the sea and islands of the
 // scene's Surroundings (surroundings.h); the meshes of every live, enabled MeshRenderer and
 // SkinnedMeshRenderer (mesh_library.h), coloured by their drawn material and lit per
 // pixel by the sun (diffuse, a little specular, a sky-coloured rim) and a sky/ground
@@ -69,7 +69,7 @@ public:
         int meshes = 0;  // mesh renderers drawn (after culling), figures included
         int figures = 0;
         int triangles = 0;  // lit triangles
-        int quads = 0;      // shadow, particle and UI quads
+        int quads = 0;      // sky, shadow, particle and UI quads
     };
     [[nodiscard]] const Stats& stats() const { return _stats; }
 
