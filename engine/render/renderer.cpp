@@ -824,8 +824,8 @@ void Renderer::Draw(const World& world, int width, int height) {
     d.gpu.DrawQuads(d.screenUi, screenMatrix, Gpu::Depth::Off);
     glDisable(GL_SCISSOR_TEST);
 
-    d.stats.quads =
-        d.shadows.quadCount() + d.effects.quadCount() + d.worldUi.quadCount() + d.screenUi.quadCount();
+    d.stats.quads = d.sky.quadCount() + d.shadows.quadCount() + d.effects.quadCount() +
+                    d.worldUi.quadCount() + d.screenUi.quadCount();
     _stats = d.stats;
 }
 

@@ -423,10 +423,11 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
             Vector3 offset(0.0f);
             if (progress < 1.0f) {
                 float fade = 1.0f - progress;
-                for (int a = 0; a < kAxisCount; ++a) {
-                    float reach = std::fabs(t.request[a]);
-                    if (reach > 0.0f) offset[a] = Random::Range(-reach, reach) * fade;
-                }
+                const float reaches[kAxisCount] = {std::fabs(t.request.x), std::fabs(t.request.y),
+                                                   std::fabs(t.request.z)};
+                float drawn[kAxisCount];
+                Random::Spread(reaches, drawn, kAxisCount);
+                for (int a = 0; a < kAxisCount; ++a) offset[a] = drawn[a] * fade;
             }
             Vector3 next = addVector(tr.localScale(), t.start + offset);
             tr.SetLocalScale(next);
