@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/content_file.h"
+
 namespace crownrun {
 namespace {
 
@@ -40,7 +42,8 @@ InputScript ParseInputScript(const std::string& text) {
         };
         InputCommand c{};
         c.line = lineNumber;
-        if (!Number(w[0], c.time) || c.time < 0) return fail("expected a time in seconds, got '" + w[0] + "'");
+        if (!Number(w[0], c.time) || c.time < 0)
+            return fail("expected a time in seconds, got '" + w[0] + "'");
         if (w.size() < 2) return fail("expected a command after the time");
         const std::string& cmd = w[1];
         auto point = [&](std::size_t at) {
@@ -92,21 +95,13 @@ InputScript ParseInputScript(const std::string& text) {
 }
 
 InputScript LoadInputScript(const std::string& file) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
+    std::string text, error;
+    if (!engine::ReadFileText(file, text, error, kMaxInputFileBytes)) {
         InputScript s;
-        s.error = file + " is a folder, not a timeline file";
+        s.error = "can't read the timeline " + file + ": it " + error;
         return s;
     }
-    std::ifstream in(file);
-    if (!in) {
-        InputScript s;
-        s.error = "can't read " + file;
-        return s;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    InputScript s = ParseInputScript(buffer.str());
+    InputScript s = ParseInputScript(text);
     if (!s.error.empty()) s.error = file + ": " + s.error;
     return s;
 }

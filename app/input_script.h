@@ -3,6 +3,7 @@
 // reference with the origin at the bottom left.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct InputScript {
     std::vector<InputCommand> commands;  // ordered by time, then by line
     std::string error;                   // "line N: ..." when the file is bad
 };
+
+/// The largest timeline file read; a special file (a FIFO, /dev/zero) is refused too.
+constexpr std::size_t kMaxInputFileBytes = std::size_t{8} << 20;
 
 [[nodiscard]] InputScript ParseInputScript(const std::string& text);
 [[nodiscard]] InputScript LoadInputScript(const std::string& file);

@@ -45,8 +45,10 @@ private:
 
     void Put(std::string_view key, Stored value) {
         auto it = _values.find(key);
-        if (it == _values.end()) _values.emplace(std::string(key), std::move(value));
-        else it->second = std::move(value);
+        if (it == _values.end())
+            _values.emplace(std::string(key), std::move(value));
+        else
+            it->second = std::move(value);
     }
 
     // std::less<> lets lookups take a string_view without building a string.
@@ -109,6 +111,8 @@ void PlayerPrefs::Save() {
     Store().Save();
     Notify("", "save", true);
 }
+
+std::string PlayerPrefs::WriteFailure() { return Store().WriteFailure(); }
 
 void PlayerPrefs::SetObserver(Observer observer) { State().observer = std::move(observer); }
 
