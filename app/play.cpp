@@ -65,7 +65,8 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
     engine::InstallPlatformUrlOpener();
     engine::AudioOutput::Install(engine::OpenDeviceAudioBackend());
     engine::Random::InitState(static_cast<unsigned long long>(Clock::now().time_since_epoch().count()));
-    // The game is laid out for the reference phone; the window shows it letterboxed.
+    // The game is laid out for the reference phone; a taller window shows more of the
+    // world (Screen::FittedTo), a wider one shows it with bars.
     engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
 
     Trace trace;
@@ -93,6 +94,8 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
     while (open && !window.shouldClose()) {
         window.MakeCurrent();
         const int width = window.width(), height = window.height();
+        const engine::Vector2 fitted = engine::Screen::FittedTo(width, height);
+        engine::Screen::SetSize(static_cast<int>(fitted.x), static_cast<int>(fitted.y));
         const engine::Viewport viewport = engine::LetterboxViewport(width, height, engine::Screen::size());
         events.clear();
         window.PollEvents(events);
@@ -127,6 +130,7 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
         window.BindFramebuffer();
         renderer.Draw(world, width, height);
         window.Present();
+        ++world.time().drawnFrames;  // what the frame-rate label counts
 
         // Without vertical sync (a virtual display) the loop would spin: rest until the
         // next frame is due.
