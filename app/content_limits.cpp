@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <typeindex>
 
 #include "combat/boss_set.h"
 #include "combat/king.h"
@@ -11,17 +12,19 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene_format.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
 #include "engine/fx/particle_system.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh_library.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/surroundings.h"
-#include "runner/barrel.h"
-#include "runner/disc.h"
-#include "runner/hammer.h"
-#include "runner/obstacle_collision.h"
+#include "runner/hazard.h"
 #include "runner/player.h"
 
 namespace crownrun {
 namespace {
+
+static_assert(kMostDamage == kMaxCount, "a hit may take at most the largest count");
 
 namespace fs = std::filesystem;
 using engine::GameObject;
@@ -80,6 +83,11 @@ public:
             if (capsule->height() < 0.0f)
                 Field(o, "height", "CapsuleCollider", Text(capsule->height()) + ": must not be below 0");
         }
+        if (auto* r = o.GetComponent<engine::MeshRenderer>();
+            r && !r->mesh().empty() && !engine::MeshLibrary::Knows(r->mesh()))
+            Field(
+                o, "mesh", "MeshRenderer",
+                "'" + r->mesh() + "' is no mesh kind the engine or the game defines; it would draw as a box");
         if (auto* p = o.GetComponent<Player>()) {
             Range(o, "_forwardSpeed", "Player", p->_forwardSpeed, 0.0f, kMaxSpeed, "units a second");
             Range(o, "_horizontalSpeed", "Player", p->_horizontalSpeed, 0.0f, kMaxSpeed, "units a second");
@@ -116,14 +124,17 @@ public:
                           "item " + std::to_string(i) + ": " + std::to_string(set->_bossHealth[i]) +
                               " is outside 1 to " + Text(kMaxCount) + " (a boss's count)");
             }
-        auto damage = [&](const char* type, int amount) {
-            Range(o, "_damageAmount", type, static_cast<float>(amount), 0.0f, kMaxCount,
-                  "counts taken on a hit");
-        };
-        if (auto* b = o.GetComponent<::Barrel>()) damage("Barrel", b->_damageAmount);
-        if (auto* d = o.GetComponent<::Disc>()) damage("Disc", d->_damageAmount);
-        if (auto* h = o.GetComponent<::Hammer>()) damage("Hammer", h->_damageAmount);
-        if (auto* c = o.GetComponent<ObstacleCollision>()) damage("ObstacleCollision", c->_damageAmount);
+        // Every other bound a type declares beside its field.
+        for (const auto& c : o.components()) {
+            const engine::TypeInfo* type = engine::TypeRegistry::Of(std::type_index(typeid(*c)));
+            if (!type) continue;
+            const void* owner = static_cast<const engine::Object*>(c.get());
+            for (const engine::FieldInfo* f : type->AllFields())
+                if (f->bounds && f->number)
+                    Range(o, f->name.c_str(), type->name().c_str(), static_cast<float>(f->number(owner)),
+                          static_cast<float>(f->bounds->low), static_cast<float>(f->bounds->high),
+                          f->bounds->meaning.c_str());
+        }
     }
 
     void Tree(const GameObject& root) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <typeindex>
 
 #include "app/content_limits.h"
 #include "camera/camera_follow_rotate.h"
@@ -18,6 +19,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene_format.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
 #include "engine/fx/particle_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -32,10 +34,7 @@
 #include "flow/game_controller.h"
 #include "flow/level_controller.h"
 #include "flow/level_manager.h"
-#include "runner/barrel.h"
 #include "runner/color_trigger.h"
-#include "runner/disc.h"
-#include "runner/hammer.h"
 #include "runner/in_active.h"
 #include "runner/obstacle_collision.h"
 #include "runner/player.h"
@@ -493,18 +492,16 @@ void CheckLevel(Report& report, const std::string& file, const Roots& roots, con
         if (!parent || !parent->gameObject()->GetComponentInChildren<CastleTrigger>(true))
             report.Object(file, *king->gameObject(), "a King needs a CastleTrigger under its parent");
     }
-    auto needsVolume = [&](engine::Component& obstacle, const char* type) {
-        if (!obstacle.gameObject()->GetComponentInChildren<ObstacleCollision>(true))
-            report.Object(file, *obstacle.gameObject(),
-                          std::string("a ") + type + " needs an ObstacleCollision below it");
-    };
-    for (::Barrel* b : AllOf<::Barrel>(roots)) needsVolume(*b, "Barrel");
-    for (::Disc* d : AllOf<::Disc>(roots)) needsVolume(*d, "Disc");
-    for (::Hammer* h : AllOf<::Hammer>(roots)) {
-        needsVolume(*h, "Hammer");
-        if (!h->gameObject()->GetComponentInChildren<engine::CapsuleCollider>(true))
-            report.Object(file, *h->gameObject(), "a Hammer needs a CapsuleCollider on its swinging part");
-    }
+    // The parts each type declares it needs below it.
+    for (const auto& root : roots)
+        root->VisitDepthFirst([&](GameObject& o) {
+            for (const auto& c : o.components())
+                for (const engine::TypeInfo* type = engine::TypeRegistry::Of(std::type_index(typeid(*c)));
+                     type; type = type->base())
+                    for (const engine::PartRule& part : type->parts)
+                        if (!part.present(*c))
+                            report.Object(file, o, "a " + type->name() + " needs " + part.what);
+        });
     for (ColorTrigger* gate : AllOf<ColorTrigger>(roots))
         if (!gate->_material)
             report.Field(file, *gate->gameObject(), "_material", "ColorTrigger",

@@ -7,25 +7,15 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "combat/boss.h"
-#include "combat/boss_set.h"
-#include "combat/boss_trigger.h"
-#include "combat/castle_trigger.h"
+#include "combat/encounters.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
-#include "runner/barrel.h"
-#include "runner/color_trigger.h"
-#include "runner/disc.h"
-#include "runner/hammer.h"
-#include "runner/high_jump.h"
-#include "runner/in_active.h"
-#include "runner/jump_ramp.h"
-#include "runner/obstacle_collision.h"
-#include "runner/player.h"
+#include "runner/count_pieces.h"
+#include "runner/hazard.h"
+#include "runner/launcher.h"
 
 namespace crownrun {
 namespace {
@@ -39,12 +29,6 @@ constexpr float kRunnerHeight = 2.0f;
 constexpr float kSure = 0.25f;
 // Share of the sideways speed the plan counts on: the steering needs a moment to turn.
 constexpr float kReachShare = 0.8f;
-// Flight lengths of the two jumps in units of track: a low jump lifts the runner by 6
-// units a second, a high jump by 20 with a pull down early in its clip.
-constexpr float kLowJumpFlight = 8.5f;
-constexpr float kHighJumpFlight = 17.0f;
-// A blade slides from one end to the other in 2 s.
-constexpr float kBladeLegSeconds = 2.0f;
 constexpr float kHorizon = 70.0f;
 // Rows are at least this far apart: enough run for the runner to move one lane sideways.
 constexpr float kRowSpacing = 0.85f;
@@ -67,44 +51,17 @@ float LaneX(int lane) {
     return -RoutePlanner::kHalfWidth + RoutePlanner::kLaneStep * static_cast<float>(lane);
 }
 
-struct Box {
-    Vector3 min{std::numeric_limits<float>::max()};
-    Vector3 max{std::numeric_limits<float>::lowest()};
-};
-
-Box WorldBox(const engine::BoxCollider& box) {
-    Box out;
-    const engine::Transform* t = box.transform();
-    Vector3 h = box.size() * 0.5f;
-    for (int i = 0; i < 8; ++i) {
-        Vector3 corner(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-        Vector3 p = t->TransformPoint(box.center() + corner);
-        out.min = glm::min(out.min, p);
-        out.max = glm::max(out.max, p);
-    }
-    return out;
-}
-
-float MaxAbs(const Vector3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
-
-engine::Color ColourOf(const engine::GameObject& object) {
-    if (auto* body = object.GetComponentInChildren<engine::SkinnedMeshRenderer>())
-        if (engine::Material* m = body->sharedMaterial()) return m->color;
-    return engine::Color::Black();
-}
-
 // The track's components, each list in FindObjectsOfType's order, found in one walk over
 // the loaded scenes instead of a walk for each type. Which lists take a component depends
 // on its class alone, so that is asked once for each class met.
 struct TrackComponents {
-    std::vector<InActive*> pickups;
-    std::vector<ColorTrigger*> gates;
-    std::vector<ObstacleCollision*> obstacles;
-    std::vector<JumpRamp*> ramps;
-    std::vector<::HighJump*> highJumps;
+    std::vector<CountPickup*> pickups;
+    std::vector<ColourGate*> gates;
+    std::vector<DamageVolume*> volumes;
+    std::vector<Launcher*> launchers;
     std::vector<engine::BoxCollider*> boxes;
-    std::vector<BossSet*> bossSets;
-    std::vector<CastleTrigger*> castles;
+    std::vector<BossEncounter*> bossSets;
+    std::vector<RunEnd*> castles;
 
     TrackComponents() {
         // By class, the lists that take it. Two records of one class would only ask twice.
@@ -133,12 +90,11 @@ private:
     void ForEachList(F each) {
         each(pickups, 1u << 0);
         each(gates, 1u << 1);
-        each(obstacles, 1u << 2);
-        each(ramps, 1u << 3);
-        each(highJumps, 1u << 4);
-        each(boxes, 1u << 5);
-        each(bossSets, 1u << 6);
-        each(castles, 1u << 7);
+        each(volumes, 1u << 2);
+        each(launchers, 1u << 3);
+        each(boxes, 1u << 4);
+        each(bossSets, 1u << 5);
+        each(castles, 1u << 6);
     }
     unsigned ListsOf(engine::Component& c) {
         unsigned lists = 0;
@@ -177,84 +133,56 @@ struct RoutePlanner::Row {
 void RoutePlanner::Survey() {
     *this = RoutePlanner();
     TrackComponents track;
-    for (InActive* s : track.pickups) {
-        auto* trigger = s->GetComponent<engine::CapsuleCollider>();
-        float radius = trigger ? trigger->radius() * MaxAbs(s->transform()->lossyScale()) : 0.4f;
-        Vector3 p = s->transform()->position();
-        _pickups.push_back({engine::Ref<engine::GameObject>(s->gameObject()), p.x, p.z,
-                            radius + kRunnerRadius, ColourOf(*s->gameObject()), s->_damageORRepairAmount});
+    const RunnerBody body{kRunnerRadius, kRunnerHeight, kSure};
+    for (CountPickup* p : track.pickups) {
+        PickupSpot spot = p->SpotFor(body);
+        auto* c = dynamic_cast<engine::Component*>(p);
+        _pickups.push_back({engine::Ref<engine::GameObject>(c ? c->gameObject() : nullptr), spot.x, spot.z,
+                            spot.reach, spot.colour, spot.amount});
     }
-    for (ColorTrigger* g : track.gates) {
-        auto* box = g->GetComponent<engine::BoxCollider>();
-        if (!box || !g->_material) continue;
-        Box b = WorldBox(*box);
-        _gates.push_back({b.min.x - kRunnerRadius, b.max.x + kRunnerRadius, 0.5f * (b.min.z + b.max.z),
-                          g->_material->color});
+    for (ColourGate* g : track.gates) {
+        GateSpan span;
+        if (g->SpanFor(body, span)) _gates.push_back({span.x0, span.x1, span.z, span.colour});
     }
-    for (ObstacleCollision* o : track.obstacles) {
-        engine::GameObject* go = o->gameObject();
-        if (auto* barrel = go->GetComponentInParent<::Barrel>()) {
-            auto* box = go->GetComponent<engine::BoxCollider>();
-            Vector3 s = go->transform()->lossyScale();
-            float hx = box ? box->size().x * std::fabs(s.x) * 0.5f : 2.5f;
-            float hz = box ? box->size().z * std::fabs(s.z) * 0.5f : 0.5f;
-            Vector3 c = barrel->transform()->position();
-            _barrels.push_back({c.x, c.z, std::hypot(hx, hz) + kRunnerRadius, barrel->_damageAmount});
-        } else if (auto* disc = go->GetComponentInParent<::Disc>()) {
-            auto* sphere = go->GetComponent<engine::SphereCollider>();
-            float radius = sphere ? sphere->radius() * MaxAbs(go->transform()->lossyScale()) : 1.0f;
-            Vector3 p = go->transform()->position();
-            Blade b{engine::Ref<engine::Transform>(go->transform()), std::fabs(p.x), p.z,
-                    radius + kRunnerRadius, disc->_damageAmount};
-            b.lastX = p.x;
-            b.direction = p.x > 0.0f ? -1.0f : 1.0f;  // the first slide goes to the mirrored end
-            _blades.push_back(b);
-        } else if (auto* hammer = go->GetComponentInParent<::Hammer>()) {
-            auto* capsule = go->GetComponent<engine::CapsuleCollider>();
-            if (!capsule) continue;
-            // Every place of the head over its swing from raised (-90) to down (0) that
-            // comes below the runner's head.
-            engine::Transform* arm = go->transform();
-            engine::Transform* parent = arm->parent();
-            engine::Quaternion base = parent ? parent->rotation() : engine::QuaternionIdentity();
-            Vector3 pivot = arm->position();
-            Vector3 scale = arm->lossyScale();
-            Vector3 axis(capsule->direction() == 0, capsule->direction() == 1, capsule->direction() == 2);
-            float radius = capsule->radius() * MaxAbs(scale);
-            float half = std::max(0.0f, capsule->height() * 0.5f - capsule->radius());
-            float x0 = std::numeric_limits<float>::max(), x1 = std::numeric_limits<float>::lowest();
-            for (float angle = -90.0f; angle <= 0.0f; angle += 5.0f) {
-                engine::Quaternion q = base * engine::EulerToQuaternion(Vector3(0.0f, 0.0f, angle));
-                for (float f = -1.0f; f <= 1.0f; f += 0.25f) {
-                    Vector3 local = (capsule->center() + axis * (half * f)) * scale;
-                    Vector3 p = pivot + q * local;
-                    if (p.y - radius > kRunnerHeight + kSure) continue;
-                    x0 = std::min(x0, p.x - radius);
-                    x1 = std::max(x1, p.x + radius);
-                }
+    for (DamageVolume* v : track.volumes) {
+        DangerArea area;
+        switch (v->Danger(body, area)) {
+            case DangerReach::Nowhere: continue;
+            case DangerReach::Unknown:
+                if (auto* c = dynamic_cast<engine::Component*>(v))
+                    engine::Log::Warning("autopilot: can't tell where the damage volume on " +
+                                         c->gameObject()->name() +
+                                         " hurts; it plans as if nothing were there");
+                _unplaced.push_back(v);
+                continue;
+            case DangerReach::Somewhere: break;
+        }
+        switch (area.shape) {
+            case DangerArea::Shape::Strip:
+                _bands.push_back({area.x0, area.x1, area.z0, area.z1, area.damage});
+                break;
+            case DangerArea::Shape::Round:
+                _barrels.push_back({area.x, area.z, area.radius, area.damage});
+                break;
+            case DangerArea::Shape::Sliding: {
+                Blade b{area.mover, area.amplitude, area.z, area.radius, area.damage, area.legSeconds};
+                b.lastX = area.x;
+                b.direction = area.firstDirection;
+                _blades.push_back(b);
+                break;
             }
-            if (x0 > x1) continue;
-            float reach = radius + kRunnerRadius;
-            _bands.push_back({x0 - kRunnerRadius, x1 + kRunnerRadius, pivot.z - reach, pivot.z + reach,
-                              hammer->_damageAmount});
-        } else if (auto* box = go->GetComponent<engine::BoxCollider>()) {
-            Box b = WorldBox(*box);
-            if (b.max.y < 0.0f) continue;  // below the ground: only a fall reaches it (see the gaps)
-            _bands.push_back({b.min.x - kRunnerRadius, b.max.x + kRunnerRadius, b.min.z - kRunnerRadius,
-                              b.max.z + kRunnerRadius, o->_damageAmount});
         }
     }
-    auto addRamp = [this](engine::Component& c, bool high) {
-        auto* box = c.GetComponent<engine::BoxCollider>();
-        if (!box) return;
-        Box b = WorldBox(*box);
-        _ramps.push_back({b.min.x, b.max.x, b.min.z, high});
-    };
-    for (JumpRamp* r : track.ramps) addRamp(*r, false);
-    for (::HighJump* r : track.highJumps) addRamp(*r, true);
+    for (Launcher* l : track.launchers) {
+        auto* c = dynamic_cast<engine::Component*>(l);
+        auto* box = c ? c->GetComponent<engine::BoxCollider>() : nullptr;
+        if (!box) continue;
+        WorldBounds b = BoundsOf(*box);
+        _ramps.push_back({b.min.x, b.max.x, b.min.z, l->FlightLength()});
+    }
     for (engine::BoxCollider* box : track.boxes) {
         if (box->isTrigger() || !box->gameObject()->CompareTag("Ground")) continue;
-        Box b = WorldBox(*box);
+        WorldBounds b = BoundsOf(*box);
         _ground.push_back({b.min.x, b.max.x, b.min.z, b.max.z});
     }
     if (!_ground.empty()) {
@@ -276,35 +204,31 @@ void RoutePlanner::Survey() {
             }
         }
     }
-    for (BossSet* set : track.bossSets) {
+    for (BossEncounter* encounter : track.bossSets) {
         BossGroup group;
-        group.set = engine::Ref<engine::GameObject>(set->gameObject());
-        group.z = set->transform()->position().z;
-        if (auto* trigger = set->gameObject()->GetComponentInChildren<BossTrigger>())
-            if (auto* box = trigger->GetComponent<engine::BoxCollider>()) group.z = WorldBox(*box).min.z;
+        auto* c = dynamic_cast<engine::Component*>(encounter);
+        group.set = engine::Ref<engine::GameObject>(c ? c->gameObject() : nullptr);
+        group.z = encounter->EncounterZ();
         _bossGroups.push_back(group);
     }
     RefreshBosses();
-    for (CastleTrigger* castle : track.castles) {
-        float z = castle->transform()->position().z;
-        if (auto* box = castle->GetComponent<engine::BoxCollider>()) z = WorldBox(*box).min.z;
+    for (RunEnd* end : track.castles) {
+        float z = end->EndZ();
         if (!_hasCastle || z < _castleZ) _castleZ = z;
         _hasCastle = true;
     }
 }
 
 void RoutePlanner::RefreshBosses() {
+    std::vector<Fighter> fighters;
     for (BossGroup& group : _bossGroups) {
         group.bosses.clear();
         engine::GameObject* go = group.set.get();
-        BossSet* set = go ? go->GetComponent<BossSet>() : nullptr;
-        if (!set) continue;
-        for (int i = 0; i < set->NumberOfSpawnedBoss(); ++i) {
-            Boss* boss = set->GetBoss(i);
-            if (!boss) continue;
-            Vector3 p = boss->transform()->position();
-            group.bosses.push_back({p.x, p.z, boss->_health});
-        }
+        BossEncounter* encounter = go ? go->GetComponent<BossEncounter>() : nullptr;
+        if (!encounter) continue;
+        fighters.clear();
+        encounter->Fighters(fighters);
+        for (const Fighter& f : fighters) group.bosses.push_back({f.x, f.z, f.count});
     }
 }
 
@@ -321,7 +245,7 @@ void RoutePlanner::Observe(double gameTime) {
 
 float RoutePlanner::PredictBladeX(const Blade& b, double seconds) const {
     if (b.amplitude <= 0.0f) return 0.0f;
-    float speed = 2.0f * b.amplitude / kBladeLegSeconds;
+    float speed = 2.0f * b.amplitude / b.legSeconds;
     float x = b.lastX, dir = b.direction;
     double left = seconds;
     // Walk the slide leg by leg; a few legs at most within the horizon.
@@ -451,6 +375,7 @@ void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vect
 void RoutePlanner::Plan(const RunnerState& runner) {
     RefreshBosses();
     _route.clear();
+    _wayThrough = true;
     std::vector<Row> rows;
     BuildRows(runner, kHorizon, rows);
     if (rows.empty()) return;
@@ -503,7 +428,7 @@ void RoutePlanner::Plan(const RunnerState& runner) {
             float d = x < r.x0 ? r.x0 - x : x > r.x1 ? x - r.x1 : 0.0f;
             int t = touch(d, kRunnerRadius);
             if (t < 0) return out;
-            if (t > 0) out.flight = std::max(out.flight, r.high ? kHighJumpFlight : kLowJumpFlight);
+            if (t > 0) out.flight = std::max(out.flight, r.flight);
         }
         for (int i : row.gates) {
             const Gate& g = _gates[static_cast<std::size_t>(i)];
@@ -616,6 +541,7 @@ void RoutePlanner::Plan(const RunnerState& runner) {
             end = static_cast<int>(i);
         }
     }
+    _wayThrough = end >= 0;
     int last = end >= 0 ? from[static_cast<std::size_t>(end)] : death;
     for (int state = last; state >= 0; state = from[static_cast<std::size_t>(state)]) {
         std::size_t row = static_cast<std::size_t>(state) / stride;

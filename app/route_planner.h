@@ -8,7 +8,8 @@
 // forward speed per unit run. A row's effects follow the game's rules (colour match +,
 // mismatch -, obstacle damage, a kick that costs the boss's count, death when the count
 // runs out), taking the worse outcome where a lane is too close to an edge to be sure.
-// Saw blades are predicted from their observed slide; everything else stands still.
+// Hazards say themselves where they hurt (runner/hazard.h): a strip, a round, or a
+// round sliding across; sliding ones are predicted from their observed slide.
 #pragma once
 
 #include <vector>
@@ -20,7 +21,7 @@ namespace engine {
 class Transform;
 class GameObject;
 }  // namespace engine
-class Player;
+class DamageVolume;
 
 namespace crownrun {
 
@@ -43,6 +44,13 @@ public:
     /// The x the runner should head for at `z`: that of the route's next point, or the
     /// current x when the route is empty or passed.
     [[nodiscard]] float TargetX(float z, float currentX) const;
+
+    /// False when the last plan found no route that lives through the look ahead: the
+    /// route then goes on as long as it can.
+    [[nodiscard]] bool wayThrough() const { return _wayThrough; }
+    /// Damage volumes the last survey could not place: nothing owning them says where
+    /// they hurt, so the route ignores them.
+    [[nodiscard]] const std::vector<const DamageVolume*>& unplaced() const { return _unplaced; }
 
     /// Lanes the planner considers, in track units.
     static constexpr float kLaneStep = 0.5f;
@@ -71,13 +79,14 @@ private:
         engine::Ref<engine::Transform> blade;
         float amplitude, z, radius;
         int damage;
+        float legSeconds;
         float lastX = 0.0f;
         double lastTime = -1.0;
         float direction = 0.0f;
     };
     struct Ramp {
         float x0, x1, z;
-        bool high;
+        float flight;
     };
     struct Ground {
         float x0, x1, z0, z1;
@@ -107,6 +116,7 @@ private:
     std::vector<Barrel> _barrels;
     std::vector<Blade> _blades;
     std::vector<Ramp> _ramps;
+    std::vector<const DamageVolume*> _unplaced;
     std::vector<Ground> _ground;
     std::vector<bool> _gaps;  // GapAcross at whole z from _gapsFrom; beyond them no ground
     long long _gapsFrom = 0;
@@ -118,6 +128,7 @@ private:
     std::vector<int> _from;
     float _castleZ = 0.0f;
     bool _hasCastle = false;
+    bool _wayThrough = true;
 };
 
 }  // namespace crownrun

@@ -3,10 +3,13 @@
 #include <string>
 
 #include "combat/boss.h"
+#include "combat/boss_trigger.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "flow/game_controller.h"
 #include "foundation/utility.h"
+#include "runner/hazard.h"
+#include "runner/player.h"  // boss_trigger.h holds a Ref of it
 
 using KORVEN::GameController;
 
@@ -74,6 +77,22 @@ Boss* BossSet::GetBoss(int i) const {
         return nullptr;
     }
     return _currentBoss[static_cast<std::size_t>(i)].get();
+}
+
+float BossSet::EncounterZ() const {
+    float z = transform()->position().z;
+    if (auto* trigger = gameObject()->GetComponentInChildren<BossTrigger>())
+        if (auto* box = trigger->GetComponent<engine::BoxCollider>()) z = BoundsOf(*box).min.z;
+    return z;
+}
+
+void BossSet::Fighters(std::vector<Fighter>& out) const {
+    for (int i = 0; i < NumberOfSpawnedBoss(); ++i) {
+        Boss* boss = GetBoss(i);
+        if (!boss) continue;
+        engine::Vector3 p = boss->transform()->position();
+        out.push_back({p.x, p.z, boss->_health});
+    }
 }
 
 void BossSet::Describe(engine::TypeBuilder<BossSet>& t) {

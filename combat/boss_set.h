@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "combat/encounters.h"
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_builder.h"
@@ -14,7 +15,7 @@ class GameController;
 }
 class Boss;
 
-class BossSet : public engine::Behaviour {
+class BossSet : public engine::Behaviour, public BossEncounter {
 public:
     /// Scene data: one boss stands at each, in this order.
     std::vector<engine::Ref<engine::Transform>> _spawnPoints;
@@ -25,6 +26,9 @@ public:
     [[nodiscard]] int NumberOfSpawnedBoss() const;
     /// The boss of spawn point i; nullptr (after an error log) outside the spawned list.
     [[nodiscard]] Boss* GetBoss(int i) const;
+
+    [[nodiscard]] float EncounterZ() const override;
+    void Fighters(std::vector<Fighter>& out) const override;
 
     static void Describe(engine::TypeBuilder<BossSet>& t);
 

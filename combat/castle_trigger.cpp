@@ -3,6 +3,7 @@
 #include "combat/king.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "runner/hazard.h"
 #include "runner/player.h"
 
 void CastleTrigger::Awake() {
@@ -34,6 +35,12 @@ void CastleTrigger::OnTriggerEnter(engine::Collider& other) {
     _player = engine::Ref<Player>(player);
     king->SetEnabled(true);
     player->MoveIntoFightingArea(_fightingPoint);
+}
+
+float CastleTrigger::EndZ() const {
+    float z = transform()->position().z;
+    if (auto* box = GetComponent<engine::BoxCollider>()) z = BoundsOf(*box).min.z;
+    return z;
 }
 
 void CastleTrigger::Describe(engine::TypeBuilder<CastleTrigger>&) {}

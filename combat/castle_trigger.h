@@ -3,6 +3,7 @@
 // to: world x 0, the King's local y, halfway between the trigger and the King in z.
 #pragma once
 
+#include "combat/encounters.h"
 #include "engine/core/component.h"
 #include "engine/core/type_builder.h"
 #include "engine/math/math.h"
@@ -11,11 +12,14 @@
 class King;
 class Player;
 
-class CastleTrigger : public engine::Behaviour {
+class CastleTrigger : public engine::Behaviour, public RunEnd {
 public:
     /// The character that entered; nullptr until then.
     [[nodiscard]] Player* GetPlayer() const { return _player.get(); }
     [[nodiscard]] const engine::Vector3& GetFightingPoint() const { return _fightingPoint; }
+
+    /// Its volume's near side.
+    [[nodiscard]] float EndZ() const override;
 
     static void Describe(engine::TypeBuilder<CastleTrigger>& t);
 

@@ -29,6 +29,7 @@
 #include "flow/level_controller.h"
 #include "flow/level_manager.h"
 #include "flow/time_manager.h"
+#include "foundation/game_meshes.h"
 #include "foundation/game_settings.h"
 #include "services/ad_handler.h"
 #include "services/ad_manager.h"
@@ -43,6 +44,7 @@ void RegisterGameTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    RegisterGameMeshes();
     RegisterUtilitiesTypes();
     engine::RegisterType<TimeManager, engine::Behaviour>("TimeManager");
     engine::RegisterType<GameController, engine::Behaviour>("KORVEN.GameController");

@@ -4,10 +4,15 @@
 
 #include "engine/core/component.h"
 #include "engine/core/type_builder.h"
+#include "runner/hazard.h"
 
-class Barrel : public engine::Behaviour {
+class Barrel : public engine::Behaviour, public Hazard {
 public:
     int _damageAmount = 0;
+
+    /// As it turns, anywhere within its volume's half diagonal of its middle.
+    [[nodiscard]] DangerReach DangerOf(const engine::GameObject& volume, const RunnerBody& runner,
+                                       DangerArea& out) const override;
 
     static void Describe(engine::TypeBuilder<Barrel>& t);
 

@@ -21,6 +21,17 @@ void ColorTrigger::OnTriggerEnter(engine::Collider& other) {
     player->ColorChange(_materialColor);
 }
 
+bool ColorTrigger::SpanFor(const RunnerBody& runner, GateSpan& out) const {
+    auto* box = GetComponent<engine::BoxCollider>();
+    if (!box || !_material) return false;
+    WorldBounds b = BoundsOf(*box);
+    out.x0 = b.min.x - runner.radius;
+    out.x1 = b.max.x + runner.radius;
+    out.z = 0.5f * (b.min.z + b.max.z);
+    out.colour = _material->color;
+    return true;
+}
+
 void ColorTrigger::Describe(engine::TypeBuilder<ColorTrigger>& t) {
     t.Field("_material", &ColorTrigger::_material);
 }

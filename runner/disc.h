@@ -7,12 +7,20 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/type_builder.h"
+#include "runner/hazard.h"
 
-class Disc : public engine::Behaviour {
+class Disc : public engine::Behaviour, public Hazard {
 public:
+    /// Seconds of each slide from one end to the other.
+    static constexpr float kSlideSeconds = 2.0f;
+
     float _initialPos = 0.0f;
     engine::Ref<engine::GameObject> _sawBlade;
     int _damageAmount = 0;
+
+    /// Round the blade, sliding between its x and the mirrored x.
+    [[nodiscard]] DangerReach DangerOf(const engine::GameObject& volume, const RunnerBody& runner,
+                                       DangerArea& out) const override;
 
     void Rotation();
     void Move();

@@ -1,6 +1,7 @@
 #include "runner/hammer.h"
 
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/tween/tween.h"
 #include "foundation/i_arg.h"
@@ -27,7 +28,7 @@ void Hammer::Attack() {
     engine::GameObject* head = _hammer.get();
     if (!head) return;
     engine::Tween::RotateTo(
-        *head, Hash(IArg::Z, 0.0f, IArg::TIME, 1.0f, IArg::DELAY, 1.0f, IArg::EASE_TYPE,
+        *head, Hash(IArg::Z, kDownAngle, IArg::TIME, 1.0f, IArg::DELAY, 1.0f, IArg::EASE_TYPE,
                     engine::EaseType::EaseOutBounce, IArg::LOOP_TYPE, engine::LoopType::None,
                     IArg::ON_COMPLETE, "ReturnToDefault", IArg::ON_COMPLETE_TARGET, *gameObject()));
 }
@@ -36,13 +37,21 @@ void Hammer::ReturnToDefault() {
     engine::GameObject* head = _hammer.get();
     if (!head) return;
     engine::Tween::RotateTo(
-        *head, Hash(IArg::Z, -90.0f, IArg::TIME, 0.5f, IArg::DELAY, 0.5f, IArg::EASE_TYPE,
+        *head, Hash(IArg::Z, kRaisedAngle, IArg::TIME, 0.5f, IArg::DELAY, 0.5f, IArg::EASE_TYPE,
                     engine::EaseType::Linear, IArg::LOOP_TYPE, engine::LoopType::None, IArg::ON_COMPLETE,
                     "Attack", IArg::ON_COMPLETE_TARGET, *gameObject()));
 }
 
+DangerReach Hammer::DangerOf(const engine::GameObject& volume, const RunnerBody& runner,
+                             DangerArea& out) const {
+    return SwingDanger(volume, runner, kRaisedAngle, kDownAngle, _damageAmount, out);
+}
+
 void Hammer::Describe(engine::TypeBuilder<Hammer>& t) {
     t.Field("_damageAmount", &Hammer::_damageAmount)
+        .Range(0.0, kMostDamage, "counts taken on a hit")
+        .NeedsBelow<ObstacleCollision>("an ObstacleCollision below it")
+        .NeedsBelow<engine::CapsuleCollider>("a CapsuleCollider on its swinging part")
         .Method("Attack", &Hammer::Attack)
         .Method("ReturnToDefault", &Hammer::ReturnToDefault);
 }

@@ -7,11 +7,20 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/type_builder.h"
+#include "runner/hazard.h"
 
-class Hammer : public engine::Behaviour {
+class Hammer : public engine::Behaviour, public Hazard {
 public:
+    /// The swinging part's z angle when down and when raised, in degrees.
+    static constexpr float kDownAngle = 0.0f;
+    static constexpr float kRaisedAngle = -90.0f;
+
     engine::Ref<engine::GameObject> _hammer;
     int _damageAmount = 0;
+
+    /// Every place of the capsule over the swing that comes below the runner's head.
+    [[nodiscard]] DangerReach DangerOf(const engine::GameObject& volume, const RunnerBody& runner,
+                                       DangerArea& out) const override;
 
     void Attack();
     void ReturnToDefault();

@@ -49,6 +49,21 @@ void InActive::ShowMarker(bool gain) {
     label->SetColor(gain ? _markerGainColor : _markerLossColor);
 }
 
+PickupSpot InActive::SpotFor(const RunnerBody& runner) const {
+    PickupSpot out;
+    auto* trigger = GetComponent<engine::CapsuleCollider>();
+    float radius = trigger ? trigger->radius() * MaxAbs(transform()->lossyScale()) : 0.4f;
+    engine::Vector3 p = transform()->position();
+    out.x = p.x;
+    out.z = p.z;
+    out.reach = radius + runner.radius;
+    out.colour = engine::Color::Black();
+    if (auto* body = gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>())
+        if (engine::Material* m = body->sharedMaterial()) out.colour = m->color;
+    out.amount = _damageORRepairAmount;
+    return out;
+}
+
 void InActive::Describe(engine::TypeBuilder<InActive>& t) {
     t.Field("_damageORRepairAmount", &InActive::_damageORRepairAmount)
         .Field("_marker", &InActive::_marker)

@@ -8,8 +8,9 @@
 #include "engine/core/type_builder.h"
 #include "engine/math/math.h"
 #include "engine/ui/label.h"
+#include "runner/count_pieces.h"
 
-class InActive : public engine::Behaviour {
+class InActive : public engine::Behaviour, public CountPickup {
 public:
     int _damageORRepairAmount = 5;
     engine::Color _color;
@@ -17,6 +18,9 @@ public:
     engine::Ref<engine::GameObject> _marker;
     engine::Color _markerGainColor{0.45f, 1.0f, 0.45f, 1.0f};
     engine::Color _markerLossColor{1.0f, 0.35f, 0.3f, 1.0f};
+
+    /// Its trigger's reach about it, in the colour of its body.
+    [[nodiscard]] PickupSpot SpotFor(const RunnerBody& runner) const override;
 
     static void Describe(engine::TypeBuilder<InActive>& t);
 

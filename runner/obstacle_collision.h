@@ -5,12 +5,16 @@
 
 #include "engine/core/component.h"
 #include "engine/core/type_builder.h"
+#include "runner/hazard.h"
 
-class ObstacleCollision : public engine::Behaviour {
+class ObstacleCollision : public engine::Behaviour, public DamageVolume {
 public:
     int _damageAmount = 0;
 
     void AssignDamageAmount(int damageamount) { _damageAmount = damageamount; }
+
+    /// Where the owning piece says this volume hurts; on its own, where its box is.
+    [[nodiscard]] DangerReach Danger(const RunnerBody& runner, DangerArea& out) const override;
 
     static void Describe(engine::TypeBuilder<ObstacleCollision>& t);
 

@@ -79,6 +79,10 @@ public:
             const C* s = detail::SelfOf<T>(source);
             FieldCodec<V>::Copy(t->*member, s->*member, ctx);
         };
+        if constexpr (std::is_arithmetic_v<V>)
+            f.number = [member](const void* owner) {
+                return static_cast<double>(detail::SelfOf<T>(owner)->*member);
+            };
         _info.fields.push_back(std::move(f));
         return *this;
     }
@@ -86,6 +90,25 @@ public:
     /// Marks the field registered last as read-only in an editor.
     TypeBuilder& Readonly() {
         if (!_info.fields.empty()) _info.fields.back().readonly = true;
+        return *this;
+    }
+
+    /// Declares the values the numeric field registered last may hold; `meaning` says
+    /// what the value is, for a content check's message.
+    TypeBuilder& Range(double low, double high, std::string meaning) {
+        if (!_info.fields.empty())
+            _info.fields.back().bounds = FieldInfo::Bounds{low, high, std::move(meaning)};
+        return *this;
+    }
+
+    /// Declares that a component of this type needs a P on its object or below it;
+    /// `what` completes "a <Type> needs ...".
+    template <class P>
+    TypeBuilder& NeedsBelow(std::string what) {
+        _info.parts.push_back(PartRule{std::move(what), [](const auto& owner) {
+                                           return owner.gameObject()->template GetComponentInChildren<P>(
+                                                      true) != nullptr;
+                                       }});
         return *this;
     }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -37,6 +38,22 @@ struct FieldInfo {
     std::function<bool(void* owner, const nlohmann::json& data, LoadContext& ctx)> read;
     /// Copies the field from `source` into `target`, remapping references.
     std::function<void(void* target, const void* source, CopyContext& ctx)> copy;
+    /// Reads the field as a number; set only for fields that hold one.
+    std::function<double(const void* owner)> number;
+    /// The values the field may hold, when its type declared them (TypeBuilder::Range);
+    /// content checks read them instead of knowing every type.
+    struct Bounds {
+        double low = 0.0;
+        double high = 0.0;
+        std::string meaning;  // what the value is, for the message
+    };
+    std::optional<Bounds> bounds;
+};
+
+/// A part a component needs on its object or below it, as its type declared it.
+struct PartRule {
+    std::string what;  // "an ObstacleCollision below it"
+    std::function<bool(const Component& owner)> present;
 };
 
 struct MethodInfo {
@@ -70,6 +87,7 @@ public:
     // Filled by TypeBuilder.
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    std::vector<PartRule> parts;
     std::function<std::unique_ptr<Component>()> _createComponent;
     std::function<std::unique_ptr<Asset>()> _createAsset;
     /// Converts a pointer to an object of this type (as void*) to one of a base record.

@@ -1,30 +1,17 @@
 // The meshes the renderer draws, all made by the program: a MeshRenderer's mesh kind
-// names one of them. Every mesh is built once, on first use, and lives for the process.
+// names one of them. The engine holds the primitives below; the game registers its own
+// kinds (track pieces, the castle) with Register, built from the parts in mesh_parts.
+// Every mesh is built once, on first use, and lives for the process.
 //
-// Kinds and their shapes (object space, +y up, +z forward; the transform scales them):
+// The engine's kinds (object space, +y up, +z forward; the transform scales them):
 //   box (cube)       1 x 1 x 1, centred
 //   sphere           diameter 1, centred
 //   capsule          diameter 1, height 2 along y, centred
 //   cylinder         diameter 1, height 2 along y, centred
-//   barrel           a cylinder with a bulge and two hoops, diameter 1, height 2 along y
 //   cone             base diameter 1 at y = -0.5, tip at y = 0.5
 //   plane            10 x 10 on the x-z plane, facing up; quad: 1 x 1 on x-y, facing -z
 //   ramp             a wedge in the unit box, rising from y = -0.5 at z = -0.5 to y = 0.5
 //                    at z = 0.5
-//   saw (disc)       a blade with 24 teeth, diameter 2 at the tooth tips, 0.1 thick, on
-//                    the x-y plane (its axle is the z axis), with a hub
-//   hammer           pivot at the origin, a handle hanging 1 down along -y, and at its end
-//                    a head, a drum 0.7 long along z and 0.4 across
-//   gate             a colour gate 1 wide (x), 3 high from y = 0, 0.4 deep: two posts and
-//                    a lintel around a see-through panel (drawn at half the material's
-//                    opacity)
-//   arch             a castle gateway 9 wide, 7 high and 1 deep, centred, with battlements
-//                    and an opening 6 wide and 5 high at the bottom
-//   castle_wall      1 wide (x), 1 high (y, from 0), 0.3 deep, battlements on top
-//   castle_tower     diameter 1, 2 high from y = 0, battlements and a cone roof
-//   castle_gate      1 wide, 1 high from 0, 0.3 deep, an opening 0.5 wide and 0.6 high
-//   crown            a band of diameter 0.5 with five spikes, 0.35 high from y = 0
-//   arrow            1 long along z (tip at +0.5), shaft, head and feathers
 //   figure           a stylised body of head, torso and limbs, 1.9 tall with its feet at
 //                    the origin, facing +z (figure_pose.h poses it; it is not one mesh)
 // A kind that is not listed draws as a box, with one warning naming it.
@@ -32,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,15 +60,42 @@ struct Mesh {
 /// Figures draw their limbs with coarse ones far away.
 [[nodiscard]] Mesh BuildRoundedMesh(float halfHeight, int segments, int rings);
 
+/// What meshes are built from: every triangle turns counter-clockwise about its outward
+/// normal.
+namespace mesh_parts {
+inline constexpr float kPi = 3.14159265358979f;
+inline constexpr int kRoundSegments = 16;
+inline constexpr int kSphereRings = 8;
+
+void AddTriangle(Mesh& m, const MeshVertex& a, const MeshVertex& b, const MeshVertex& c);
+/// A flat polygon (convex, its corners in order either way round) facing `outward`.
+void AddFlat(Mesh& m, std::vector<Vector3> corners, const Vector3& outward);
+void AddBox(Mesh& m, const Vector3& center, const Vector3& size);
+/// A surface of revolution about y: `profile` holds (radius, y) from the bottom up;
+/// normals follow the profile, so curved shapes shade smoothly.
+void AddLathe(Mesh& m, const std::vector<Vector2>& profile, int segments, float ringTurn = 0.0f);
+void AddDisc(Mesh& m, float y, float radius, bool facingUp, int segments);
+void AddCylinder(Mesh& m, float radius, float y0, float y1, int segments = kRoundSegments);
+/// A sphere or capsule: two hemispheres of `radius` about y0 and y1.
+void AddRounded(Mesh& m, float radius, float y0, float y1, int segments = kRoundSegments,
+                int rings = kSphereRings);
+void AddCone(Mesh& m, float radius, float y0, float y1, int segments = kRoundSegments);
+[[nodiscard]] Matrix4 Placed(const Vector3& at, const Quaternion& turn = Quaternion(1, 0, 0, 0),
+                             const Vector3& scale = Vector3(1));
+}  // namespace mesh_parts
+
 class MeshLibrary {
 public:
     /// The mesh of a kind; the box for a kind that is not known (warned once per kind).
     /// "figure" gives the body in its standing pose.
     [[nodiscard]] static const Mesh& Get(std::string_view kind);
-    /// True for the kinds listed above.
+    /// True for the kinds listed above and those registered.
     [[nodiscard]] static bool Knows(std::string_view kind);
-    /// Every kind, in the order listed above.
-    [[nodiscard]] static const std::vector<std::string>& Kinds();
+    /// Every kind, the engine's in the order listed above, then those registered.
+    [[nodiscard]] static std::vector<std::string> Kinds();
+    /// Adds a kind built by `build` on first use; false (with an error) when the kind
+    /// is empty or already defined.
+    static bool Register(std::string kind, std::function<Mesh()> build);
 };
 
 }  // namespace engine

@@ -62,6 +62,13 @@ json& ObjectNamed(json& list, const std::string& name) {
     throw std::runtime_error("no object " + name);
 }
 
+void RemoveComponent(json& object, const std::string& type) {
+    json kept = json::array();
+    for (json& c : object["components"])
+        if (c["type"] != type) kept.push_back(c);
+    object["components"] = kept;
+}
+
 json& ComponentOf(json& object, const std::string& type) {
     for (json& c : object["components"])
         if (c["type"] == type) return c;
@@ -89,6 +96,18 @@ TEST_F(ContentCheck, ABrokenCopyFailsNamingFileObjectAndField) {
          },
          "/scenes/Main.json: object 'GameController': field '_fightingClips' of KORVEN.GameController: "
          "empty"},
+        {"a saw disc whose blade hurts nobody",
+         [](const std::string& dir) {
+             Edit(dir + "/resources/Track/Disc.prefab.json",
+                  [](json& d) { RemoveComponent(ObjectNamed(d["children"], "Blade"), "ObstacleCollision"); });
+         },
+         "/scenes/Level_01.json: object 'Run/Disc': a Disc needs an ObstacleCollision below it"},
+        {"a hammer with nothing to swing",
+         [](const std::string& dir) {
+             Edit(dir + "/resources/Track/Hammer.prefab.json",
+                  [](json& d) { RemoveComponent(ObjectNamed(d["children"], "Arm"), "CapsuleCollider"); });
+         },
+         "/scenes/Level_01.json: object 'Run/Hammer': a Hammer needs a CapsuleCollider on its swinging part"},
         {"too few boss counts",
          [](const std::string& dir) {
              Edit(dir + "/scenes/Level_03.json", [](json& d) {
@@ -429,6 +448,13 @@ TEST_F(ContentCheck, LoaderHazardsAndValuesTheGameCannotPlayFailWithOneLineNamin
          },
          "/resources/Figures/Player.prefab.json",
          {": object 'Player': field '_forwardSpeed' of Player: 1000000 is outside 0 to 1000"}},
+        {"a mesh nothing defines",
+         [&](const std::string& dir) {
+             ReplaceText(dir + "/resources/Track/Disc.prefab.json", "\"mesh\": \"disc\"",
+                         "\"mesh\": \"dics\"");
+         },
+         "/resources/Track/Disc.prefab.json",
+         {": object 'Disc/Blade': field 'mesh' of MeshRenderer: 'dics' is no mesh kind"}},
         {"a damage below zero",
          [&](const std::string& dir) {
              Edit(dir + barrel, [](json& d) { d["components"][0]["fields"]["_damageAmount"] = -5; });

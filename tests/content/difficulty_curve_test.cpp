@@ -1,10 +1,14 @@
 // The shipped levels as a player meets them one after another: each is won less often than
 // the one before by a typical player, and no more often by a clumsy one; no single piece
 // ends most of a level's lost runs; each runs longer, none leaves the runner more than
-// 3 s without something to steer for, and the last one has every piece at least twice.
+// 3 s without something to steer for, the last one has every kind of piece the runs use
+// (read from the Track folder) at least twice, and every Track prefab is used somewhere.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,21 +176,65 @@ TEST(ShippedRuns, SomethingToSteerForAtLeastEveryThreeSeconds) {
     }
 }
 
-TEST(ShippedRuns, TheLastLevelHasEveryPieceAtLeastTwice) {
-    std::map<std::string, int> kinds;
-    for (const auto& [z, prefab] : RunPieces(kLevels)) {
-        std::string kind = prefab.substr(prefab.find('/') + 1);
-        kinds[kind.substr(0, kind.find('_'))]++;  // Gate_Red and Gate_Blue are both gates
+// A piece's kind from its prefab's name: Gate_Red and Gate_Blue are both gates.
+std::string KindOf(const std::string& prefab) {
+    std::string name = prefab.substr(prefab.find('/') + 1);
+    return name.substr(0, name.find('_'));
+}
+
+// Every prefab in the content's Track folder, by name ("Barrel"), so a new piece joins the
+// checks below without a list to keep.
+std::vector<std::string> TrackPrefabs() {
+    std::vector<std::string> names;
+    const std::string suffix = ".prefab.json";
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(CROWNRUN_CONTENT_DIR) + "/resources/Track")) {
+        std::string file = entry.path().filename().string();
+        if (file.size() > suffix.size() &&
+            file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(file.substr(0, file.size() - suffix.size()));
     }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Text(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ShippedRuns, TheLastLevelHasEveryPieceAtLeastTwice) {
+    std::map<std::string, int> last;
+    for (const auto& [z, prefab] : RunPieces(kLevels)) last[KindOf(prefab)]++;
+    // The kinds the levels put on their runs, the castle aside: it ends each run once.
+    std::set<std::string> onRuns;
+    for (int level = 1; level <= kLevels; ++level)
+        for (const auto& [z, prefab] : RunPieces(level)) onRuns.insert(KindOf(prefab));
+    onRuns.erase("Castle");
+    const std::vector<std::string> track = TrackPrefabs();
+    int runKinds = 0;
+    for (const std::string& name : track)
+        if (onRuns.count(KindOf(name))) ++runKinds;
+    ASSERT_GT(runKinds, 0) << "no piece of the Track folder is on any run";
+    for (const std::string& kind : onRuns) EXPECT_GE(last[kind], 2) << kind;
     int gaps = 0;
     const nlohmann::json scene = Load("scenes/" + LevelName(kLevels) + ".json");
     for (const auto& object : scene["objects"])
         if (object.value("name", "") == "Track")
             for (const auto& piece : object["children"]) gaps += piece["prefab"] == "Track/Pit";
-    for (const char* kind :
-         {"Standing", "Gate", "Barrel", "Disc", "Hammer", "Ramp", "HighRamp", "BossSet2", "BossSet3"})
-        EXPECT_GE(kinds[kind], 2) << kind;
     EXPECT_GE(gaps, 2);
+}
+
+// A prefab in the Track folder that no level and no other prefab uses is a piece the
+// player never meets, left behind or forgotten in the levels.
+TEST(ShippedRuns, EveryTrackPrefabIsUsed) {
+    std::string all;
+    const std::string content = CROWNRUN_CONTENT_DIR;
+    for (const char* folder : {"/scenes", "/resources/Track"})
+        for (const auto& entry : std::filesystem::directory_iterator(content + folder))
+            all += Text(entry.path());
+    for (const std::string& name : TrackPrefabs())
+        EXPECT_NE(all.find("\"Track/" + name + "\""), std::string::npos) << name;
 }
 
 }  // namespace

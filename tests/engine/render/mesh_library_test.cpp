@@ -1,10 +1,11 @@
-// The program-made meshes: sizes as documented, faces turned outwards, and what an
-// unknown kind gets.
+// The engine's primitive meshes: sizes as documented, faces turned outwards, what an
+// unknown kind gets, and kinds registered from outside.
 #include "engine/render/mesh_library.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "support/mesh_checks.h"
 
 using namespace engine;
 
@@ -15,63 +16,21 @@ TEST(MeshLibrary, EveryKindFacesOutwards) {
         const Mesh& mesh = MeshLibrary::Get(kind);
         ASSERT_FALSE(mesh.indices.empty()) << kind;
         ASSERT_EQ(mesh.indices.size() % 3, 0u) << kind;
-        int disagreeing = 0, triangles = 0;
-        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-            const MeshVertex& a = mesh.vertices[mesh.indices[i]];
-            const MeshVertex& b = mesh.vertices[mesh.indices[i + 1]];
-            const MeshVertex& c = mesh.vertices[mesh.indices[i + 2]];
-            const Vector3 face = glm::cross(b.position - a.position, c.position - a.position);
-            if (glm::length(face) < 1e-9f) continue;  // a pole's sliver
-            ++triangles;
-            if (glm::dot(face, a.normal + b.normal + c.normal) <= 0.0f) ++disagreeing;
-        }
+        int triangles = 0;
+        const int disagreeing = test_support::TrianglesAgainstNormals(mesh, &triangles);
         EXPECT_EQ(disagreeing, 0) << kind << ": " << disagreeing << " of " << triangles
                                   << " triangles turn against their normals";
     }
 }
 
 TEST(MeshLibrary, SizesAreTheDocumentedOnes) {
-    struct Case {
-        const char* kind;
-        Vector3 min, max;
-    };
-    const Case cases[] = {
+    test_support::ExpectSizes({
         {"box", Vector3(-0.5f), Vector3(0.5f)},
         {"sphere", Vector3(-0.5f), Vector3(0.5f)},
         {"capsule", {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
         {"cylinder", {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
         {"ramp", Vector3(-0.5f), Vector3(0.5f)},
-        {"saw", {-1.0f, -1.0f, -0.09f}, {1.0f, 1.0f, 0.09f}},
-        {"hammer", {-0.2f, -1.2f, -0.35f}, {0.2f, 0.07f, 0.35f}},
-        {"gate", {-0.5f, 0.0f, -0.2f}, {0.5f, 3.0f, 0.2f}},
-        {"arch", {-4.5f, -3.5f, -0.5f}, {4.5f, 4.1f, 0.5f}},
-        {"castle_wall", {-0.5f, 0.0f, -0.15f}, {0.5f, 1.0f, 0.15f}},
-        {"crown", {-0.25f, 0.0f, -0.25f}, {0.25f, 0.35f, 0.25f}},
-        {"arrow", {-0.05f, -0.05f, -0.5f}, {0.05f, 0.05f, 0.5f}},
-    };
-    constexpr float kTolerance = 0.03f;
-    for (const Case& c : cases) {
-        const Mesh& m = MeshLibrary::Get(c.kind);
-        for (int axis = 0; axis < 3; ++axis) {
-            EXPECT_NEAR(m.boundsMin[axis], c.min[axis], kTolerance) << c.kind << " axis " << axis;
-            EXPECT_NEAR(m.boundsMax[axis], c.max[axis], kTolerance) << c.kind << " axis " << axis;
-        }
-    }
-    // A saw's rim has teeth: its outline goes in and out.
-    float nearest = 10.0f, farthest = 0.0f;
-    for (const MeshVertex& v : MeshLibrary::Get("saw").vertices) {
-        const float r = glm::length(Vector2(v.position.x, v.position.y));
-        if (r > 0.5f) {
-            nearest = std::min(nearest, r);
-            farthest = std::max(farthest, r);
-        }
-    }
-    EXPECT_GT(farthest - nearest, 0.1f);
-    // A gate's panel is see-through, its frame is not.
-    const Mesh& gate = MeshLibrary::Get("gate");
-    EXPECT_GT(gate.opaqueIndexCount(), 0u);
-    EXPECT_LT(gate.opaqueIndexCount(), gate.indices.size());
-    EXPECT_LT(gate.seeThroughOpacity, 1.0f);
+    });
 }
 
 TEST(MeshLibrary, AnUnknownKindDrawsAsABoxWithOneWarning) {
@@ -83,7 +42,28 @@ TEST(MeshLibrary, AnUnknownKindDrawsAsABoxWithOneWarning) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "no mesh of the kind 'teapot'"));
     EXPECT_FALSE(MeshLibrary::Knows("teapot"));
-    EXPECT_TRUE(MeshLibrary::Knows("castle_tower"));
+    EXPECT_TRUE(MeshLibrary::Knows("cone"));
+}
+
+TEST(MeshLibrary, AKindRegisteredFromOutsideIsBuiltOnFirstUseAndCannotBeTakenTwice) {
+    int builds = 0;
+    ASSERT_TRUE(MeshLibrary::Register("test_wedge", [&builds] {
+        ++builds;
+        Mesh m = MeshLibrary::Get("ramp");
+        for (MeshVertex& v : m.vertices) v.position *= 2.0f;
+        return m;
+    }));
+    EXPECT_TRUE(MeshLibrary::Knows("test_wedge"));
+    EXPECT_EQ(builds, 0);
+    const Mesh& wedge = MeshLibrary::Get("test_wedge");
+    MeshLibrary::Get("test_wedge");
+    EXPECT_EQ(builds, 1);
+    EXPECT_NEAR(wedge.boundsMax.y, 1.0f, 1e-5f) << "its bounds come from its own vertices";
+    LogCapture log;
+    EXPECT_FALSE(MeshLibrary::Register("box", [] { return Mesh{}; }));
+    EXPECT_FALSE(MeshLibrary::Register("test_wedge", [] { return Mesh{}; }));
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    EXPECT_EQ(MeshLibrary::Get("box").vertices.size(), 24u) << "the first definition stays";
 }
 
 }  // namespace
