@@ -15,6 +15,7 @@ struct SessionOptions {
     bool fresh = false;
     double seconds = 0.0;   // 0: no limit of game time (each command says what ends it)
     std::string traceFile;  // "-" for standard output
+    std::string recordFile;  // the session written as a replay
     std::vector<std::string> watch;
     bool help = false;
 };

@@ -32,6 +32,13 @@ public:
 
     bool HasKey(std::string_view key) const override { return _values.find(key) != _values.end(); }
 
+    std::vector<std::string> Keys() const override {
+        std::vector<std::string> keys;
+        keys.reserve(_values.size());
+        for (const auto& entry : _values) keys.push_back(entry.first);
+        return keys;
+    }
+
     void DeleteKey(std::string_view key) override {
         auto it = _values.find(key);
         if (it != _values.end()) _values.erase(it);
@@ -45,8 +52,10 @@ private:
 
     void Put(std::string_view key, Stored value) {
         auto it = _values.find(key);
-        if (it == _values.end()) _values.emplace(std::string(key), std::move(value));
-        else it->second = std::move(value);
+        if (it == _values.end())
+            _values.emplace(std::string(key), std::move(value));
+        else
+            it->second = std::move(value);
     }
 
     // std::less<> lets lookups take a string_view without building a string.

@@ -9,9 +9,11 @@
 // setItem has stored the item when it returns and the browser persists it on its own,
 // so Save has nothing to add. Where local storage is missing or refused (node, some
 // private windows) the store logs an error and keeps its settings in memory.
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <emscripten.h>
 
@@ -67,6 +69,26 @@ EM_JS(int, crownrun_prefs_item_remove, (const char* name, int nameLength), {
         for (var i = 0; i < nameLength; ++i) key += String.fromCharCode(HEAPU8[name + i]);
         localStorage.removeItem(key);
         return 0;
+    } catch (e) {
+        return -2;
+    }
+});
+
+// The names after the prefix of every item that has it, one a line, into out when they
+// fit; their length.
+EM_JS(int, crownrun_prefs_list_prefixed, (const char* prefix, int prefixLength, char* out, int capacity), {
+    try {
+        var start = "";
+        for (var i = 0; i < prefixLength; ++i) start += String.fromCharCode(HEAPU8[prefix + i]);
+        var names = [];
+        for (var j = 0; j < localStorage.length; ++j) {
+            var key = localStorage.key(j);
+            if (key !== null && key.lastIndexOf(start, 0) === 0) names.push(key.substring(start.length));
+        }
+        var text = names.join("\n");
+        if (text.length <= capacity)
+            for (var k = 0; k < text.length; ++k) HEAPU8[out + k] = text.charCodeAt(k) & 255;
+        return text.length;
     } catch (e) {
         return -2;
     }
@@ -129,6 +151,31 @@ public:
     }
 
     bool HasKey(std::string_view key) const override { return Read(key).has_value(); }
+
+    std::vector<std::string> Keys() const override {
+        std::string text(kFirstReadCapacity * 4, '\0');
+        for (;;) {
+            int length =
+                crownrun_prefs_list_prefixed(_prefix.data(), Length(_prefix), text.data(), Length(text));
+            if (length == kRefused) {
+                Report("list", "the keys");
+                return {};
+            }
+            const bool fits = length <= Length(text);
+            text.resize(static_cast<size_t>(length));
+            if (fits) break;
+        }
+        std::vector<std::string> keys;
+        std::size_t from = 0;
+        while (from < text.size()) {
+            std::size_t end = text.find('\n', from);
+            if (end == std::string::npos) end = text.size();
+            keys.push_back(text.substr(from, end - from));
+            from = end + 1;
+        }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
 
     void DeleteKey(std::string_view key) override {
         std::string name = Name(key);

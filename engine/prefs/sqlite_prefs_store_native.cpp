@@ -323,9 +323,10 @@ public:
         _upsert = Prepare(_db.get(), "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)");
         _delete = Prepare(_db.get(), "DELETE FROM prefs WHERE key = ?1");
         _deleteAll = Prepare(_db.get(), "DELETE FROM prefs");
+        _keys = Prepare(_db.get(), "SELECT key FROM prefs ORDER BY CAST(key AS BLOB)");
     }
 
-    [[nodiscard]] bool Ready() const { return _select && _upsert && _delete && _deleteAll; }
+    [[nodiscard]] bool Ready() const { return _select && _upsert && _delete && _deleteAll && _keys; }
 
     std::optional<int> GetInt(std::string_view key) const override {
         std::optional<int> result;
@@ -368,6 +369,19 @@ public:
         bool found = false;
         Lookup(key, [&](sqlite3_stmt*) { found = true; });
         return found;
+    }
+
+    std::vector<std::string> Keys() const override {
+        std::vector<std::string> keys;
+        StatementUse use(_keys.get());
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite::step(_keys.get())) == SQLITE_ROW) {
+            const unsigned char* text = sqlite::column_text(_keys.get(), 0);
+            auto size = static_cast<size_t>(sqlite::column_bytes(_keys.get(), 0));
+            if (text) keys.emplace_back(reinterpret_cast<const char*>(text), size);
+        }
+        if (rc != SQLITE_DONE) Report("list", "the keys");
+        return keys;
     }
 
     void DeleteKey(std::string_view key) override {
@@ -419,7 +433,7 @@ private:
 
     // Declared first so the statements are finalized before the database closes.
     Database _db;
-    Statement _select, _upsert, _delete, _deleteAll;
+    Statement _select, _upsert, _delete, _deleteAll, _keys;
     std::string _path;
     bool _folderNeedsSync;
 };
