@@ -152,7 +152,8 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
         }
         if (timeline.isReplay) {
             if (std::string why = CheckReplayContent(timeline.header, o.content); !why.empty()) {
-                Print(stderr, "crownrun sim: " + o.inputFile + ": " + why);
+                result.replayProblem = o.inputFile + ": " + why;
+                Print(stderr, "crownrun sim: " + result.replayProblem);
                 result.exitCode = kReplayOtherContent;
                 return result;
             }
@@ -255,6 +256,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
         if (recorder) recorder->BeforeStep(step, world);
         if (std::string diverged = player.BeforeStep(step, world, recorder.get()); !diverged.empty()) {
             Print(stderr, "crownrun sim: " + diverged);
+            result.replayProblem = diverged;
             result.exitCode = kReplayDiverged;
             break;
         }

@@ -34,6 +34,7 @@ struct SimResult {
     int runsDone = 0;             // the runs reported, kept or not
     double simulatedSeconds = 0.0;
     long long steps = 0;  // world steps taken
+    std::string replayProblem;  // why a replay diverged or was refused ("" when it was not)
 };
 
 /// Called after each step of the session's world; returning false ends the session there

@@ -46,7 +46,9 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    [[nodiscard]] std::string operator/(const std::string& name) const { return (fs::path(_path) / name).string(); }
+    [[nodiscard]] std::string operator/(const std::string& name) const {
+        return (fs::path(_path) / name).string();
+    }
     [[nodiscard]] const std::string& path() const { return _path; }
 
 private:
@@ -72,7 +74,8 @@ std::string Garbage(size_t size, unsigned seed) {
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -104,7 +107,8 @@ const std::vector<ValueCase>& ValueCases() {
         {"empty key", "", 42},
         {"utf-8 text", "Greeting", std::string("h\xc3\xa9llo \xe2\x9c\x93")},
         {"text with a zero byte", "Blob", std::string("a\0b", 3)},
-        {"key and text that read as SQL", "k'); DROP TABLE prefs; --", std::string("'; DELETE FROM prefs; --")},
+        {"key and text that read as SQL", "k'); DROP TABLE prefs; --",
+         std::string("'; DELETE FROM prefs; --")},
         {"key with spaces and dots", "level 1.best time", 93},
         {"long text", "Long", std::string(100000, 'x')},
     };
@@ -112,8 +116,10 @@ const std::vector<ValueCase>& ValueCases() {
 }
 
 void WriteCase(PrefsStore& store, const ValueCase& c) {
-    if (const int* i = std::get_if<int>(&c.value)) store.SetInt(c.key, *i);
-    else store.SetString(c.key, std::get<std::string>(c.value));
+    if (const int* i = std::get_if<int>(&c.value))
+        store.SetInt(c.key, *i);
+    else
+        store.SetString(c.key, std::get<std::string>(c.value));
 }
 
 void ExpectCase(const PrefsStore& store, const ValueCase& c) {
@@ -132,7 +138,9 @@ void ExpectCase(const PrefsStore& store, const ValueCase& c) {
 
 enum class Backend { Memory, Sqlite };
 
-void PrintTo(Backend backend, std::ostream* out) { *out << (backend == Backend::Memory ? "memory" : "sqlite"); }
+void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::Memory ? "memory" : "sqlite");
+}
 
 class PrefsStoreTest : public testing::TestWithParam<Backend> {
 protected:
@@ -199,6 +207,17 @@ TEST_P(PrefsStoreTest, DeleteKeyRemovesOnlyThatKey) {
     EXPECT_EQ(store->GetString("PlayerName"), std::nullopt);
     for (const auto& c : ValueCases())
         if (c.key != "PlayerName") ExpectCase(*store, c);
+}
+
+TEST_P(PrefsStoreTest, KeysListsEveryKeyHeldInByteOrder) {
+    EXPECT_TRUE(store->Keys().empty());
+    store->SetInt("LevelIndex", 2);
+    store->SetString("Sound", "True");
+    store->SetInt("Coins", 40);
+    store->SetInt("levelIndex", 1);
+    store->DeleteKey("Sound");
+    store->SetString("Coins", "forty");  // one key, whatever its kind
+    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"Coins", "LevelIndex", "levelIndex"}));
 }
 
 TEST_P(PrefsStoreTest, DeleteAllEmptiesTheStoreAndItStaysUsable) {
@@ -343,8 +362,10 @@ TEST_F(SqlitePrefsStoreTest, UnopenablePathFallsBackToMemoryWithAnError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder here;
-        if (c.blocker.back() == '/') fs::create_directory(here / c.blocker);
-        else WriteFile(here / c.blocker, "not yours to move");
+        if (c.blocker.back() == '/')
+            fs::create_directory(here / c.blocker);
+        else
+            WriteFile(here / c.blocker, "not yours to move");
         std::vector<std::string> before = FolderEntries(here.path());
         std::string path = here / c.store;
 
@@ -392,7 +413,8 @@ const CorruptCase kCorruptCases[] = {
      [](const std::string& path) {
          {
              auto store = engine::OpenSqlitePrefsStore(path);
-             for (int i = 0; i < 2000; ++i) store->SetString("key " + std::to_string(i), std::string(40, 'v'));
+             for (int i = 0; i < 2000; ++i)
+                 store->SetString("key " + std::to_string(i), std::string(40, 'v'));
          }
          std::string bytes = ReadFile(path);
          constexpr size_t kPage = 4096;
@@ -438,12 +460,16 @@ class ScopedVariable {
 public:
     ScopedVariable(const char* name, const char* value) : _name(name) {
         if (const char* old = getenv(name)) _old = old;
-        if (value != nullptr) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedVariable() {
-        if (_old) setenv(_name, _old->c_str(), 1);
-        else unsetenv(_name);
+        if (_old)
+            setenv(_name, _old->c_str(), 1);
+        else
+            unsetenv(_name);
     }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
@@ -534,7 +560,9 @@ TEST_F(PlayerPrefsTest, ObserverSeesEveryWriteAndSaveAfterTheStoreHasIt) {
     std::vector<Call> calls;
     PlayerPrefs::SetObserver([&](std::string_view key, std::string_view value, bool isSave) {
         // What the store holds at that moment, as the trace would read it back.
-        std::string stored = isSave ? "" : PlayerPrefs::HasKey(key) ? PlayerPrefs::GetString(key, "#int") : "#absent";
+        std::string stored = isSave                     ? ""
+                             : PlayerPrefs::HasKey(key) ? PlayerPrefs::GetString(key, "#int")
+                                                        : "#absent";
         calls.emplace_back(std::string(key), std::string(value), isSave, stored);
     });
 
@@ -546,9 +574,12 @@ TEST_F(PlayerPrefsTest, ObserverSeesEveryWriteAndSaveAfterTheStoreHasIt) {
     PlayerPrefs::Save();
 
     const std::vector<Call> expected = {
-        {"LevelIndex", "12", false, "#int"},  {"Lives", "-3", false, "#int"},
-        {"Min", "-2147483648", false, "#int"}, {"Name", "Ada", false, "Ada"},
-        {"Empty", "", false, ""},              {"", "save", true, ""},
+        {"LevelIndex", "12", false, "#int"},
+        {"Lives", "-3", false, "#int"},
+        {"Min", "-2147483648", false, "#int"},
+        {"Name", "Ada", false, "Ada"},
+        {"Empty", "", false, ""},
+        {"", "save", true, ""},
     };
     EXPECT_EQ(calls, expected);
 
