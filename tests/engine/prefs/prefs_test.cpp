@@ -46,9 +46,7 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    [[nodiscard]] std::string operator/(const std::string& name) const {
-        return (fs::path(_path) / name).string();
-    }
+    [[nodiscard]] std::string operator/(const std::string& name) const { return (fs::path(_path) / name).string(); }
     [[nodiscard]] const std::string& path() const { return _path; }
 
 private:
@@ -74,8 +72,7 @@ std::string Garbage(size_t size, unsigned seed) {
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -107,8 +104,7 @@ const std::vector<ValueCase>& ValueCases() {
         {"empty key", "", 42},
         {"utf-8 text", "Greeting", std::string("h\xc3\xa9llo \xe2\x9c\x93")},
         {"text with a zero byte", "Blob", std::string("a\0b", 3)},
-        {"key and text that read as SQL", "k'); DROP TABLE prefs; --",
-         std::string("'; DELETE FROM prefs; --")},
+        {"key and text that read as SQL", "k'); DROP TABLE prefs; --", std::string("'; DELETE FROM prefs; --")},
         {"key with spaces and dots", "level 1.best time", 93},
         {"long text", "Long", std::string(100000, 'x')},
     };
@@ -116,10 +112,8 @@ const std::vector<ValueCase>& ValueCases() {
 }
 
 void WriteCase(PrefsStore& store, const ValueCase& c) {
-    if (const int* i = std::get_if<int>(&c.value))
-        store.SetInt(c.key, *i);
-    else
-        store.SetString(c.key, std::get<std::string>(c.value));
+    if (const int* i = std::get_if<int>(&c.value)) store.SetInt(c.key, *i);
+    else store.SetString(c.key, std::get<std::string>(c.value));
 }
 
 void ExpectCase(const PrefsStore& store, const ValueCase& c) {
@@ -138,9 +132,7 @@ void ExpectCase(const PrefsStore& store, const ValueCase& c) {
 
 enum class Backend { Memory, Sqlite };
 
-void PrintTo(Backend backend, std::ostream* out) {
-    *out << (backend == Backend::Memory ? "memory" : "sqlite");
-}
+void PrintTo(Backend backend, std::ostream* out) { *out << (backend == Backend::Memory ? "memory" : "sqlite"); }
 
 class PrefsStoreTest : public testing::TestWithParam<Backend> {
 protected:
@@ -362,10 +354,8 @@ TEST_F(SqlitePrefsStoreTest, UnopenablePathFallsBackToMemoryWithAnError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder here;
-        if (c.blocker.back() == '/')
-            fs::create_directory(here / c.blocker);
-        else
-            WriteFile(here / c.blocker, "not yours to move");
+        if (c.blocker.back() == '/') fs::create_directory(here / c.blocker);
+        else WriteFile(here / c.blocker, "not yours to move");
         std::vector<std::string> before = FolderEntries(here.path());
         std::string path = here / c.store;
 
@@ -413,8 +403,7 @@ const CorruptCase kCorruptCases[] = {
      [](const std::string& path) {
          {
              auto store = engine::OpenSqlitePrefsStore(path);
-             for (int i = 0; i < 2000; ++i)
-                 store->SetString("key " + std::to_string(i), std::string(40, 'v'));
+             for (int i = 0; i < 2000; ++i) store->SetString("key " + std::to_string(i), std::string(40, 'v'));
          }
          std::string bytes = ReadFile(path);
          constexpr size_t kPage = 4096;
@@ -460,16 +449,12 @@ class ScopedVariable {
 public:
     ScopedVariable(const char* name, const char* value) : _name(name) {
         if (const char* old = getenv(name)) _old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
     }
     ~ScopedVariable() {
-        if (_old)
-            setenv(_name, _old->c_str(), 1);
-        else
-            unsetenv(_name);
+        if (_old) setenv(_name, _old->c_str(), 1);
+        else unsetenv(_name);
     }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
@@ -560,9 +545,7 @@ TEST_F(PlayerPrefsTest, ObserverSeesEveryWriteAndSaveAfterTheStoreHasIt) {
     std::vector<Call> calls;
     PlayerPrefs::SetObserver([&](std::string_view key, std::string_view value, bool isSave) {
         // What the store holds at that moment, as the trace would read it back.
-        std::string stored = isSave                     ? ""
-                             : PlayerPrefs::HasKey(key) ? PlayerPrefs::GetString(key, "#int")
-                                                        : "#absent";
+        std::string stored = isSave ? "" : PlayerPrefs::HasKey(key) ? PlayerPrefs::GetString(key, "#int") : "#absent";
         calls.emplace_back(std::string(key), std::string(value), isSave, stored);
     });
 
@@ -574,12 +557,9 @@ TEST_F(PlayerPrefsTest, ObserverSeesEveryWriteAndSaveAfterTheStoreHasIt) {
     PlayerPrefs::Save();
 
     const std::vector<Call> expected = {
-        {"LevelIndex", "12", false, "#int"},
-        {"Lives", "-3", false, "#int"},
-        {"Min", "-2147483648", false, "#int"},
-        {"Name", "Ada", false, "Ada"},
-        {"Empty", "", false, ""},
-        {"", "save", true, ""},
+        {"LevelIndex", "12", false, "#int"},  {"Lives", "-3", false, "#int"},
+        {"Min", "-2147483648", false, "#int"}, {"Name", "Ada", false, "Ada"},
+        {"Empty", "", false, ""},              {"", "save", true, ""},
     };
     EXPECT_EQ(calls, expected);
 
