@@ -5,7 +5,8 @@
 //   node --test tests/browser/        (./test runs it after the web build)
 import { test, before, after, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, readFileSync, existsSync } from "node:fs";
+import { spawnSync } from "node:child_process";
 import path from "node:path";
 import { launch, servePage, state, waitForState, repository, PHONE } from "./phone.mjs";
 
@@ -465,7 +466,7 @@ test("?bot&fresh wins Level_01, Continue brings Level_02, and a reload shows LEV
   await again.page.close();
 });
 
-test("a whole level played by touch: steering with one finger along the autopilot's path, taps in the King fight", LEVEL_LIMIT, async () => {
+test("Level_01 by touch: wrong-way swerves and a loss, Retry, then a win along the autopilot's path; the page's replay plays natively", LEVEL_LIMIT, async () => {
   let route = autopilotRoute;
   if (!route) {
     const bot = await openPage("?bot&fresh");
@@ -484,15 +485,12 @@ test("a whole level played by touch: steering with one finger along the autopilo
     return route[route.length - 1][1];
   };
 
-  const { page, problems } = await openPage("?fresh");
+  const { page, problems } = await openPage("?fresh&dev");
   // One device pixel a CSS pixel: software drawing of fewer pixels keeps the frames (and
   // so this loop's steering) prompt on a slow machine.
   const screen = await page.context().newCDPSession(page);
   await screen.send("Emulation.setDeviceMetricsOverride", { ...PHONE.viewport, deviceScaleFactor: 1, mobile: true });
   await ready(page);
-  const start = await centreOf(page, "Start");
-  await page.touchscreen.tap(start.x, start.y);
-  await waitForState(page, (s) => s.playing, { timeout: 10_000, what: "the run to start" });
 
   // A finger held on the pad, moved sideways by as much as the runner is off the path:
   // the pad gives a full steer for 150 of the Screen's 1080 units, 50 CSS pixels here.
@@ -501,10 +499,45 @@ test("a whole level played by touch: steering with one finger along the autopilo
     finger.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
   const down = { x: PHONE.viewport.width / 2, y: PHONE.viewport.height * 0.7 };
   const fullSteer = (150 / 1080) * PHONE.viewport.width;
+  const end = Date.now() + 240_000;
+
+  // The first run: a few swerves the wrong way, then back to the middle of the track and
+  // held there, where a runner that is never steered loses.
+  let start = await centreOf(page, "Start");
+  await page.touchscreen.tap(start.x, start.y);
+  let s = await waitForState(page, (st) => st.playing, { timeout: 10_000, what: "the first run to start" });
   await touch("touchStart", down.x, down.y);
-  let s = await state(page);
-  const end = Date.now() + 120_000;
-  while (Date.now() < end && !s.fighting && s.result === "") {
+  for (let swerve = 0; swerve < 3 && s.results === 0; ++swerve) {
+    const wrongWay = xAt(s.runner.z + 3) > s.runner.x ? -1 : 1;
+    await touch("touchMove", down.x + wrongWay * fullSteer, down.y);
+    await page.waitForTimeout(400);
+    await touch("touchMove", down.x, down.y);
+    await page.waitForTimeout(300);
+    s = await state(page);
+  }
+  while (Date.now() < end && s.results === 0) {
+    const steer = s.runner ? Math.max(-1, Math.min(1, -s.runner.x / 0.4)) : 0;
+    await touch("touchMove", down.x + steer * fullSteer, down.y);
+    s = await state(page);
+  }
+  await touch("touchEnd");
+  assert.equal(s.result, "lost", "the wrong-way run is lost");
+  await page.waitForTimeout(1000);
+  const retry = await centreOf(page, "Retry");
+  await page.touchscreen.tap(retry.x, retry.y);
+  await waitForState(page, (st) => st.labels.includes("TAP TO START") && !st.playing && st.runner?.z < 0.1, {
+    timeout: 30_000,
+    what: "Level_01 again after Retry",
+  });
+  await page.waitForTimeout(1200);  // the transition overlay takes presses for a second
+
+  // The second run along the autopilot's path.
+  start = await centreOf(page, "Start");
+  await page.touchscreen.tap(start.x, start.y);
+  await waitForState(page, (st) => st.playing, { timeout: 10_000, what: "the second run to start" });
+  await touch("touchStart", down.x, down.y);
+  s = await state(page);
+  while (Date.now() < end && !s.fighting && s.results === 1) {
     const off = xAt(s.runner.z + 0.6) - s.runner.x;  // a little ahead, for the loop's delay
     const steer = Math.max(-1, Math.min(1, off / 0.4));
     await touch("touchMove", down.x + steer * fullSteer, down.y);
@@ -514,12 +547,13 @@ test("a whole level played by touch: steering with one finger along the autopilo
   await finger.detach();
   await screenshot(page, "touch-king-fight");
   // The King fight: tap, tap.
-  while (Date.now() < end && s.result === "") {
+  while (Date.now() < end && s.results === 1) {
     await page.touchscreen.tap(down.x, down.y);
     await page.waitForTimeout(100);
     s = await state(page);
   }
-  assert.equal(s.result, "won", `the run by touch ended ${s.result || "unfinished"}`);
+  assert.equal(s.results, 2, "the second run was decided");
+  assert.equal(s.result, "won", `the run by touch ended ${s.result}`);
   await page.waitForTimeout(1000);
   await screenshot(page, "touch-victory");
   const next = await centreOf(page, "Continue");
@@ -539,7 +573,40 @@ test("a whole level played by touch: steering with one finger along the autopilo
     });
   }
   assert.deepEqual(problems, []);
+
+  // The replay, as a tester takes it: the "save replay" link beside the game.
+  await screenshot(page, "replay-link");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#replays .replay-current")]);
+  const replay = path.join(pictures, "touch-replay.txt");
+  await download.saveAs(replay);
   await page.close();
+  const text = readFileSync(replay, "utf8");
+  assert.match(text, /^crownrun-replay 1\nmade-by web|^crownrun-replay 1\n/);
+  assert.match(text, /\nmade-by web\n/);
+  assert.ok((text.match(/ down /g) || []).length >= 3, "the touches are in it");
+
+  // Played natively: every state hash matches, or (where the builds' physics part) none
+  // before the first runner falls.
+  const native = path.join(repository, "build", "default", "crownrun");
+  assert.ok(existsSync(native), `${native} is built (cmake --build --preset default)`);
+  const run = spawnSync(native, ["sim", "--content", path.join(repository, "content"), "--input", replay], {
+    encoding: "utf8",
+    timeout: 120_000,
+  });
+  const said = `${run.stdout}${run.stderr}`;
+  const lost = /Level_01 {2}lost {2}([\d.]+) s/.exec(said);
+  assert.ok(lost, `the native replay loses the first run too: ${said}`);
+  if (run.status !== 0) {
+    assert.equal(run.status, 6, said);
+    const diverged = /replay diverged at step (\d+)/.exec(said);
+    assert.ok(diverged, said);
+    assert.ok(Number(diverged[1]) > Number(lost[1]) * 60, `the first divergence comes after the fall: ${said}`);
+    return;
+  }
+  const played = /replay played to its end: (\d+) steps, (\d+) state hashes matched/.exec(said);
+  assert.ok(played, said);
+  assert.ok(Number(played[2]) >= 60, `a minute and more of state hashes: ${said}`);
+  assert.match(said, /Level_01 {2}won/);
 });
 
 test("a browser without WebGL 2 gets a message on the page", LIMIT, async () => {
