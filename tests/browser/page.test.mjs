@@ -585,8 +585,7 @@ test("Level_01 by touch: wrong-way swerves and a loss, Retry, then a win along t
   assert.match(text, /\nmade-by web\n/);
   assert.ok((text.match(/ down /g) || []).length >= 3, "the touches are in it");
 
-  // Played natively: every state hash matches, or (where the builds' physics part) none
-  // before the first runner falls.
+  // Played natively (g++, glibc), every state hash matches the page's (clang, WebAssembly).
   const native = path.join(repository, "build", "default", "crownrun");
   assert.ok(existsSync(native), `${native} is built (cmake --build --preset default)`);
   const run = spawnSync(native, ["sim", "--content", path.join(repository, "content"), "--input", replay], {
@@ -594,15 +593,8 @@ test("Level_01 by touch: wrong-way swerves and a loss, Retry, then a win along t
     timeout: 120_000,
   });
   const said = `${run.stdout}${run.stderr}`;
-  const lost = /Level_01 {2}lost {2}([\d.]+) s/.exec(said);
-  assert.ok(lost, `the native replay loses the first run too: ${said}`);
-  if (run.status !== 0) {
-    assert.equal(run.status, 6, said);
-    const diverged = /replay diverged at step (\d+)/.exec(said);
-    assert.ok(diverged, said);
-    assert.ok(Number(diverged[1]) > Number(lost[1]) * 60, `the first divergence comes after the fall: ${said}`);
-    return;
-  }
+  assert.equal(run.status, 0, said);
+  assert.match(said, /Level_01 {2}lost/);
   const played = /replay played to its end: (\d+) steps, (\d+) state hashes matched/.exec(said);
   assert.ok(played, said);
   assert.ok(Number(played[2]) >= 60, `a minute and more of state hashes: ${said}`);
