@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace crownrun {
@@ -17,6 +18,14 @@ bool Number(const std::string& text, double& out) {
     double v = std::strtod(text.c_str(), &end);
     if (*end != '\0' || !std::isfinite(v)) return false;
     out = v;
+    return true;
+}
+
+// A number that a float holds (beyond that it would turn into infinity).
+bool FloatNumber(const std::string& text, float& out) {
+    double v = 0.0;
+    if (!Number(text, v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(v);
     return true;
 }
 
@@ -82,18 +91,12 @@ std::string ParseInputWords(const std::vector<std::string>& w, std::size_t first
     const std::size_t n = w.size() - first;  // the command and its arguments
     const std::string& cmd = w[first];
     auto point = [&](std::size_t at) {
-        double x, y;
-        if (!Number(w[first + at], x) || !Number(w[first + at + 1], y)) return false;
-        c.x = static_cast<float>(x);
-        c.y = static_cast<float>(y);
-        return true;
+        return FloatNumber(w[first + at], c.x) && FloatNumber(w[first + at + 1], c.y);
     };
     if (cmd == "axis") {
-        double v;
-        if (n != 3 || !Number(w[first + 2], v)) return "expected: T axis NAME VALUE";
+        if (n != 3 || !FloatNumber(w[first + 2], c.value)) return "expected: T axis NAME VALUE";
         c.kind = InputCommand::Kind::Axis;
         c.name = w[first + 1];
-        c.value = static_cast<float>(v);
     } else if (cmd == "tap") {
         c.kind = InputCommand::Kind::Tap;
         if (n == 3) {

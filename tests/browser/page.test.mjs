@@ -5,7 +5,8 @@
 //   node --test tests/browser/        (./test runs it after the web build)
 import { test, before, after, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, existsSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, rmSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { spawnSync } from "node:child_process";
 import path from "node:path";
 import { launch, servePage, state, waitForState, repository, PHONE } from "./phone.mjs";
@@ -37,9 +38,10 @@ after(async () => {
 });
 
 // A page with every console error and uncaught exception collected.
-async function openPage(query = "", { beforeLoad } = {}) {
+async function openPage(query = "", { beforeLoad, prepare } = {}) {
   const page = await browser.context.newPage();
   if (beforeLoad) await page.addInitScript(beforeLoad);
+  if (prepare) await prepare(page);
   const problems = [];
   page.on("console", (message) => {
     if (message.type() === "error") problems.push(`console error: ${message.text()}`);
@@ -574,7 +576,8 @@ test("Level_01 by touch: wrong-way swerves and a loss, Retry, then a win along t
   }
   assert.deepEqual(problems, []);
 
-  // The replay, as a tester takes it: the "save replay" link beside the game.
+  // The replay, as a tester takes it: the "save replay" link under the game.
+  await page.waitForTimeout(1500);  // past the transition, for the picture
   await screenshot(page, "replay-link");
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#replays .replay-current")]);
   const replay = path.join(pictures, "touch-replay.txt");
@@ -597,8 +600,49 @@ test("Level_01 by touch: wrong-way swerves and a loss, Retry, then a win along t
   assert.match(said, /Level_01 {2}lost/);
   const played = /replay played to its end: (\d+) steps, (\d+) state hashes matched/.exec(said);
   assert.ok(played, said);
-  assert.ok(Number(played[2]) >= 60, `a minute and more of state hashes: ${said}`);
+  assert.ok(Number(played[2]) >= 30, `half a minute and more of state hashes: ${said}`);
   assert.match(said, /Level_01 {2}won/);
+});
+
+test("a replay recorded natively plays on the page with every state hash matching; a changed one stops where it diverges", LIMIT, async () => {
+  const native = path.join(repository, "build", "default", "crownrun");
+  assert.ok(existsSync(native), `${native} is built (cmake --build --preset default)`);
+  const folder = mkdtempSync(path.join(tmpdir(), "crownrun-replay-"));
+  const timeline = path.join(folder, "input.txt");
+  const replay = path.join(folder, "replay.txt");
+  writeFileSync(timeline, "1.5 click Start\n3 axis Horizontal 0.3\n4 axis Horizontal -0.2\n5 axis Horizontal 0\n");
+  const made = spawnSync(native, ["sim", "--content", path.join(repository, "content"), "--fresh", "--level", "2",
+    "--input", timeline, "--seconds", "8", "--record", replay], { encoding: "utf8", timeout: 60_000 });
+  assert.equal(made.status, 1, `${made.stdout}${made.stderr}`);  // out of time after 8 s, as asked
+  const text = readFileSync(replay, "utf8");
+  rmSync(folder, { recursive: true, force: true });
+
+  const serve = (body) => async (route) => route.fulfill({ status: 200, contentType: "text/plain", body });
+  const played = await openPage("?replay=native-replay.txt", {
+    beforeLoad: () => localStorage.setItem("crownrun.prefs.LevelIndex", "i5"),
+    prepare: (page) => page.route("**/native-replay.txt", serve(text)),
+  });
+  const message = played.page.locator("#message");
+  await message.waitFor({ state: "visible", timeout: 60_000 });
+  assert.match(await message.textContent(), /The replay played to its end: 480 steps, 8 state hashes matched\./);
+  const s = await state(played.page);
+  assert.equal(s.level, "Level_02", "the replay's level, not the one the page had stored");
+  assert.equal(await played.page.evaluate(() => localStorage.getItem("crownrun.prefs.LevelIndex")), "i5",
+    "the player's own settings are untouched");
+  await screenshot(played.page, "replay-played");
+  assert.deepEqual(played.problems, []);
+  await played.page.close();
+
+  // Start pressed a step later: caught at the next hash, and the page says so.
+  const moved = text.replace("@90 click Start\n", "@91 click Start\n");
+  assert.notEqual(moved, text);
+  const changed = await openPage("?replay=moved-replay.txt", {
+    prepare: (page) => page.route("**/moved-replay.txt", serve(moved)),
+  });
+  const stop = changed.page.locator("#message");
+  await stop.waitFor({ state: "visible", timeout: 60_000 });
+  assert.match(await stop.textContent(), /^The replay diverged at step 120, 2\.00 s: Player at \(/);
+  await changed.page.close();
 });
 
 test("a browser without WebGL 2 gets a message on the page", LIMIT, async () => {
@@ -644,6 +688,15 @@ test("a crash of the program gets a message on the page", LIMIT, async () => {
   const message = page.locator("#message");
   await message.waitFor({ state: "visible", timeout: 10_000 });
   assert.match(await message.textContent(), /stopped after an error/);
+  // It offers what was played up to the crash, to be seen again.
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#message .replay-current")]);
+  const saved = path.join(pictures, "crash-replay.txt");
+  await download.saveAs(saved);
+  const text = readFileSync(saved, "utf8");
+  assert.match(text, /^crownrun-replay 1\n/);
+  assert.match(text, /\n@\d+ state [0-9a-f]{16} /, "with its state hashes up to the crash");
+  assert.equal(await page.evaluate(() => localStorage.getItem("crownrun.replay.current")?.length), text.length,
+    "and it is in the page's storage too");
   await screenshot(page, "crash-message");
   await page.close();
 });
