@@ -19,6 +19,13 @@ struct InputCommand {
     float value = 0.0f;  // for Axis
     float x = 540.0f, y = 960.0f;
     bool hasPoint = false;  // Up: released at (x, y) rather than where the pointer is
+
+    /// A command of that kind, everything else as it starts.
+    [[nodiscard]] static InputCommand Of(Kind kind) {
+        InputCommand c{};
+        c.kind = kind;
+        return c;
+    }
 };
 
 struct InputScript {

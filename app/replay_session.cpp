@@ -76,7 +76,10 @@ void ReplayRecorder::BeforeStep(long long step, const engine::World& world) {
 void ReplayRecorder::End(long long steps, const engine::World& world) {
     if (_ended) return;
     if (steps != _lastDigest) Put(FormatStateLine(steps, DigestWorld(world)));
-    Put("@" + std::to_string(steps) + " end\n");
+    std::string end = "@";
+    end += std::to_string(steps);
+    end += " end\n";
+    Put(end);
     _ended = true;
 }
 

@@ -33,7 +33,7 @@ struct SimResult {
     std::vector<RunReport> runs;  // every run's report, unless the options said not to keep them
     int runsDone = 0;             // the runs reported, kept or not
     double simulatedSeconds = 0.0;
-    long long steps = 0;  // world steps taken
+    long long steps = 0;        // world steps taken
     std::string replayProblem;  // why a replay diverged or was refused ("" when it was not)
 };
 

@@ -60,7 +60,7 @@ bool WindowInput::Feed(const std::vector<engine::WindowEvent>& events, const eng
                     // A full-screen ad takes every press; only its close mark does anything.
                     if (engine::HouseAdLayout::InterstitialClose(screen).Contains(point)) {
                         engine::HouseAds::CloseInterstitials();
-                        Record({InputCommand::Kind::CloseAd});
+                        Record(InputCommand::Of(InputCommand::Kind::CloseAd));
                     }
                     break;
                 }
@@ -89,7 +89,8 @@ bool WindowInput::Feed(const std::vector<engine::WindowEvent>& events, const eng
                         engine::Input::FeedKeyDown(*key);
                     else
                         engine::Input::FeedKeyUp(*key);
-                    InputCommand c{down ? InputCommand::Kind::KeyDown : InputCommand::Kind::KeyUp};
+                    InputCommand c =
+                        InputCommand::Of(down ? InputCommand::Kind::KeyDown : InputCommand::Kind::KeyUp);
                     c.name = KeyWord(*key);
                     Record(c);
                 }
@@ -98,7 +99,7 @@ bool WindowInput::Feed(const std::vector<engine::WindowEvent>& events, const eng
             }
             case Kind::Text: {
                 engine::Input::FeedText(e.text);
-                InputCommand c{InputCommand::Kind::Text};
+                InputCommand c = InputCommand::Of(InputCommand::Kind::Text);
                 c.name = e.text;
                 Record(c);
                 break;
@@ -137,7 +138,7 @@ void WindowInput::Pointer(InputCommand::Kind kind, const engine::Vector2& point)
         engine::Input::FeedPointerMove(point.x, point.y);
     else
         engine::Input::FeedPointerUp(point.x, point.y);
-    InputCommand c{kind};
+    InputCommand c = InputCommand::Of(kind);
     c.x = point.x;
     c.y = point.y;
     c.hasPoint = kind == Kind::Up;

@@ -74,7 +74,7 @@ TEST(ReplayTimes, ATimeLandsInTheStepWhoseSpanHoldsIt) {
 TEST(ReplayFormat, EveryCommandReadsBackToTheBit) {
     using Kind = InputCommand::Kind;
     auto make = [](Kind kind, float x, float y, const std::string& name = {}, float value = 0.0f) {
-        InputCommand c{kind};
+        InputCommand c = InputCommand::Of(kind);
         c.x = x;
         c.y = y;
         c.name = name;
