@@ -8,6 +8,10 @@
 # functions' last bits first part.
 #
 # Gives crownrun_shared_maths, linked into crownrun_deps.
+option(CROWNRUN_SHARED_MATHS "Natively, the web build's musl maths functions in place of glibc's" ON)
+if(NOT CROWNRUN_SHARED_MATHS)
+  return()
+endif()
 set(_maths_functions sinf cosf tanf sincosf atan2f atanf asinf acosf powf expf logf exp2f log2f
     sin cos tan sincos atan2 atan asin acos pow exp log)
 set(_maths_helpers __sindf __cosdf __tandf __rem_pio2f __rem_pio2 __rem_pio2_large __sin __cos __tan

@@ -24,6 +24,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/ui/screen.h"
 #include "foundation/register_types.h"
+#include "support/content_copy.h"
 
 namespace {
 
@@ -135,29 +136,13 @@ TEST(ReplayFormat, ABadReplayNamesTheLineAndWhatIsWrong) {
 }
 
 // Runs of the shipped game, in a copy of the content so it can be changed.
-class ReplayShipped : public testing::Test {
+class ReplayShipped : public crownrun_test::ContentCopyTest {
 protected:
-    void SetUp() override {
-        _savedRoot = engine::Resources::ContentRoot();
-        engine::SceneManager::ClearBuilders();
-        _dir = fs::path(testing::TempDir()) / ("replay_" + std::to_string(::getpid()) + "_" +
-                                               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
-        fs::copy(CROWNRUN_CONTENT_DIR, _dir / "content", fs::copy_options::recursive);
-    }
-    void TearDown() override {
-        engine::Resources::SetContentRoot(_savedRoot);
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
-    [[nodiscard]] fs::path Path(const std::string& name) const { return _dir / name; }
-
     // Level_03 from stored settings with coins and the sound off, played by a timeline of
     // a start, a drag, swerves and a tap; recorded to record.txt.
     SimResult Record() const {
         {
-            auto store = engine::OpenSqlitePrefsStore(Path("prefs.sqlite").string());
+            auto store = engine::OpenSqlitePrefsStore(Path("prefs.sqlite"));
             store->SetInt("LevelIndex", 2);
             store->SetInt("Coins", 70);
             store->SetString("Sound", "False");
@@ -166,10 +151,10 @@ protected:
                   "1.5 click Start\n2 down 540 300\n2.2 drag 640 310\n3 up\n3.5 axis Horizontal 0.3\n"
                   "4.03 axis Horizontal -0.2\n5 axis Horizontal 0\n6.5 tap\n");
         SimOptions o;
-        o.content = (_dir / "content").string();
-        o.prefsPath = Path("prefs.sqlite").string();
-        o.inputFile = Path("input.txt").string();
-        o.recordFile = Path("record.txt").string();
+        o.content = Content();
+        o.prefsPath = Path("prefs.sqlite");
+        o.inputFile = Path("input.txt");
+        o.recordFile = Path("record.txt");
         o.seed = 77;
         o.levels = 2;
         o.seconds = 8.0;
@@ -178,14 +163,10 @@ protected:
     SimResult Replay(const std::string& text) const {
         WriteFile(Path("replay.txt"), text);
         SimOptions o;
-        o.content = (_dir / "content").string();
-        o.inputFile = Path("replay.txt").string();
+        o.content = Content();
+        o.inputFile = Path("replay.txt");
         return RunSimulation(o, nullptr);
     }
-
-private:
-    std::string _savedRoot;
-    fs::path _dir;
 };
 
 TEST_F(ReplayShipped, ARecordedRunReplaysWithEveryStateHashMatching) {
