@@ -173,6 +173,25 @@ TEST_F(PlayWindow, AWindowSessionRecordedReplaysInSimEventForEvent) {
     ASSERT_GT(played.size(), 300u) << "every step's position, and the run's events";
     ASSERT_EQ(played.size(), replayed.size());
     for (std::size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], replayed[i]) << "event " << i;
+
+    // Watched in the window with Start pressed a step late, it stops at the next hash.
+    std::string text;
+    {
+        std::ifstream in(replay);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    const auto start = text.find("@90 click Start\n");
+    ASSERT_NE(start, std::string::npos) << text;
+    text.replace(start, 3, "@91");
+    std::ofstream(folder / "moved.txt") << text;
+    const Outcome watched =
+        Shell("xvfb-run -a " + Play("--script " + (folder / "moved.txt").string()), folder / "watched.txt");
+    EXPECT_EQ(watched.status, 6) << watched.output;
+    EXPECT_NE(watched.output.find("crownrun play: replay diverged at step 120, 2.00 s: Player at ("),
+              std::string::npos)
+        << watched.output;
 }
 
 TEST_F(PlayWindow, WithoutADisplayItSaysSoAndPlaysHeadless) {
