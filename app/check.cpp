@@ -38,6 +38,18 @@ std::string CheckSound(const std::string& file, engine::LogCapture& log) {
     return file + ": the sound can't be made";
 }
 
+// A sprite is read as the game reads it, through the resource store, so a texture it
+// names is loaded too and a loop through the two is found.
+std::string CheckSprite(const std::string& file, engine::LogCapture& log) {
+    log.Clear();
+    std::string path = engine::Resources::PathOfFile(file);
+    if (path.empty()) return file + ": a sprite must lie under the resources folder";
+    if (engine::Resources::LoadAsset(path)) return {};
+    for (const auto& line : log.lines())
+        if (line.level == engine::LogLevel::Error) return line.message;
+    return file + ": the sprite can't be read";
+}
+
 }  // namespace
 
 std::vector<std::string> CheckContent(const std::string& contentDir) {
@@ -55,7 +67,12 @@ std::vector<std::string> CheckContent(const std::string& contentDir) {
     std::vector<std::string> files;
     for (auto it = fs::recursive_directory_iterator(contentDir, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(it->path().generic_string());
+        if (it->is_regular_file(ec))
+            files.push_back(it->path().generic_string());
+        else if (!it->is_directory(ec))
+            // A FIFO or a device would block a reader or never end; the game refuses it.
+            problems.push_back(it->path().generic_string() +
+                               ": is not a regular file (a FIFO, a device or a socket), so it is not read");
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         std::string problem;
@@ -65,6 +82,8 @@ std::vector<std::string> CheckContent(const std::string& contentDir) {
             problem = CheckSound(file, quiet);
         else if (EndsWith(file, ".png"))
             problem = PngProblem(file);
+        else if (EndsWith(file, ".sprite.json"))
+            problem = CheckSprite(file, quiet);
         else if (EndsWith(file, ".prefab.json") || EndsWith(file, ".asset.json") ||
                  (file.find("/scenes/") != std::string::npos && EndsWith(file, ".json")))
             problem = engine::CheckContentFile(file);

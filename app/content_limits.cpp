@@ -11,7 +11,9 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene_format.h"
 #include "engine/core/transform.h"
+#include "engine/fx/particle_system.h"
 #include "engine/physics/collider.h"
+#include "engine/render/surroundings.h"
 #include "runner/barrel.h"
 #include "runner/disc.h"
 #include "runner/hammer.h"
@@ -85,6 +87,23 @@ public:
             Range(o, "_reducePercentage", "Player", p->_reducePercentage, 0.0f, 100.0f, "a percentage");
             Range(o, "_rayLength", "Player", p->_rayLength, 0.0f, kMaxCoordinate,
                   "the ground probe's length");
+        }
+        if (auto* fx = o.GetComponent<engine::ParticleSystem>()) {
+            using engine::ParticleSystem;
+            const auto most = static_cast<float>(ParticleSystem::kMostParticles);
+            Range(o, "maxParticles", "ParticleSystem", static_cast<float>(fx->maxParticles), 0.0f, most,
+                  "particles kept at once");
+            Range(o, "burstCount", "ParticleSystem", static_cast<float>(fx->burstCount), 0.0f, most,
+                  "particles at the start");
+        }
+        if (auto* s = o.GetComponent<engine::Surroundings>()) {
+            using engine::Surroundings;
+            Range(o, "from", "Surroundings", s->from, -Surroundings::kMaxReach, Surroundings::kMaxReach,
+                  "where the islands begin");
+            if (!(s->to - s->from <= Surroundings::kMaxLength))
+                Field(o, "to", "Surroundings",
+                      Text(s->to) + " makes a stretch of " + Text(s->to - s->from) + " units from " +
+                          Text(s->from) + ", more than " + Text(Surroundings::kMaxLength));
         }
         if (auto* king = o.GetComponent<King>())
             Range(o, "_healthCounts", "King", static_cast<float>(king->_healthCounts), 0.0f, kMaxCount,

@@ -17,6 +17,8 @@ inline constexpr float kMaxCoordinate = 100000.0f;
 inline constexpr float kMaxCount = 1000000.0f;
 /// Fastest the runner may run forward or sideways, in units a second.
 inline constexpr float kMaxSpeed = 1000.0f;
+/// Most levels the level controller may count (each one a scene file).
+inline constexpr int kMaxLevels = 999;
 
 /// One line per value out of range, "<file>: object '<path>': field '<field>' of
 /// <Type>: <problem>". Expects the content root to be set and every file to have passed

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "app/content_limits.h"
 #include "camera/camera_follow_rotate.h"
 #include "combat/arrow.h"
 #include "combat/boss.h"
@@ -256,6 +257,13 @@ MainFacts CheckMain(Report& report, const std::string& contentDir, const std::st
             report.Field(file, *levels[0]->gameObject(), "_totalLevels", "KORVEN.LevelController",
                          "must be more than " + std::to_string(kRepeatLevelIndex) +
                              ", the level the cycle returns to");
+        // Each level is a scene file read here; past the limit none is.
+        if (facts.totalLevels > kMaxLevels) {
+            report.Field(file, *levels[0]->gameObject(), "_totalLevels", "KORVEN.LevelController",
+                         std::to_string(facts.totalLevels) + " is more than the " +
+                             std::to_string(kMaxLevels) + " levels a game may have");
+            facts.totalLevels = 0;
+        }
     }
     auto managers = AllOf<KORVEN::LevelManager>(roots);
     if (managers.size() != 1) {

@@ -9,6 +9,8 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/core/content_file.h"
+
 namespace crownrun {
 namespace {
 
@@ -197,21 +199,13 @@ InputScript ParseInputScript(const std::string& text) {
 }
 
 InputScript LoadInputScript(const std::string& file) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
+    std::string text, error;
+    if (!engine::ReadFileText(file, text, error, kMaxInputFileBytes)) {
         InputScript s;
-        s.error = file + " is a folder, not a timeline file";
+        s.error = "can't read the timeline " + file + ": it " + error;
         return s;
     }
-    std::ifstream in(file);
-    if (!in) {
-        InputScript s;
-        s.error = "can't read " + file;
-        return s;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    InputScript s = ParseInputScript(buffer.str());
+    InputScript s = ParseInputScript(text);
     if (!s.error.empty()) s.error = file + ": " + s.error;
     return s;
 }

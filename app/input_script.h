@@ -4,6 +4,7 @@
 // step whose span holds T (StepOfTime); replay files (replay_file.h) name the step itself.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct InputScript {
     std::vector<InputCommand> commands;  // ordered by time, then by line
     std::string error;                   // "line N: ..." when the file is bad
 };
+
+/// The largest timeline file read; a special file (a FIFO, /dev/zero) is refused too.
+constexpr std::size_t kMaxInputFileBytes = std::size_t{8} << 20;
 
 [[nodiscard]] InputScript ParseInputScript(const std::string& text);
 

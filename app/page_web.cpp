@@ -12,7 +12,8 @@
 // context is back. Sound is Web Audio through the OpenAL backend: browsers hold it
 // until the first touch, click or key, so the page resumes it then, and the music starts.
 // What the player must know (no WebGL 2, content that does not load, a crash) shows as
-// a message on the page.
+// a message on the page; that progress is not being saved (a full storage, which is
+// still read) shows once as a notice that leaves the game playing.
 //
 // For tests and the benchmark the page offers a small read-only hook,
 // crownrun.state() (game time, steps, frames drawn, presses, the runner's position, the
@@ -61,6 +62,13 @@ EM_JS(void, crownrun_show_message, (const char* text), {
     var message = UTF8ToString(text);
     if (typeof crownrunPage !== "undefined" && crownrunPage.showMessage) crownrunPage.showMessage(message);
     else console.error(message);
+});
+
+// A notice that leaves the game playing (settings that can't be saved).
+EM_JS(void, crownrun_show_notice, (const char* text), {
+    var notice = UTF8ToString(text);
+    if (typeof crownrunPage !== "undefined" && crownrunPage.showNotice) crownrunPage.showNotice(notice);
+    else console.warn(notice);
 });
 
 // Web Audio starts suspended until the user acts on the page. Every touch, click or key
@@ -203,8 +211,9 @@ private:
     bool _hidden = false;
     bool _contextLost = false;
     bool _stopped = false;
-    std::string _result;  // the last decided run's outcome: "won" or "lost"
-    int _results = 0;     // runs decided
+    bool _toldUnsaved = false;  // the player knows settings are not being saved
+    std::string _result;        // the last decided run's outcome: "won" or "lost"
+    int _results = 0;           // runs decided
 };
 
 Page* gPage = nullptr;
@@ -215,8 +224,10 @@ bool Page::Start(const PageOptions& options) {
     engine::Resources::SetContentRoot("content");
     Timeline replay;
     if (options.replay) {
-        replay = ParseTimeline(FetchedReplay(), kStepsPerSecond);
+        const std::string text = FetchedReplay();
+        replay = ParseTimeline(text, kStepsPerSecond);
         std::string why = replay.error;
+        if (text.size() > kMaxInputFileBytes) why = "it is larger than a replay may be (8 MiB)";
         if (why.empty() && !replay.isReplay) why = "it is a timeline, not a replay";
         if (why.empty() && replay.header.stepsPerSecond != kStepsPerSecond)
             why = "the page plays 60 steps a second";
@@ -339,6 +350,12 @@ bool Page::Frame(double milliseconds) {
                     return false;
                 }
             }
+        }
+        if (!_toldUnsaved && !engine::PlayerPrefs::WriteFailure().empty()) {
+            _toldUnsaved = true;
+            crownrun_show_notice(
+                "This browser's storage is full: your progress from now on lasts only until the page is "
+                "closed.");
         }
         if (_renderer && !_hidden) {
             _window->BindFramebuffer();

@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "engine/core/content_file.h"
+
 namespace crownrun {
 namespace {
 
@@ -208,20 +210,13 @@ Timeline ParseTimeline(const std::string& text, double stepsPerSecond) {
 }
 
 Timeline LoadTimeline(const std::string& file, double stepsPerSecond) {
-    Timeline t;
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
-        t.error = file + " is a folder, not a timeline file";
+    std::string text, error;
+    if (!engine::ReadFileText(file, text, error, kMaxInputFileBytes)) {
+        Timeline t;
+        t.error = "can't read the timeline " + file + ": it " + error;
         return t;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        t.error = "can't read " + file;
-        return t;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    t = ParseTimeline(buffer.str(), stepsPerSecond);
+    Timeline t = ParseTimeline(text, stepsPerSecond);
     if (!t.error.empty()) t.error = file + ": " + t.error;
     return t;
 }

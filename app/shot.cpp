@@ -1,9 +1,11 @@
 #include "app/shot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -32,7 +34,38 @@ bool EndsWithPng(const std::string& path) {
     return tail == ".png";
 }
 
+struct PngSink {
+    std::FILE* file;
+    int error = 0;  // errno of the first failed write
+};
+
 }  // namespace
+
+// stb's own file writer never looks at what fwrite returns; a full disk would leave an
+// empty picture reported written.
+bool WritePngFile(const std::string& file, int width, int height, const std::vector<std::uint8_t>& pixels,
+                  std::string& error) {
+    PngSink sink{std::fopen(file.c_str(), "wb")};
+    if (!sink.file) {
+        error = "can't write " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    int encoded = stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<PngSink*>(context);
+            if (out->error == 0 && std::fwrite(data, 1, static_cast<std::size_t>(size), out->file) !=
+                                       static_cast<std::size_t>(size))
+                out->error = errno ? errno : EIO;
+        },
+        &sink, width, height, 4, pixels.data(), width * 4);
+    if (std::fflush(sink.file) != 0 && sink.error == 0) sink.error = errno ? errno : EIO;
+    if (std::fclose(sink.file) != 0 && sink.error == 0) sink.error = errno ? errno : EIO;
+    if (encoded && sink.error == 0) return true;
+    error = "can't write " + file + ": " +
+            (sink.error != 0 ? std::strerror(sink.error) : "the picture can't be encoded");
+    std::remove(file.c_str());
+    return false;
+}
 
 ShotParseResult ParseShotOptions(const std::vector<std::string>& args) {
     ShotParseResult r;
@@ -148,8 +181,8 @@ int ShotCommand(const std::vector<std::string>& args) {
             surface->Present();
             for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
             const std::string file = ShotFileName(o.out, index, o.at.size());
-            if (!stbi_write_png(file.c_str(), o.width, o.height, 4, pixels.data(), o.width * 4)) {
-                std::fprintf(stderr, "crownrun shot: can't write %s\n", file.c_str());
+            if (std::string error; !WritePngFile(file, o.width, o.height, pixels, error)) {
+                std::fprintf(stderr, "crownrun shot: %s\n", error.c_str());
                 status = 5;
                 return false;
             }

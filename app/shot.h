@@ -7,6 +7,7 @@
 // stops right after it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct ShotParseResult {
 /// The file of the `index`-th moment (from 0) of `count`.
 [[nodiscard]] std::string ShotFileName(const std::string& out, std::size_t index, std::size_t count);
 [[nodiscard]] std::string ShotHelp();
+
+/// Writes RGBA `pixels` (rows from the top) as a PNG file, checking every write and the
+/// close; false with `error` (naming the file and the cause) when any byte did not land,
+/// and then no partial file is left.
+[[nodiscard]] bool WritePngFile(const std::string& file, int width, int height,
+                                const std::vector<std::uint8_t>& pixels, std::string& error);
 
 /// `crownrun shot` with its arguments; returns the exit status: 0 every picture written,
 /// 1 the session ended before a moment, 2 bad arguments, 3 content that does not load,

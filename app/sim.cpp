@@ -336,6 +336,11 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     engine::TouchPad::SetAxisOverride("Horizontal", 0.0f);
     trace.Detach();
     engine::Application::SetUrlOpener(nullptr);
+    // The last chance for changes a full disk or a lock held back; a session that leaves
+    // any unsaved says so, whatever its status.
+    engine::PlayerPrefs::Save();
+    if (std::string failure = engine::PlayerPrefs::WriteFailure(); !failure.empty() && !o.fresh)
+        Print(stderr, "crownrun sim: warning: settings did not reach the store (" + failure + ")");
     if (std::string error; !trace.Close(error)) {
         Print(stderr, "crownrun sim: " + error);
         if (result.exitCode == 0 || result.exitCode == 1) result.exitCode = kTraceNotWritten;

@@ -78,14 +78,23 @@ void Trace::Attach(engine::World& world) {
         Emit("log", {{"level", LogLevelName(level)}, {"msg", message}});
     });
     PlayerPrefs::SetObserver([this](std::string_view key, std::string_view value, bool isSave) {
-        if (isSave) Emit("prefs.save", json::object());
-        else Emit("prefs", {{"key", std::string(key)}, {"value", std::string(value)}});
+        // A write the store refused is shown as such: the trace only claims what it holds.
+        json fields =
+            isSave ? json::object() : json{{"key", std::string(key)}, {"value", std::string(value)}};
+        if (std::string failure = PlayerPrefs::WriteFailure(); !failure.empty()) {
+            fields["failed"] = failure;
+            ++_failedWrites;
+        }
+        Emit(isSave ? "prefs.save" : "prefs", std::move(fields));
         // A setting the trace shows is one the store holds, even if the process is killed next.
         if (_out) std::fflush(_out);
     });
     SceneManager::SetObserver([this](bool load, const std::string& name, LoadSceneMode mode) {
-        if (load) Emit("scene.load", {{"name", name}, {"mode", mode == LoadSceneMode::Single ? "single" : "additive"}});
-        else Emit("scene.unload", {{"name", name}});
+        if (load)
+            Emit("scene.load",
+                 {{"name", name}, {"mode", mode == LoadSceneMode::Single ? "single" : "additive"}});
+        else
+            Emit("scene.unload", {{"name", name}});
     });
     Label::SetObserver([this](const Label& label, const std::string& text) {
         if (label.gameObject() && label.gameObject()->IsTemplate()) return;
@@ -107,19 +116,26 @@ void Trace::Attach(engine::World& world) {
     haptics.switched = [this](bool enabled) { Emit("haptics", {{"enabled", enabled}}); };
     Haptics::SetObserver(haptics);
     CameraShaker::SetObserver([this](const CameraShakeRequest& r) {
-        Emit("shake", {{"magnitude", r.magnitude}, {"roughness", r.roughness}, {"fadeIn", r.fadeInTime}, {"fadeOut", r.fadeOutTime}});
+        Emit("shake", {{"magnitude", r.magnitude},
+                       {"roughness", r.roughness},
+                       {"fadeIn", r.fadeInTime},
+                       {"fadeOut", r.fadeOutTime}});
     });
-    AudioSource::SetObserver([this](const AudioSource& source, const std::string& clip, std::string_view action) {
-        Emit("audio", {{"object", source.gameObject() ? source.gameObject()->name() : ""}, {"clip", clip},
-                       {"action", std::string(action)}});
-    });
+    AudioSource::SetObserver(
+        [this](const AudioSource& source, const std::string& clip, std::string_view action) {
+            Emit("audio", {{"object", source.gameObject() ? source.gameObject()->name() : ""},
+                           {"clip", clip},
+                           {"action", std::string(action)}});
+        });
     AudioListener::SetObserver([this](bool paused) { Emit("audio.pause", {{"paused", paused}}); });
     Analytics::SetObserver([this](const Analytics::Event& e) {
         json fields = {{"kind", e.kind}, {"name", e.name}};
         if (e.kind == "progression") fields["status"] = e.status;
         Emit("analytics", fields);
     });
-    HouseAds::SetObserver([this](const HouseAds::Event& e) { Emit("ads", {{"call", e.call}, {"unit", e.unit}}); });
+    HouseAds::SetObserver([this](const HouseAds::Event& e) {
+        Emit("ads", {{"call", e.call}, {"unit", e.unit}});
+    });
     KORVEN::GameController::SetResultObserver([this](bool isWin) { Emit("result", {{"win", isWin}}); });
 }
 

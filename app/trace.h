@@ -39,6 +39,9 @@ public:
 
     void Emit(const char* event, nlohmann::json fields);
 
+    /// How many settings writes and saves the store refused while attached.
+    [[nodiscard]] int failedWrites() const { return _failedWrites; }
+
     /// Flushes and closes the file; false (with `error` naming the file and the cause) when
     /// any line could not be written (a full disk), so a lost trace is never silent.
     bool Close(std::string& error);
@@ -48,6 +51,7 @@ private:
     bool _ownsFile = false;
     std::string _path;
     int _writeError = 0;  // errno of the first failed write
+    int _failedWrites = 0;
     engine::World* _world = nullptr;
     int _logSink = 0;
     std::vector<std::string> _watch;

@@ -1,4 +1,4 @@
-// The page's weight and start: each file of build/web with its raw and gzip size, the
+// The page's weight and start: each file of build/web/page with its raw and gzip size, the
 // total against the budget (2 MB gzip at most, 1.5 MB hoped for: what playable-ad
 // networks take for a whole game), and the time from navigation to the first drawn frame
 // in headless chromium as a phone (software WebGL 2, so slower than a real phone's GPU).

@@ -35,15 +35,17 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/bullet_web.cmake)
 
-# The page: build/web/crownrun.html (web/crownrun.html, our own page) with crownrun.js,
-# crownrun.wasm and crownrun.data, the content and the labels' font packed as files the
-# program finds where the desktop's does. The folder is served as it is by any static
-# file server.
+# The page: build/web/page/crownrun.html (web/crownrun.html, our own page) with
+# crownrun.js, crownrun.wasm and crownrun.data, the content and the labels' font packed
+# as files the program finds where the desktop's does. The folder holds the page's files
+# and nothing of the build (no cache with absolute paths, no links into /usr/include),
+# so it is served as it is by any static file server.
 function(crownrun_add_web_page)
+  set(page ${CMAKE_BINARY_DIR}/page)
   set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
   add_executable(crownrun app/page_web.cpp)
   target_link_libraries(crownrun PRIVATE crownrun_app)
-  set_target_properties(crownrun PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_target_properties(crownrun PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${page})
   target_link_options(crownrun PRIVATE
     -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=ccall
@@ -54,10 +56,10 @@ function(crownrun_add_web_page)
   set_property(TARGET crownrun APPEND PROPERTY LINK_DEPENDS ${content_files} ${font})
 
   add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/crownrun.html
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/crownrun.html ${CMAKE_BINARY_DIR}/crownrun.html
+    OUTPUT ${page}/crownrun.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/crownrun.html ${page}/crownrun.html
     DEPENDS ${CMAKE_SOURCE_DIR}/web/crownrun.html
     COMMENT "Copying the page")
-  add_custom_target(crownrun_page ALL DEPENDS ${CMAKE_BINARY_DIR}/crownrun.html)
+  add_custom_target(crownrun_page ALL DEPENDS ${page}/crownrun.html)
   add_dependencies(crownrun crownrun_page)
 endfunction()

@@ -7,6 +7,9 @@
 #include <stdlib.h>
 
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/world.h"
+#include "foundation/register_types.h"
 
 namespace fuzz {
 namespace {
@@ -49,6 +52,23 @@ std::vector<std::string_view> Split(const std::uint8_t* data, std::size_t size, 
     }
     out.push_back(text);
     return out;
+}
+
+std::vector<std::string> FuzzResources(std::initializer_list<const char*> names) {
+    KORVEN::RegisterGameTypes();
+    const std::string& content = ContentCopy();
+    engine::Resources::SetContentRoot(content);
+    fs::create_directories(content + "/resources/Fuzz");
+    static engine::World world;
+    std::vector<std::string> paths;
+    for (const char* name : names) paths.push_back(content + "/resources/Fuzz/" + name);
+    return paths;
+}
+
+void WriteParts(const std::uint8_t* data, std::size_t size, const std::vector<std::string>& files) {
+    auto parts = Split(data, size, files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) WriteFile(files[i], i < parts.size() ? parts[i] : "");
+    engine::Resources::Clear();
 }
 
 void QuietLog() {

@@ -5,44 +5,30 @@
 // its objects, whatever the bytes.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 
 #include "engine/core/game_object.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_format.h"
-#include "engine/core/world.h"
-#include "foundation/register_types.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
-std::string g_scene, g_prefabA, g_prefabB;
+std::vector<std::string> g_files;  // the scene, then the two prefabs
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietLog();
-    KORVEN::RegisterGameTypes();
-    const std::string& content = fuzz::ContentCopy();
-    engine::Resources::SetContentRoot(content);
-    std::filesystem::create_directories(content + "/resources/Fuzz");
-    g_scene = content + "/scenes/Fuzz.json";
-    g_prefabA = content + "/resources/Fuzz/A.prefab.json";
-    g_prefabB = content + "/resources/Fuzz/B.prefab.json";
-    // Loaders and asset types register with the first world.
-    static engine::World world;
+    auto prefabs = fuzz::FuzzResources({"A.prefab.json", "B.prefab.json"});
+    g_files = {fuzz::ContentCopy() + "/scenes/Fuzz.json", prefabs[0], prefabs[1]};
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::QuietLog();
-    auto parts = fuzz::Split(data, size, 3);
-    fuzz::WriteFile(g_scene, parts[0]);
-    fuzz::WriteFile(g_prefabA, parts.size() > 1 ? parts[1] : "");
-    fuzz::WriteFile(g_prefabB, parts.size() > 2 ? parts[2] : "");
-    engine::Resources::Clear();
+    fuzz::WriteParts(data, size, g_files);
     std::string error;
-    auto roots = engine::LoadSceneTemplates(g_scene, error);
+    auto roots = engine::LoadSceneTemplates(g_files[0], error);
     if (!error.empty() && !roots.empty()) __builtin_trap();  // a bad file loads nothing
-    (void)engine::CheckContentFile(g_prefabA);
+    (void)engine::CheckContentFile(g_files[1]);
     (void)engine::Resources::Load<engine::GameObject>("Fuzz/B");
     return 0;
 }

@@ -10,8 +10,8 @@
 #                 among CROWNRUN_FUZZ_WORKERS parallel fuzzer processes (default 6) that
 #                 pool what they learn in one corpus, merged afterwards to the inputs
 #                 that add coverage
-#   HARNESS       scene_files, animator_controller, input_timeline, stored_settings
-#                 (default: all of them)
+#   HARNESS       scene_files, sprite_files, material_files, animator_controller,
+#                 input_timeline, stored_settings (default: all of them)
 #
 # Exits 0 when no harness found anything, 1 when one did, 2 when the toolchain is missing.
 
@@ -33,7 +33,7 @@ while (($# > 0)); do
     shift
 done
 if ((${#harnesses[@]} == 0)); then
-    harnesses=(scene_files animator_controller input_timeline stored_settings)
+    harnesses=(scene_files sprite_files material_files animator_controller input_timeline stored_settings)
 fi
 
 workers=1
@@ -75,6 +75,16 @@ for scene in content/scenes/*.json; do
 done
 seed scene_files level-with-prefabs "$(cat content/scenes/Level_01.json)$separator$(cat content/resources/Track/Barrel.prefab.json)$separator$(cat content/resources/Figures/Player.prefab.json)"
 seed scene_files prefab-pair '{"objects": [{"prefab": "Fuzz/A"}]}'"$separator"'{"name": "A", "children": [{"prefab": "Fuzz/B"}]}'"$separator"'{"name": "B", "components": [{"type": "MeshRenderer", "fields": {"sharedMaterial": {"asset": "Materials/Wood"}}}]}'
+# Sprites: each shipped one, and a pair that names each other.
+for sprite in content/resources/Sprites/*.sprite.json; do
+    seed sprite_files "$(basename "$sprite")" "$(cat "$sprite")"
+done
+seed sprite_files sprite-pair '{"texture": "Fuzz/B", "rect": [0, 0, 8, 8]}'"$separator"'{"texture": "Fuzz/A"}'
+# Data assets: the shipped materials and settings, and a pair whose fields name each other.
+for asset in content/resources/Materials/*.asset.json content/resources/Settings/*.asset.json; do
+    seed material_files "$(basename "$asset")" "$(cat "$asset")"
+done
+seed material_files asset-pair '{"type": "Material", "fields": {"color": [1, 0, 0]}}'"$separator"'{"type": "Material", "name": "B", "fields": {"color": [0, 1, 0, 1]}}'
 for controller in content/resources/Animators/*.controller.json; do
     seed animator_controller "$(basename "$controller")" "$(cat "$controller")"
 done

@@ -1,6 +1,6 @@
-// A small static file server for the built page (build/web), for `./play --web`, the
-// browser tests and the page benchmark. It serves files of one folder and nothing
-// outside it, to GET and HEAD only, with the types browsers need (application/wasm for
+// A small static file server for the built page (build/web/page), for `./play --web`, the
+// browser tests and the page benchmark. It serves regular files of one folder and
+// nothing outside it, links followed, to GET and HEAD only, with the types browsers need (application/wasm for
 // streaming compilation). No caching: a rebuilt page is what the next load gets.
 //
 //   node scripts/serve-web.mjs [--root DIR] [--host ADDR] [--port N]
@@ -40,6 +40,28 @@ export function resolveInside(root, requestPath) {
   return file;
 }
 
+/// The regular file a request path names, after following every link, with its stat;
+/// null when it is not one or lies outside `root` once links are followed (a link out of
+/// the folder, a FIFO or a device would otherwise be handed out or block the response).
+export async function openInside(root, requestPath) {
+  let file = resolveInside(root, requestPath);
+  if (!file) return null;
+  try {
+    const base = await fs.realpath(root);
+    let real = await fs.realpath(file);
+    let stat = await fs.stat(real);
+    if (stat.isDirectory()) {
+      real = await fs.realpath(path.join(real, "crownrun.html"));
+      stat = await fs.stat(real);
+    }
+    if (real !== base && !real.startsWith(base + path.sep)) return null;
+    if (!stat.isFile()) return null;
+    return { file: real, stat };
+  } catch {
+    return null;
+  }
+}
+
 /// Starts serving `root`; resolves to { server, url } once listening (port 0: any free one).
 export function serve({ root, host = "127.0.0.1", port = 8080, quiet = true } = {}) {
   const server = createServer(async (request, response) => {
@@ -51,15 +73,10 @@ export function serve({ root, host = "127.0.0.1", port = 8080, quiet = true } = 
       response.setHeader("Allow", "GET, HEAD");
       return send(405, "method not allowed");
     }
-    let file = resolveInside(root, request.url || "/");
-    if (!file) return send(404, "not found");
+    const found = await openInside(root, request.url || "/");
+    if (!found) return send(404, "not found");
+    const { file, stat } = found;
     try {
-      let stat = await fs.stat(file);
-      if (stat.isDirectory()) {
-        file = path.join(file, "crownrun.html");
-        stat = await fs.stat(file);
-      }
-      if (!stat.isFile()) return send(404, "not found");
       response.writeHead(200, {
         "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
         "Content-Length": stat.size,
@@ -84,7 +101,7 @@ export function serve({ root, host = "127.0.0.1", port = 8080, quiet = true } = 
 
 function parseArguments(argv) {
   const here = path.dirname(fileURLToPath(import.meta.url));
-  const options = { root: path.join(here, "..", "build", "web"), host: "127.0.0.1", port: 8080 };
+  const options = { root: path.join(here, "..", "build", "web", "page"), host: "127.0.0.1", port: 8080 };
   for (let i = 0; i < argv.length; ++i) {
     const value = () => {
       if (i + 1 >= argv.length) throw new Error(`${argv[i]} needs a value`);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/hash.h"
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -43,8 +44,10 @@ public:
                 std::int32_t hash = StringToHash(name);
                 auto it = triggers.find(hash);
                 if (it != triggers.end()) {
-                    if (it->second == name) Fail("", "field \"triggers\": trigger '" + name + "' is listed twice");
-                    Fail("", "field \"triggers\": triggers '" + it->second + "' and '" + name + "' have the same hash");
+                    if (it->second == name)
+                        Fail("", "field \"triggers\": trigger '" + name + "' is listed twice");
+                    Fail("", "field \"triggers\": triggers '" + it->second + "' and '" + name +
+                                 "' have the same hash");
                 }
                 triggers.emplace(hash, name);
             }
@@ -64,7 +67,8 @@ public:
             AnimatorState state;
             state.name = s["name"].get<std::string>();
             for (const auto& other : states)
-                if (other.name == state.name) Fail("state '" + state.name + "'", "the name is used by two states");
+                if (other.name == state.name)
+                    Fail("state '" + state.name + "'", "the name is used by two states");
             states.push_back(std::move(state));
         }
         _states = &states;
@@ -74,7 +78,8 @@ public:
             Fail("", "field \"defaultState\": expected the name of a state");
         controller._defaultState = StateIndex(doc["defaultState"].get<std::string>(), "", "defaultState");
 
-        if (doc.contains("anyState")) controller._anyState = ReadTransitions(doc["anyState"], "anyState", "anyState");
+        if (doc.contains("anyState"))
+            controller._anyState = ReadTransitions(doc["anyState"], "anyState", "anyState");
     }
 
 private:
@@ -85,7 +90,8 @@ private:
         throw ControllerError{text + message};
     }
 
-    void CheckKeys(const json& node, std::initializer_list<const char*> allowed, const std::string& where) const {
+    void CheckKeys(const json& node, std::initializer_list<const char*> allowed,
+                   const std::string& where) const {
         for (auto it = node.begin(); it != node.end(); ++it) {
             bool known = false;
             for (const char* key : allowed) known = known || it.key() == key;
@@ -110,7 +116,8 @@ private:
             state.looping = s["loop"].get<bool>();
         }
         if (s.contains("events")) ReadEvents(s["events"], state, where);
-        if (s.contains("transitions")) state.transitions = ReadTransitions(s["transitions"], where, "transitions");
+        if (s.contains("transitions"))
+            state.transitions = ReadTransitions(s["transitions"], where, "transitions");
         if (s.contains("exitTo")) {
             if (state.looping) Fail(where, "field \"exitTo\": a looping state never ends");
             if (!s["exitTo"].is_string()) Fail(where, "field \"exitTo\": expected the name of a state");
@@ -126,7 +133,8 @@ private:
             if (!e.is_object()) Fail(at, "expected an object");
             CheckKeys(e, {"time", "method", "float", "int", "string"}, at);
             AnimationEvent event;
-            if (!e.contains("time") || !e["time"].is_number()) Fail(at, "field \"time\": expected a number of seconds");
+            if (!e.contains("time") || !e["time"].is_number())
+                Fail(at, "field \"time\": expected a number of seconds");
             event.time = e["time"].get<double>();
             if (event.time < 0.0 || event.time > state.length)
                 Fail(at, "field \"time\": must lie within the clip (0 to its length)");
@@ -141,7 +149,8 @@ private:
             }
             if (e.contains("int")) {
                 const json& v = e["int"];
-                if (!v.is_number_integer() || v.get<long long>() < INT32_MIN || v.get<long long>() > INT32_MAX)
+                if (!v.is_number_integer() || v.get<long long>() < INT32_MIN ||
+                    v.get<long long>() > INT32_MAX)
                     Fail(at, "field \"int\": expected a 32-bit whole number");
                 event.argument = Value(v.get<int>());
                 ++arguments;
@@ -158,7 +167,8 @@ private:
                          [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     }
 
-    std::vector<AnimatorTransition> ReadTransitions(const json& list, const std::string& where, const char* field) {
+    std::vector<AnimatorTransition> ReadTransitions(const json& list, const std::string& where,
+                                                    const char* field) {
         if (!list.is_array()) Fail(where, std::string("field \"") + field + "\": expected a list");
         std::vector<AnimatorTransition> out;
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -166,13 +176,15 @@ private:
             std::string at = where + ": transition " + std::to_string(i);
             if (!t.is_object()) Fail(at, "expected an object");
             CheckKeys(t, {"trigger", "to"}, at);
-            if (!t.contains("trigger") || !t["trigger"].is_string()) Fail(at, "field \"trigger\": expected a trigger name");
+            if (!t.contains("trigger") || !t["trigger"].is_string())
+                Fail(at, "field \"trigger\": expected a trigger name");
             std::string trigger = t["trigger"].get<std::string>();
             std::int32_t hash = StringToHash(trigger);
             auto it = _triggers->find(hash);
             if (it == _triggers->end() || it->second != trigger)
                 Fail(at, "field \"trigger\": '" + trigger + "' is not in \"triggers\"");
-            if (!t.contains("to") || !t["to"].is_string()) Fail(at, "field \"to\": expected the name of a state");
+            if (!t.contains("to") || !t["to"].is_string())
+                Fail(at, "field \"to\": expected the name of a state");
             out.push_back({hash, StateIndex(t["to"].get<std::string>(), at, "to")});
         }
         return out;
@@ -185,25 +197,16 @@ private:
 
 namespace {
 
-// Reads the whole file; false when it cannot be opened.
-bool ReadText(const std::string& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
-}
-
 std::unique_ptr<AnimatorController> ParseFile(const std::string& file, std::string& error) {
-    std::string text;
-    if (!ReadText(file, text)) {
-        error = file + ": the file cannot be read";
+    std::string text, why;
+    if (!ReadFileText(file, text, why)) {
+        error = file + ": the file cannot be read: it " + why;
         return nullptr;
     }
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = file + ": not valid JSON";
+    json doc;
+    JsonProblem problem;
+    if (!ParseJsonText(text, doc, problem)) {
+        error = file + ": " + (problem.id == 0 ? problem.message : "not valid JSON");
         return nullptr;
     }
     return AnimatorController::FromJson(doc, file, error);

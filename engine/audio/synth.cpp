@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 
@@ -21,6 +22,8 @@ constexpr int kMinimumSampleRate = 8000;
 constexpr int kMaximumSampleRate = 96000;
 // A single description longer than this is a mistake, not music.
 constexpr float kMaximumSeconds = 600.0f;
+// Every voice is mixed over the clip's samples: more would make one clip take minutes.
+constexpr std::size_t kMaximumVoices = 64;
 constexpr float kToneFadeSeconds = 0.005f;
 constexpr const char* kRest = "-";
 
@@ -141,6 +144,8 @@ std::string CheckSoundDescription(const SoundDescription& d) {
     if (d.sampleRate < kMinimumSampleRate || d.sampleRate > kMaximumSampleRate)
         return "sampleRate must be between 8000 and 96000";
     if (d.length < 0.0f || d.length > kMaximumSeconds) return "length must be between 0 and 600 seconds";
+    if (d.voices.size() > kMaximumVoices)
+        return std::to_string(d.voices.size()) + " voices, more than " + std::to_string(kMaximumVoices);
     for (std::size_t i = 0; i < d.voices.size(); ++i) {
         const SoundVoice& v = d.voices[i];
         std::string where = "voice " + std::to_string(i) + ": ";
@@ -224,22 +229,26 @@ std::unique_ptr<AudioClip> MakeSilence(float seconds) {
 }
 
 std::unique_ptr<AudioClip> LoadSoundFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        Log::Error("Sound '" + file + "': not valid JSON");
+    std::string text, error;
+    if (!ReadFileText(file, text, error)) {
+        Log::Error(file + ": " + error);
+        return nullptr;
+    }
+    nlohmann::json doc;
+    JsonProblem problem;
+    if (!ParseJsonText(text, doc, problem)) {
+        Log::Error(file + ": " + (problem.id == 0 ? problem.message : "not valid JSON"));
         return nullptr;
     }
     const TypeInfo* type = TypeRegistry::Of<SoundDescription>();
     SoundDescription description;
     NoReferences ctx;
     if (!type || !detail::ReadRecordFields(*type, &description, doc, ctx)) {
-        Log::Error("Sound '" + file +
-                   "': " + (type ? ctx.error : std::string("sound types are not registered")));
+        Log::Error(file + ": " + (type ? ctx.error : std::string("sound types are not registered")));
         return nullptr;
     }
     if (std::string problem = CheckSoundDescription(description); !problem.empty()) {
-        Log::Error("Sound '" + file + "': " + problem);
+        Log::Error(file + ": " + problem);
         return nullptr;
     }
     auto clip = std::make_unique<AudioClip>();

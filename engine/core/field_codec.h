@@ -19,6 +19,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/resources.h"
+#include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/math/math.h"
 
@@ -46,6 +47,12 @@ struct EnumNames {
     static constexpr bool defined = false;
 };
 
+template <>
+struct EnumNames<Space> {
+    static constexpr bool defined = true;
+    static constexpr std::pair<const char*, Space> items[] = {{"World", Space::World}, {"Self", Space::Self}};
+};
+
 template <class T>
 T* ConvertReference(Object* o) {
     if (!o) return nullptr;
@@ -68,7 +75,10 @@ template <class V, class = void>
 struct FieldCodec;
 
 template <class T>
-inline constexpr bool kIsRecord = requires(TypeBuilder<T>& b) { T::Describe(b); } && !std::is_base_of_v<Object, T>;
+inline constexpr bool kIsRecord = requires(TypeBuilder<T>& b) {
+    T::Describe(b);
+}
+&&!std::is_base_of_v<Object, T>;
 
 namespace detail {
 bool ReadFloats(const nlohmann::json& data, float* out, int count, LoadContext& ctx);
@@ -98,7 +108,8 @@ struct FieldCodec<N, std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v
                 return ctx.Fail("number out of range"), false;
             auto wide = d.get<long long>();
             if (wide < static_cast<long long>(std::numeric_limits<N>::min()) ||
-                (wide > 0 && static_cast<unsigned long long>(wide) > static_cast<unsigned long long>(std::numeric_limits<N>::max())))
+                (wide > 0 && static_cast<unsigned long long>(wide) >
+                                 static_cast<unsigned long long>(std::numeric_limits<N>::max())))
                 return ctx.Fail("number out of range"), false;
             v = static_cast<N>(wide);
         } else {
@@ -115,6 +126,9 @@ struct FieldCodec<N, std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    // Content may hold only named values: a number with no name would reach code that
+    // switches over the names.
+    static_assert(EnumNames<E>::defined, "an enumeration read from content needs EnumNames");
     static bool Read(E& v, const nlohmann::json& d, LoadContext& ctx) {
         if (d.is_number_integer()) {
             if (d.is_number_unsigned() &&
@@ -164,17 +178,23 @@ struct FieldCodec<std::string> {
 
 template <>
 struct FieldCodec<Vector2> {
-    static bool Read(Vector2& v, const nlohmann::json& d, LoadContext& ctx) { return detail::ReadFloats(d, &v.x, 2, ctx); }
+    static bool Read(Vector2& v, const nlohmann::json& d, LoadContext& ctx) {
+        return detail::ReadFloats(d, &v.x, 2, ctx);
+    }
     static void Copy(Vector2& t, const Vector2& s, CopyContext&) { t = s; }
 };
 template <>
 struct FieldCodec<Vector3> {
-    static bool Read(Vector3& v, const nlohmann::json& d, LoadContext& ctx) { return detail::ReadFloats(d, &v.x, 3, ctx); }
+    static bool Read(Vector3& v, const nlohmann::json& d, LoadContext& ctx) {
+        return detail::ReadFloats(d, &v.x, 3, ctx);
+    }
     static void Copy(Vector3& t, const Vector3& s, CopyContext&) { t = s; }
 };
 template <>
 struct FieldCodec<Vector4> {
-    static bool Read(Vector4& v, const nlohmann::json& d, LoadContext& ctx) { return detail::ReadFloats(d, &v.x, 4, ctx); }
+    static bool Read(Vector4& v, const nlohmann::json& d, LoadContext& ctx) {
+        return detail::ReadFloats(d, &v.x, 4, ctx);
+    }
     static void Copy(Vector4& t, const Vector4& s, CopyContext&) { t = s; }
 };
 template <>
@@ -230,7 +250,8 @@ struct FieldCodec<std::vector<V>> {
         for (std::size_t i = 0; i < d.size(); ++i) {
             if constexpr (std::is_same_v<V, bool>) {
                 bool b = false;
-                if (!FieldCodec<bool>::Read(b, d[i], ctx)) return ctx.Fail("item " + std::to_string(i) + ": " + ctx.error), false;
+                if (!FieldCodec<bool>::Read(b, d[i], ctx))
+                    return ctx.Fail("item " + std::to_string(i) + ": " + ctx.error), false;
                 out[i] = b;
             } else if (!FieldCodec<V>::Read(out[i], d[i], ctx)) {
                 return ctx.Fail("item " + std::to_string(i) + ": " + ctx.error), false;

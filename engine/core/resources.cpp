@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_format.h"
 #include "engine/core/type_registry.h"
@@ -123,9 +124,9 @@ std::vector<std::pair<std::string, std::string>> PathsUnder(std::string_view fol
 // (or one not derived from it). A file that cannot be read this way is loaded in full, so
 // its problem is reported as before.
 bool DeclaresOtherType(const std::string& file, const TypeInfo& type) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::string text, error;
+    if (!ReadFileText(file, text, error)) return false;
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return false;
     auto it = doc.find("type");
     if (it == doc.end() || !it->is_string()) return false;
@@ -135,11 +136,19 @@ bool DeclaresOtherType(const std::string& file, const TypeInfo& type) {
 
 }  // namespace
 
+// A loader that opens its own scope for the file LoadAsset is reading adds nothing.
 Resources::ReadingScope::ReadingScope(std::string path, std::string file) : _outermost(S().reading.empty()) {
-    S().reading.push_back({std::move(path), std::move(file)});
+    auto& reading = S().reading;
+    _pushed = reading.empty() || reading.back().path != path || reading.back().file != file;
+    if (_pushed)
+        reading.push_back({std::move(path), std::move(file)});
+    else
+        _outermost = false;  // the scope around it reports
 }
 
-Resources::ReadingScope::~ReadingScope() { S().reading.pop_back(); }
+Resources::ReadingScope::~ReadingScope() {
+    if (_pushed) S().reading.pop_back();
+}
 
 std::string Resources::PathOfFile(std::string_view file) {
     std::string base = ResourcesDir() + "/";
@@ -182,7 +191,18 @@ Asset* Resources::LoadAsset(std::string_view path) {
     for (auto& [suffix, loader] : s.loaders) {
         std::string file = ResourcesDir() + "/" + std::string(path) + suffix;
         if (!fs::is_regular_file(file, ec)) continue;
-        auto asset = loader(file, std::string(path));
+        // Every kind of asset that names another (a sprite its texture, a prefab its
+        // parts) is read inside a scope, so a loop through any of them is found here.
+        std::unique_ptr<Asset> asset;
+        {
+            ReadingScope scope(std::string(path), file);
+            try {
+                asset = loader(file, std::string(path));
+            } catch (const AssetNestingError& e) {
+                if (!scope.outermost()) throw;
+                Log::Error(e.message);
+            }
+        }
         if (!asset) {
             s.missing[std::string(path)] = true;
             return nullptr;

@@ -8,9 +8,10 @@
 // file names' order. Loaded assets are kept for the program run; a file that cannot be
 // read logs one error naming it and yields nothing.
 //
-// A reader of a content file opens a ReadingScope for as long as it reads; an asset that
-// needs itself, directly or through others, or assets nested deeper than kMaxNestedReads,
-// make LoadAsset throw AssetNestingError to the outermost reader, which reports it as the
+// Every asset is loaded inside a ReadingScope (LoadAsset opens one; a reader of a
+// content file opens one for as long as it reads); an asset that needs itself, directly
+// or through others of any kind, or assets nested deeper than kMaxNestedReads, make
+// LoadAsset throw AssetNestingError to the outermost reader, which reports it as the
 // file's one error. Outside a reader LoadAsset never throws.
 #pragma once
 
@@ -55,6 +56,7 @@ public:
 
     private:
         bool _outermost;
+        bool _pushed;
     };
 
     /// The resource path of a file under the resources folder ("" for any other file).

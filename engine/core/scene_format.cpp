@@ -12,6 +12,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
+#include "engine/core/content_file.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/instantiator.h"
 #include "engine/core/log.h"
@@ -33,6 +34,24 @@ struct FormatError {
 // loaders, copies and transform chains walk a tree by recursion, and a file of a few
 // hundred kilobytes could otherwise overflow the stack.
 constexpr int kMaxObjectDepth = 64;
+
+// More objects than this in one file (counting what prefab instances bring) are refused:
+// every object costs memory, and overlapping colliders cost physics time by the square.
+// The largest shipped scene holds a few hundred.
+constexpr int kMaxObjectsPerFile = 5000;
+
+// Objects in the tree under (and including) `root`.
+int TreeSize(const GameObject& root) {
+    int size = 0;
+    std::vector<const Transform*> open{root.transform()};
+    while (!open.empty()) {
+        const Transform* t = open.back();
+        open.pop_back();
+        ++size;
+        for (int i = 0; i < t->childCount(); ++i) open.push_back(t->GetChild(i));
+    }
+    return size;
+}
 
 // Levels of the tree under (and including) `root`.
 int TreeHeight(const GameObject& root) {
@@ -60,7 +79,8 @@ public:
         if (data.is_object() && data.size() == 1 && data.contains("ref")) {
             if (!data["ref"].is_string()) return Fail("\"ref\" must be a text"), false;
             auto it = ids.find(data["ref"].get<std::string>());
-            if (it == ids.end()) return Fail("dangling reference \"" + data["ref"].get<std::string>() + "\""), false;
+            if (it == ids.end())
+                return Fail("dangling reference \"" + data["ref"].get<std::string>() + "\""), false;
             out = it->second;
             return true;
         }
@@ -80,34 +100,6 @@ public:
 constexpr int kNumberOverflow = 406;
 // Past this many such numbers a file is refused as a whole, so reading stays linear.
 constexpr int kMaxOverflowsReplaced = 16;
-
-// Reads nothing; keeps where and why parsing stopped.
-struct FirstError : nlohmann::json_sax<json> {
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t at, const std::string& lastToken,
-                     const nlohmann::detail::exception& ex) override {
-        position = at;
-        token = lastToken;
-        id = ex.id;
-        message = ex.what();
-        return false;
-    }
-    std::size_t position = 0;
-    std::string token;
-    int id = 0;
-    std::string message;
-};
 
 // Every run loads the main scene again, and parsing its text was most of a load: the
 // scene file read most often so far is kept parsed, with its text, and a read of the same
@@ -171,7 +163,8 @@ public:
         CheckKeys(t, {"position", "rotation", "scale"}, *this, path, "transform");
         auto vec = [&](const char* key, Vector3& out) {
             if (!t.contains(key)) return false;
-            if (!detail::ReadFloats(t[key], &out.x, 3, _ctx)) Fail(path, std::string("transform ") + key + ": " + _ctx.error);
+            if (!detail::ReadFloats(t[key], &out.x, 3, _ctx))
+                Fail(path, std::string("transform ") + key + ": " + _ctx.error);
             return true;
         };
         Vector3 v;
@@ -196,7 +189,8 @@ public:
             CheckKeys(entry, {"type", "id", "enabled", "fields"}, *this, path, "component");
             std::string typeName = entry["type"].get<std::string>();
             const TypeInfo* type = TypeRegistry::Find(typeName);
-            if (!type || type->kind() != TypeKind::Component) Fail(path, "unknown component type \"" + typeName + "\"");
+            if (!type || type->kind() != TypeKind::Component)
+                Fail(path, "unknown component type \"" + typeName + "\"");
             Component* component = nullptr;
             if (type == TypeRegistry::Of<Transform>()) {
                 component = object.transform();
@@ -207,11 +201,14 @@ public:
             RegisterId(entry, component, path);
             if (entry.contains("enabled")) {
                 if (!entry["enabled"].is_boolean()) Fail(path, "\"enabled\" must be true or false");
-                if (auto* b = dynamic_cast<Behaviour*>(component)) b->SetEnabled(entry["enabled"].get<bool>());
-                else Fail(path, "component \"" + typeName + "\" can't be disabled");
+                if (auto* b = dynamic_cast<Behaviour*>(component))
+                    b->SetEnabled(entry["enabled"].get<bool>());
+                else
+                    Fail(path, "component \"" + typeName + "\" can't be disabled");
             }
             if (entry.contains("fields")) {
-                if (!entry["fields"].is_object()) Fail(path, "\"fields\" of " + typeName + " must be an object");
+                if (!entry["fields"].is_object())
+                    Fail(path, "\"fields\" of " + typeName + " must be an object");
                 for (auto it = entry["fields"].begin(); it != entry["fields"].end(); ++it)
                     if (!type->FindField(it.key()))
                         Fail(path, "field '" + it.key() + "' of " + type->fullName() + ": unknown field");
@@ -225,15 +222,18 @@ public:
         if (!node.is_object()) Fail(parentPath, "an object must be a JSON object");
         if (depth > kMaxObjectDepth)
             Fail(parentPath, "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
-        std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
-                           : node.contains("prefab") && node["prefab"].is_string()
-                               ? node["prefab"].get<std::string>().substr(node["prefab"].get<std::string>().rfind('/') + 1)
-                               : "GameObject";
+        std::string name =
+            node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
+            : node.contains("prefab") && node["prefab"].is_string()
+                ? node["prefab"].get<std::string>().substr(node["prefab"].get<std::string>().rfind('/') + 1)
+                : "GameObject";
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         std::unique_ptr<GameObject> object;
         if (node.contains("prefab")) {
-            CheckKeys(node, {"prefab", "name", "id", "tag", "layer", "active", "transform", "overrides", "children"}, *this,
-                      path, "prefab instance");
+            CheckKeys(
+                node,
+                {"prefab", "name", "id", "tag", "layer", "active", "transform", "overrides", "children"},
+                *this, path, "prefab instance");
             if (!node["prefab"].is_string()) Fail(path, "\"prefab\" must be a text");
             std::string prefabPath = node["prefab"].get<std::string>();
             GameObject* prefab = Resources::Load<GameObject>(prefabPath);
@@ -241,13 +241,15 @@ public:
             if (depth - 1 + TreeHeight(*prefab) > kMaxObjectDepth)
                 Fail(path, "objects nested more than " + std::to_string(kMaxObjectDepth) +
                                " deep (with prefab \"" + prefabPath + "\")");
+            CountObjects(path, TreeSize(*prefab));
             Instantiator copier;
             object = copier.Copy(*prefab);
             if (node.contains("name")) object->SetName(name);
         } else {
-            CheckKeys(node, {"name", "id", "tag", "layer", "active", "transform", "components", "children"}, *this, path,
-                      "object");
+            CheckKeys(node, {"name", "id", "tag", "layer", "active", "transform", "components", "children"},
+                      *this, path, "object");
             if (node.contains("name") && !node["name"].is_string()) Fail(path, "\"name\" must be a text");
+            CountObjects(path, 1);
             object = GameObject::CreateTemplate(name);
         }
         GameObject* raw = object.get();
@@ -280,11 +282,18 @@ public:
         return object;  // empty when attached to a parent
     }
 
+    void CountObjects(const std::string& path, int more) {
+        _objects += more;
+        if (_objects > kMaxObjectsPerFile)
+            Fail(path, "more than " + std::to_string(kMaxObjectsPerFile) + " objects in one file");
+    }
+
     void ReadOverrides(const json& list, GameObject& root, const std::string& path) {
         if (!list.is_array()) Fail(path, "\"overrides\" must be a list");
         for (const auto& entry : list) {
             if (!entry.is_object()) Fail(path, "an override must be an object");
-            CheckKeys(entry, {"path", "component", "id", "fields", "active", "transform"}, *this, path, "override");
+            CheckKeys(entry, {"path", "component", "id", "fields", "active", "transform"}, *this, path,
+                      "override");
             GameObject* target = &root;
             std::string targetPath = path;
             if (entry.contains("path")) {
@@ -299,13 +308,15 @@ public:
                     targetPath += "/" + part;
                 }
             }
-            if (entry.contains("transform")) ReadTransform(entry["transform"], *target->transform(), targetPath);
+            if (entry.contains("transform"))
+                ReadTransform(entry["transform"], *target->transform(), targetPath);
             if (entry.contains("active")) {
                 if (!entry["active"].is_boolean()) Fail(targetPath, "\"active\" must be true or false");
                 target->SetActive(entry["active"].get<bool>());
             }
             if (entry.contains("component")) {
-                if (!entry["component"].is_string()) Fail(targetPath, "override \"component\" must be a text");
+                if (!entry["component"].is_string())
+                    Fail(targetPath, "override \"component\" must be a text");
                 std::string typeName = entry["component"].get<std::string>();
                 const TypeInfo* type = TypeRegistry::Find(typeName);
                 if (!type) Fail(targetPath, "unknown component type \"" + typeName + "\"");
@@ -316,7 +327,8 @@ public:
                     if (!entry["fields"].is_object()) Fail(targetPath, "\"fields\" must be an object");
                     for (auto it = entry["fields"].begin(); it != entry["fields"].end(); ++it)
                         if (!type->FindField(it.key()))
-                            Fail(targetPath, "field '" + it.key() + "' of " + type->fullName() + ": unknown field");
+                            Fail(targetPath,
+                                 "field '" + it.key() + "' of " + type->fullName() + ": unknown field");
                     _pending.push_back({component, &entry["fields"], targetPath});
                 }
             } else if (entry.contains("fields")) {
@@ -349,11 +361,9 @@ public:
     }
 
     std::string ReadText() {
-        std::ifstream in(_file, std::ios::binary);
-        if (!in) Fail("", "can't be opened");
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        return buffer.str();
+        std::string text, error;
+        if (!ReadFileText(_file, text, error)) Fail("", error);
+        return text;
     }
 
     json ParseText(std::string text) {
@@ -361,15 +371,15 @@ public:
         // each one is replaced by a number beyond every field's range (1e308) and the field
         // that reads it reports the file, object and field.
         for (int replaced = 0;; ++replaced) {
-            json doc = json::parse(text, nullptr, false);
-            if (!doc.is_discarded()) return doc;
-            FirstError first;
-            (void)json::sax_parse(text, &first);
-            if (first.id != kNumberOverflow || replaced == kMaxOverflowsReplaced ||
-                first.position < first.token.size() || first.position > text.size())
-                Fail("", "syntax error: " + first.message);
-            std::size_t at = first.position - first.token.size();
-            text.replace(at, first.token.size(), first.token.front() == '-' ? "-1e308" : "1e308");
+            json doc;
+            JsonProblem problem;
+            if (ParseJsonText(text, doc, problem)) return doc;
+            if (problem.id == 0) Fail("", problem.message);
+            if (problem.id != kNumberOverflow || replaced == kMaxOverflowsReplaced ||
+                problem.position < problem.token.size() || problem.position > text.size())
+                Fail("", "syntax error: " + problem.message);
+            std::size_t at = problem.position - problem.token.size();
+            text.replace(at, problem.token.size(), problem.token.front() == '-' ? "-1e308" : "1e308");
         }
     }
 
@@ -421,6 +431,7 @@ private:
     Resources::ReadingScope _scope;
     FileContext _ctx;
     std::vector<PendingFields> _pending;
+    int _objects = 0;
 };
 
 }  // namespace

@@ -69,7 +69,9 @@ std::size_t World::AllocateLocalSlot() {
     return next++;
 }
 
-void World::RegisterServiceFactory(ServiceFactory factory) { ServiceFactories().push_back(std::move(factory)); }
+void World::RegisterServiceFactory(ServiceFactory factory) {
+    ServiceFactories().push_back(std::move(factory));
+}
 
 void World::AddService(ServicePhase phase, std::unique_ptr<WorldService> service) {
     // Stable by phase: services of one phase run in the order they were added.
@@ -301,7 +303,9 @@ void World::RunCoroutines() {
         switch (wait.kind) {
             case CoroutineWait::Kind::None: ready = true; break;
             case CoroutineWait::Kind::ScaledTime: ready = _time.time + 1e-9 >= wait.until; break;
-            case CoroutineWait::Kind::RealTime: ready = _time.realtimeSinceStartup + 1e-9 >= wait.until; break;
+            case CoroutineWait::Kind::RealTime:
+                ready = _time.realtimeSinceStartup + 1e-9 >= wait.until;
+                break;
             case CoroutineWait::Kind::NextFrame: ready = _time.frameCount > wait.frame; break;
             case CoroutineWait::Kind::Predicate: ready = !wait.predicate || wait.predicate(); break;
         }
@@ -338,7 +342,8 @@ void World::RunCoroutines() {
 // ---- timed calls ----
 
 void World::AddInvoke(Behaviour& owner, std::string method, float delay, float repeat) {
-    _timedCalls.push_back({Ref<Behaviour>(&owner), std::move(method), _time.time + std::max(0.0f, delay), repeat});
+    _timedCalls.push_back(
+        {Ref<Behaviour>(&owner), std::move(method), _time.time + std::max(0.0f, delay), repeat});
 }
 
 void World::CancelInvokes(Behaviour& owner, std::string_view method) {
@@ -348,7 +353,8 @@ void World::CancelInvokes(Behaviour& owner, std::string_view method) {
 
 bool World::HasInvoke(const Behaviour& owner, std::string_view method) const {
     for (const auto& call : _timedCalls)
-        if (!call.cancelled && call.owner.get() == &owner && (method.empty() || call.method == method)) return true;
+        if (!call.cancelled && call.owner.get() == &owner && (method.empty() || call.method == method))
+            return true;
     return false;
 }
 
@@ -362,12 +368,15 @@ void World::RunTimedCalls() {
             continue;
         }
         std::string method = _timedCalls[i].method;
-        if (_timedCalls[i].repeat > 0.0f) _timedCalls[i].due += _timedCalls[i].repeat;
-        else _timedCalls[i].cancelled = true;
+        if (_timedCalls[i].repeat > 0.0f)
+            _timedCalls[i].due += _timedCalls[i].repeat;
+        else
+            _timedCalls[i].cancelled = true;
         const MethodInfo* m = owner->type() ? owner->type()->FindMethod(method) : nullptr;
         if (!m) {
-            Log::Error("Trying to Invoke method: " + (owner->type() ? owner->type()->name() : std::string("?")) + "." +
-                       method + " couldn't be called.");
+            Log::Error(
+                "Trying to Invoke method: " + (owner->type() ? owner->type()->name() : std::string("?")) +
+                "." + method + " couldn't be called.");
             if (i < _timedCalls.size()) _timedCalls[i].cancelled = true;
             continue;
         }
@@ -456,8 +465,9 @@ void World::DestroyObjectNow(Object* object) {
         GameObject* owner = c->gameObject();
         if (!owner) return;
         if (dynamic_cast<Transform*>(c)) {
-            Log::Error("Can't destroy Transform component of '" + owner->name() +
-                       "'. If you want to destroy the game object, please call Destroy on the game object instead.");
+            Log::Error(
+                "Can't destroy Transform component of '" + owner->name() +
+                "'. If you want to destroy the game object, please call Destroy on the game object instead.");
             return;
         }
         if (auto* b = dynamic_cast<Behaviour*>(c)) {
@@ -488,13 +498,13 @@ void World::DestroyObjectNow(Object* object) {
 
 std::shared_ptr<AsyncOperation> World::QueueLoad(std::string name, LoadSceneMode mode) {
     auto op = std::make_shared<AsyncOperation>();
-    _sceneOps.push_back({true, std::move(name), mode, op});
+    _sceneOps.push_back({true, std::move(name), mode, op, _wakingChain});
     return op;
 }
 
 std::shared_ptr<AsyncOperation> World::QueueUnload(std::string name) {
     auto op = std::make_shared<AsyncOperation>();
-    _sceneOps.push_back({false, std::move(name), LoadSceneMode::Additive, op});
+    _sceneOps.push_back({false, std::move(name), LoadSceneMode::Additive, op, {}});
     return op;
 }
 
@@ -559,6 +569,15 @@ void World::LoadNow(const PendingSceneOp& op) {
         SceneManager::NotifyFailure(op.name);
         return;
     }
+    // A scene whose waking loads itself, directly or through others, would load for ever.
+    if (std::find(op.loadedBy.begin(), op.loadedBy.end(), op.name) != op.loadedBy.end()) {
+        std::string chain;
+        for (const auto& name : op.loadedBy) chain += name + " -> ";
+        Log::Error("Scene '" + op.name + "' can't be loaded: it loads itself (" + chain + op.name + ").");
+        op.operation->Finish(false);
+        SceneManager::NotifyFailure(op.name);
+        return;
+    }
     if (op.mode == LoadSceneMode::Single) {
         std::vector<Scene*> toUnload;
         for (auto& s : _scenes)
@@ -581,8 +600,11 @@ void World::LoadNow(const PendingSceneOp& op) {
         r->ResetActivationFlags();
         roots.emplace_back(r.get());
     }
+    _wakingChain = op.loadedBy;
+    _wakingChain.push_back(op.name);
     for (auto& r : roots)
         if (GameObject* g = r.get()) g->RefreshActivation();
+    _wakingChain.clear();
     op.operation->Finish(built);
     if (!built) SceneManager::NotifyFailure(op.name);
     if (!_startupHooksRun) {
@@ -623,7 +645,8 @@ void DontDestroyOnLoad(GameObject* object) {
 void World::MakePersistent(GameObject* object) {
     if (!object || object->IsTemplate()) return;
     GameObject* root = object->transform()->root()->gameObject();
-    if (root != object) Log::Warning("DontDestroyOnLoad only works for root game objects; its root is kept instead.");
+    if (root != object)
+        Log::Warning("DontDestroyOnLoad only works for root game objects; its root is kept instead.");
     Scene& persistent = PersistentScene();
     if (root->scene() == &persistent) return;
     auto& list = root->scene()->_roots;

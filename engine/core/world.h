@@ -151,6 +151,7 @@ private:
         std::string name;
         LoadSceneMode mode;
         std::shared_ptr<AsyncOperation> operation;
+        std::vector<std::string> loadedBy;  // the scenes whose waking asked for it, first first
     };
 
     void RunServices(ServicePhase phase, float dt);
@@ -189,6 +190,7 @@ private:
     std::vector<PendingDestroy> _delayedDestroys;
     std::vector<Ref<Object>> _destroyQueue;
     std::vector<PendingSceneOp> _sceneOps;
+    std::vector<std::string> _wakingChain;  // while a loaded scene wakes: it and the scenes that loaded it
     bool _startupHooksRun = false;
     bool _quitting = false;
     static inline World* s_current = nullptr;

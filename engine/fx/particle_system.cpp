@@ -62,7 +62,8 @@ void ParticleSystem::Emit(int count) {
     Transform* t = transform();
     Vector3 origin = t->position();
     Quaternion rotation = t->rotation();
-    for (int i = 0; i < count && static_cast<int>(_particles.size()) < maxParticles; ++i) {
+    const int most = std::min(maxParticles, kMostParticles);
+    for (int i = 0; i < count && static_cast<int>(_particles.size()) < most; ++i) {
         Particle p;
         p.position = origin;
         p.velocity = rotation * DirectionInCone(coneAngle) * startSpeed;
@@ -91,7 +92,10 @@ void ParticleSystem::Simulate(float deltaTime) {
         float remaining = deltaTime;
         while (_emitting) {
             float step = std::min(remaining, cycle - _time);
-            _emissionDebt += std::max(0.0f, emissionRate) * step;
+            // More than a full system's worth owed in one step is never emitted (and would
+            // not fit an int).
+            _emissionDebt = std::min(_emissionDebt + std::max(0.0f, emissionRate) * step,
+                                     static_cast<float>(kMostParticles));
             int due = static_cast<int>(std::floor(_emissionDebt + kCountTolerance));
             _emissionDebt -= static_cast<float>(due);
             Emit(due);

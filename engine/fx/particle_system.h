@@ -49,6 +49,9 @@ public:
     float gravity = 0.0f;
     float coneAngle = 25.0f;
     int maxParticles = 1000;
+    /// The most particles one system keeps, whatever maxParticles says: each one is
+    /// simulated and drawn every frame.
+    static constexpr int kMostParticles = 10000;
     /// Destroys the object once the system has stopped playing by itself.
     bool destroyWhenDone = false;
 

@@ -144,9 +144,20 @@ OpenAttempt TryOpen(const std::string& path) {
     }
     auto objects = QueryText(db.get(), "SELECT count(*) FROM sqlite_master");
     if (!objects) return Failed(db.get());
+    // A file of another shape, or ours with a trigger, a view or an index added (which
+    // could drop or rewrite what is queued), is not damaged but not ours: left alone.
     if (*objects != "0" && !HasOurSchema(db.get())) {
         OpenAttempt attempt = Failed(db.get(), "its tables are not an analytics queue");
-        attempt.damaged = true;
+        attempt.damaged = false;
+        return attempt;
+    }
+    auto others = QueryText(db.get(),
+                            "SELECT group_concat(type || ' ' || name) FROM sqlite_master WHERE NOT "
+                            "(type = 'table' AND name IN ('events', 'sqlite_sequence'))");
+    if (!others) return Failed(db.get());
+    if (!others->empty()) {
+        OpenAttempt attempt = Failed(db.get(), "it holds " + *others + " besides the queue");
+        attempt.damaged = false;
         return attempt;
     }
     auto mode = QueryText(db.get(), "PRAGMA journal_mode=WAL");

@@ -119,6 +119,8 @@ void PlayerPrefs::Save() {
     Notify("", "save", true);
 }
 
+std::string PlayerPrefs::WriteFailure() { return Store().WriteFailure(); }
+
 void PlayerPrefs::SetObserver(Observer observer) { State().observer = std::move(observer); }
 
 }  // namespace engine

@@ -6,9 +6,13 @@
 // is absent, or that holds the other kind, gives the default.
 //
 // The SQLite store (sqlite_prefs_store) guarantees: a written value survives a crash of
-// the process as soon as the write call returns; after Save() it survives a power loss
-// too. A file that cannot be opened or is corrupt is moved aside with a warning and the
-// store starts empty: it never crashes and never silently overwrites the user's file.
+// the process as soon as the write call returns without a WriteFailure; after Save() it
+// survives a power loss too. Only a file SQLite finds corrupt is moved aside (with a
+// warning; the store starts empty). On a full disk, an I/O error or a lock the file is
+// kept as it is, the session plays on from what it holds, and changes are tried again
+// at the next write and at Save and close. A file with anything besides our table is
+// refused and never written. It never crashes and never silently overwrites the user's
+// file.
 #pragma once
 
 #include <functional>
@@ -34,15 +38,18 @@ public:
     virtual void DeleteAll() = 0;
     /// Makes every write so far durable against power loss.
     virtual void Save() = 0;
+    /// Why the last write or Save did not reach the file ("" when it did, and for a store
+    /// meant to live in memory).
+    [[nodiscard]] virtual std::string WriteFailure() const { return {}; }
 };
 
 /// A store that lives in memory only (tests, --fresh runs).
 std::unique_ptr<PrefsStore> CreateMemoryPrefsStore();
 
 /// Opens (or creates) the SQLite store at `path`, creating its folder when needed.
-/// A corrupt or unreadable file is renamed to "<path>.corrupt-<n>" with a warning and a
-/// new empty store is made in its place; when even that fails, an in-memory store is
-/// returned with an error logged.
+/// A corrupt file is renamed to "<path>.corrupt-<n>" with a warning and a new empty store
+/// is made in its place; when even that fails, or the file is not ours, an in-memory
+/// store is returned with an error logged.
 std::unique_ptr<PrefsStore> OpenSqlitePrefsStore(const std::string& path);
 
 /// The default store path: $XDG_DATA_HOME/crownrun/prefs.sqlite, else
@@ -63,9 +70,11 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
     static void Save();
+    /// Why the last write or Save did not reach the installed store's file ("" when it did).
+    [[nodiscard]] static std::string WriteFailure();
 
-    /// Observes every write (key, value as text) and every Save (key "", value "save");
-    /// used by the simulator's trace.
+    /// Observes every write (key, value as text) and every Save (key "", value "save")
+    /// once the store has it or has refused it (WriteFailure); used by the simulator's trace.
     using Observer = std::function<void(std::string_view key, std::string_view value, bool isSave)>;
     static void SetObserver(Observer observer);
 };

@@ -8,12 +8,16 @@
 //
 // setItem has stored the item when it returns and the browser persists it on its own,
 // so Save has nothing to add. Where local storage is missing or refused (node, some
-// private windows) the store logs an error and keeps its settings in memory.
+// private windows) the store logs an error and keeps its settings in memory. Where it can
+// be read but not written (full, over its quota), what it holds is still read: the
+// changes it refuses are kept in memory over it for the session (WriteFailure says why,
+// one warning says so) and tried again at the next change of that key.
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <emscripten.h>
 
@@ -23,15 +27,21 @@
 
 // Every function answers -2 when local storage throws (refused, or over its quota).
 // clang-format off
+// 0: no local storage; 1: it can be read but a write is refused (full); 2: both.
 EM_JS(int, crownrun_prefs_storage_usable, (), {
     try {
         if (typeof localStorage === "undefined" || localStorage === null) return 0;
         var probe = "crownrun.prefs.probe";
-        localStorage.setItem(probe, probe);
-        localStorage.removeItem(probe);
-        return 1;
+        localStorage.getItem(probe);
     } catch (e) {
         return 0;
+    }
+    try {
+        localStorage.setItem(probe, probe);
+        localStorage.removeItem(probe);
+        return 2;
+    } catch (e) {
+        return 1;
     }
 });
 
@@ -123,7 +133,14 @@ constexpr size_t kFirstReadCapacity = 64;
 
 class LocalStoragePrefsStore final : public PrefsStore {
 public:
-    explicit LocalStoragePrefsStore(std::string prefix) : _prefix(std::move(prefix)) {}
+    // `writable`: a trial write at open was taken; when not, the player is told at once
+    // rather than at the first change, which may come minutes later.
+    LocalStoragePrefsStore(std::string prefix, bool writable) : _prefix(std::move(prefix)) {
+        if (!writable) {
+            _refusing = true;
+            Refused("take a trial write");
+        }
+    }
 
     std::optional<int> GetInt(std::string_view key) const override {
         auto item = Read(key);
@@ -152,26 +169,35 @@ public:
 
     bool HasKey(std::string_view key) const override { return Read(key).has_value(); }
 
+    // What storage lists, with the changes it refused laid over it.
     std::vector<std::string> Keys() const override {
-        std::string text(kFirstReadCapacity * 4, '\0');
-        for (;;) {
-            int length =
-                crownrun_prefs_list_prefixed(_prefix.data(), Length(_prefix), text.data(), Length(text));
-            if (length == kRefused) {
-                Report("list", "the keys");
-                return {};
-            }
-            const bool fits = length <= Length(text);
-            text.resize(static_cast<size_t>(length));
-            if (fits) break;
-        }
         std::vector<std::string> keys;
-        std::size_t from = 0;
-        while (from < text.size()) {
-            std::size_t end = text.find('\n', from);
-            if (end == std::string::npos) end = text.size();
-            keys.push_back(text.substr(from, end - from));
-            from = end + 1;
+        if (!_clearedAll) {
+            std::string text(kFirstReadCapacity * 4, '\0');
+            for (;;) {
+                const int length =
+                    crownrun_prefs_list_prefixed(_prefix.data(), Length(_prefix), text.data(), Length(text));
+                if (length == kRefused) {
+                    Log::Error(
+                        Format("Stored settings: cannot list the keys in local storage ('{0}')", _prefix));
+                    text.clear();
+                    break;
+                }
+                const bool fits = length <= Length(text);
+                text.resize(static_cast<size_t>(length));
+                if (fits) break;
+            }
+            for (std::size_t from = 0; from < text.size();) {
+                std::size_t end = text.find('\n', from);
+                if (end == std::string::npos) end = text.size();
+                keys.push_back(text.substr(from, end - from));
+                from = end + 1;
+            }
+        }
+        for (const auto& [key, item] : _unsaved) {
+            const auto at = std::find(keys.begin(), keys.end(), key);
+            if (item && at == keys.end()) keys.push_back(key);
+            if (!item && at != keys.end()) keys.erase(at);
         }
         std::sort(keys.begin(), keys.end());
         return keys;
@@ -179,15 +205,38 @@ public:
 
     void DeleteKey(std::string_view key) override {
         std::string name = Name(key);
-        if (crownrun_prefs_item_remove(name.data(), Length(name)) == kRefused) Report("delete", key);
+        if (crownrun_prefs_item_remove(name.data(), Length(name)) == kRefused)
+            Keep(key, std::nullopt);
+        else
+            _unsaved.erase(std::string(key));
     }
 
     void DeleteAll() override {
-        if (crownrun_prefs_remove_prefixed(_prefix.data(), Length(_prefix)) == kRefused)
-            Report("delete", "every key");
+        _unsaved.clear();
+        if (crownrun_prefs_remove_prefixed(_prefix.data(), Length(_prefix)) == kRefused) {
+            // What is stored can't be told apart from what was cleared: the session reads
+            // nothing of it from now on.
+            _clearedAll = true;
+            Refused("delete every key");
+        }
     }
 
-    void Save() override {}
+    // A hidden page may be closed next: one more try for what was refused.
+    void Save() override {
+        if (_clearedAll) return;
+        std::map<std::string, std::optional<std::string>, std::less<>> unsaved;
+        unsaved.swap(_unsaved);
+        for (auto& [key, item] : unsaved) {
+            if (item)
+                Write(key, *item);
+            else
+                DeleteKey(key);
+        }
+    }
+
+    std::string WriteFailure() const override {
+        return _unsaved.empty() && !_clearedAll && !_refusing ? "" : _failure;
+    }
 
 private:
     static int Length(const std::string& text) { return static_cast<int>(text.size()); }
@@ -199,6 +248,8 @@ private:
     }
 
     std::optional<std::string> Read(std::string_view key) const {
+        if (auto kept = _unsaved.find(key); kept != _unsaved.end()) return kept->second;
+        if (_clearedAll) return std::nullopt;
         std::string name = Name(key);
         std::string item(kFirstReadCapacity, '\0');
         // Retried when the item is longer than the buffer, or grew in another tab meanwhile.
@@ -206,7 +257,8 @@ private:
             int length = crownrun_prefs_item_read(name.data(), Length(name), item.data(), Length(item));
             if (length == kAbsent) return std::nullopt;
             if (length == kRefused) {
-                Report("read", key);
+                Log::Error(
+                    Format("Stored settings: cannot read '{0}' in local storage ('{1}')", key, _prefix));
                 return std::nullopt;
             }
             if (length <= Length(item)) {
@@ -219,28 +271,50 @@ private:
 
     void Write(std::string_view key, const std::string& item) {
         std::string name = Name(key);
-        if (crownrun_prefs_item_write(name.data(), Length(name), item.data(), Length(item)) == kRefused)
-            Report("write", key);
+        if (crownrun_prefs_item_write(name.data(), Length(name), item.data(), Length(item)) == kRefused) {
+            Keep(key, item);
+        } else {
+            _unsaved.erase(std::string(key));
+            _refusing = false;
+        }
     }
 
-    void Report(const char* action, std::string_view key) const {
-        Log::Error(
-            Format("Stored settings: cannot {0} '{1}' in local storage ('{2}')", action, key, _prefix));
+    void Keep(std::string_view key, std::optional<std::string> item) {
+        _unsaved[std::string(key)] = std::move(item);
+        Refused(Format("write '{0}'", key));
+    }
+
+    void Refused(const std::string& what) {
+        _failure = "local storage refused to " + what + " (full, or over its quota)";
+        if (_told) return;
+        _told = true;
+        Log::Warning(
+            Format("Stored settings: local storage ('{0}') refuses writes (full, or over its "
+                   "quota); this session keeps its changes in memory",
+                   _prefix));
     }
 
     std::string _prefix;
+    // Changes local storage refused, over what it holds (nullopt: deleted).
+    std::map<std::string, std::optional<std::string>, std::less<>> _unsaved;
+    bool _clearedAll = false;
+    bool _refusing = false;  // the trial write at open was refused and none has been taken since
+    bool _told = false;
+    std::string _failure;
 };
 
 }  // namespace
 
 std::unique_ptr<PrefsStore> OpenSqlitePrefsStore(const std::string& path) {
-    if (crownrun_prefs_storage_usable() == 0) {
+    // A full storage is still read: the progress it holds is the player's.
+    const int usable = crownrun_prefs_storage_usable();
+    if (usable == 0) {
         Log::Error(Format(
             "Stored settings: local storage is not available for '{0}'; settings are kept in memory only",
             path));
         return CreateMemoryPrefsStore();
     }
-    return std::make_unique<LocalStoragePrefsStore>(path);
+    return std::make_unique<LocalStoragePrefsStore>(path, usable == 2);
 }
 
 std::string DefaultPrefsPath() { return "crownrun.prefs."; }

@@ -1,5 +1,6 @@
 #include "engine/render/surroundings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -74,8 +75,10 @@ const std::vector<Surroundings::Piece>& Surroundings::pieces() {
     _built = true;
     Dice dice(seed);
     auto add = [&](const Mesh& mesh, const Matrix4& m, const Color& c) { _pieces.push_back({&mesh, m, c}); };
+    const float start = std::clamp(from, -kMaxReach, kMaxReach);
+    const float end = std::min(to, start + kMaxLength);
     for (int side : {-1, 1}) {
-        for (float z = from + dice.Between(0.0f, kIslandSpacing); z < to;
+        for (float z = start + dice.Between(0.0f, kIslandSpacing); z < end;
              z += dice.Between(0.6f, 1.4f) * kIslandSpacing) {
             const float radius = dice.Between(5.0f, 11.0f);
             const float x = static_cast<float>(side) * (clearHalfWidth + radius + dice.Between(1.0f, 14.0f));

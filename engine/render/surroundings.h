@@ -18,6 +18,12 @@ class TypeBuilder;
 
 class Surroundings : public Behaviour {
 public:
+    /// The longest stretch islands are spread over, and the farthest from the origin it
+    /// may begin; a stretch beyond either is cut there, so no value makes the scenery
+    /// grow without bound.
+    static constexpr float kMaxLength = 10000.0f;
+    static constexpr float kMaxReach = 100000.0f;
+
     float seaLevel = -7.0f;  // the water's height
     float from = -60.0f;     // the stretch along z that islands are spread over
     float to = 420.0f;

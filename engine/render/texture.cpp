@@ -6,6 +6,7 @@
 #include <stb/stb_image.h>
 
 #include "engine/core/component.h"
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/type_builder.h"
@@ -16,13 +17,16 @@ namespace {
 constexpr int kRgbaChannels = 4;
 
 std::unique_ptr<Asset> LoadSpriteFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
     auto fail = [&](const std::string& why) -> std::unique_ptr<Asset> {
-        Log::Error("Sprite '" + file + "': " + why);
+        Log::Error(file + ": " + why);
         return nullptr;
     };
-    if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
+    std::string text, error;
+    if (!ReadFileText(file, text, error)) return fail(error);
+    nlohmann::json doc;
+    JsonProblem problem;
+    if (!ParseJsonText(text, doc, problem)) return fail(problem.message);
+    if (!doc.is_object()) return fail("not a JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "texture" && it.key() != "rect") return fail("unknown key '" + it.key() + "'");
     if (!doc.contains("texture") || !doc["texture"].is_string())
@@ -77,6 +81,12 @@ void Texture::SetPixelDecoder(std::function<std::vector<std::uint8_t>()> decode)
 
 namespace {
 
+std::string TooLarge(int width, int height) {
+    if (width <= kMaxTextureSide && height <= kMaxTextureSide) return {};
+    return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
+           std::to_string(kMaxTextureSide) + " on a side";
+}
+
 // The file's RGBA8 pixels, or nothing with `problem` set.
 std::vector<std::uint8_t> DecodePng(const std::string& file, int width, int height, std::string& problem) {
     int w = 0, h = 0, channels = 0;
@@ -107,6 +117,10 @@ std::unique_ptr<Texture> LoadPngTexture(const std::string& file) {
                    std::string(reason ? reason : "unknown reason") + ")");
         return nullptr;
     }
+    if (std::string big = TooLarge(width, height); !big.empty()) {
+        Log::Error("Texture '" + file + "' " + big);
+        return nullptr;
+    }
     auto texture = std::make_unique<Texture>();
     texture->width = width;
     texture->height = height;
@@ -126,6 +140,7 @@ std::string CheckPngFile(const std::string& file) {
         const char* reason = stbi_failure_reason();
         return "can't be decoded (" + std::string(reason ? reason : "unknown reason") + ")";
     }
+    if (std::string big = TooLarge(width, height); !big.empty()) return big;
     std::string problem;
     (void)DecodePng(file, width, height, problem);
     return problem;

@@ -61,6 +61,10 @@ public:
 
 /// A texture of a PNG file, its pixels decoded on first use; nullptr (with one error
 /// logged) when the file is not a PNG.
+/// The widest and tallest picture read: its decoded pixels (4 bytes each) are held in
+/// memory, so a header claiming more is refused before anything is decoded.
+constexpr int kMaxTextureSide = 4096;
+
 [[nodiscard]] std::unique_ptr<Texture> LoadPngTexture(const std::string& file);
 /// Decodes a whole PNG file: "" when it decodes, else what is wrong with it (for content
 /// checks).

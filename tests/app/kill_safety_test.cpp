@@ -50,14 +50,14 @@ std::string IntegrityCheck(const std::string& path) {
 }
 
 // The last value the trace reported written for each key (whole lines only: the kill
-// may cut the last one).
+// may cut the last one; a line marked "failed" reports a write the store refused).
 std::map<std::string, int> LastReported(const std::string& trace) {
     std::map<std::string, int> last;
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
         if (in.eof()) break;  // no newline: cut by the kill
         auto event = nlohmann::json::parse(line, nullptr, false);
-        if (event.is_discarded() || event.value("ev", "") != "prefs") continue;
+        if (event.is_discarded() || event.value("ev", "") != "prefs" || event.contains("failed")) continue;
         const std::string value = event.value("value", "");
         char* end = nullptr;
         long number = std::strtol(value.c_str(), &end, 10);

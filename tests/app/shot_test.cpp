@@ -110,6 +110,28 @@ TEST(ShotCommand, ExitStatusesSayWhatWentWrong) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// A full disk (here /dev/full behind a link) must not leave an empty picture reported
+// written.
+TEST(ShotCommand, APictureThatDoesNotLandFailsWithStatusFive) {
+    const fs::path full = Temporary("full.png"), good = Temporary("good.png");
+    fs::remove(full);
+    fs::create_symlink("/dev/full", full);
+    const std::vector<std::uint8_t> pixels(64 * 64 * 4, 200);
+    std::string error;
+    EXPECT_FALSE(crownrun::WritePngFile(full.string(), 64, 64, pixels, error));
+    EXPECT_NE(error.find("can't write " + full.string() + ": No space left on device"), std::string::npos)
+        << error;
+    error.clear();
+    ASSERT_TRUE(crownrun::WritePngFile(good.string(), 64, 64, pixels, error)) << error;
+    EXPECT_GT(fs::file_size(good), 8u);
+
+    fs::create_symlink("/dev/full", full);
+    const int status = Shell(std::string(CROWNRUN_BINARY) + " shot --content " + CROWNRUN_CONTENT_DIR +
+                             " --fresh --at 0 --size 64x64 --out " + full.string() + " >/dev/null 2>&1");
+    if (status == 4) GTEST_SKIP() << "no EGL surfaceless rendering here";
+    EXPECT_EQ(status, 5);
+}
+
 // ---- pictures of the shipped content
 
 // A drawn picture read by Screen points (origin bottom left, 1080 x 1920).

@@ -1,15 +1,17 @@
-#include <gtest/gtest.h>
+#include "app/trace.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/trace.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "support/game_fixture.h"
+#include "support/stores.h"
 
 using namespace engine;
 
@@ -64,7 +66,8 @@ TEST(Trace, OneJsonObjectALineWithTimeFrameAndEvent) {
     EXPECT_TRUE(has("log", {{"level", "warning"}, {"msg", "careful"}}));
     EXPECT_FALSE(has("prefs", {{"key", "After"}}));
     // Events come in order of time.
-    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_LE(lines[i - 1]["f"].get<long long>(), lines[i]["f"].get<long long>());
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_LE(lines[i - 1]["f"].get<long long>(), lines[i]["f"].get<long long>());
 }
 
 TEST(Trace, AnUnwritableFileIsReported) {
@@ -72,6 +75,41 @@ TEST(Trace, AnUnwritableFileIsReported) {
     std::string error;
     EXPECT_FALSE(trace.Open("/nonexistent-dir/x/trace.jsonl", error));
     EXPECT_NE(error.find("/nonexistent-dir/x/trace.jsonl"), std::string::npos);
+}
+
+// A store that eats every write (a trigger deletes it) is refused, and the trace says the
+// writes did not reach it; on a good store the same lines carry no "failed".
+TEST(Trace, PrefsLinesSayWhenAWriteDidNotReachTheStore) {
+    test_support::GameFixture f;
+    std::string folder = testing::TempDir() + "/trace_prefs_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string eaten = folder + "/eaten.sqlite", good = folder + "/good.sqlite";
+    test_support::MakeStoreThatEatsWrites(eaten);
+    for (const std::string& store : {eaten, good}) {
+        SCOPED_TRACE(store);
+        LogCapture quiet;
+        PlayerPrefs::Install(OpenSqlitePrefsStore(store));
+        std::string path = folder + "/trace.jsonl";
+        {
+            crownrun::Trace trace;
+            std::string error;
+            ASSERT_TRUE(trace.Open(path, error)) << error;
+            trace.Attach(f.world);
+            PlayerPrefs::SetInt("LevelIndex", 3);
+            PlayerPrefs::Save();
+            EXPECT_EQ(trace.failedWrites(), store == eaten ? 2 : 0);
+            trace.Detach();
+        }
+        auto lines = ReadLines(path);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0]["ev"], "prefs");
+        EXPECT_EQ(lines[0]["value"], "3");
+        EXPECT_EQ(lines[0].contains("failed"), store == eaten) << lines[0].dump();
+        EXPECT_EQ(lines[1]["ev"], "prefs.save");
+        EXPECT_EQ(lines[1].contains("failed"), store == eaten) << lines[1].dump();
+        PlayerPrefs::Install(nullptr);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

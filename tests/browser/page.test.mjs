@@ -1,15 +1,15 @@
-// The built page (build/web/crownrun.html) in Debian's chromium as a phone: portrait,
+// The built page (build/web/page/crownrun.html) in Debian's chromium as a phone: portrait,
 // touch, three device pixels to a CSS pixel, WebGL 2 on the software renderer. Every
 // wait has a time limit, so the run always ends.
 //
 //   node --test tests/browser/        (./test runs it after the web build)
 import { test, before, after, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, rmSync, existsSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { spawnSync } from "node:child_process";
 import path from "node:path";
-import { launch, servePage, state, waitForState, repository, PHONE } from "./phone.mjs";
+import { launch, servePage, state, waitForState, repository, PHONE, pageFolder } from "./phone.mjs";
 
 const pictures = path.join(repository, "build", "web-test");
 mkdirSync(pictures, { recursive: true });
@@ -269,6 +269,49 @@ test("a stored mute holds on the page, through a reload and the first touch", LI
   await page.close();
 });
 
+// Local storage that holds a player's progress and is full: every write throws as a
+// browser over its quota does.
+function fullStorage() {
+  if (!sessionStorage.getItem("filled")) {
+    localStorage.setItem("crownrun.prefs.LevelIndex", "i3");
+    localStorage.setItem("crownrun.prefs.GameplayCount", "i3");
+    localStorage.setItem("crownrun.prefs.Coins", "i169");
+    sessionStorage.setItem("filled", "1");
+  }
+  Storage.prototype.setItem = function () {
+    throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+  };
+}
+
+test("a full storage still shows the stored progress, says once on the page it is not saved, and ?fresh clears it", LIMIT, async () => {
+  const { page, problems } = await openPage("", { beforeLoad: fullStorage });
+  const s = await ready(page);
+  assert.equal(s.level, "Level_04");
+  assert.ok(s.labels.includes("LEVEL 4"), `labels: ${s.labels}`);
+  const start = await centreOf(page, "Start");
+  await page.touchscreen.tap(start.x, start.y);
+  await waitForState(page, (st) => st.playing, { timeout: 10_000, what: "the run to start" });
+  const notice = await page.waitForSelector("#notice.shown", { timeout: 10_000 });
+  assert.match(await notice.textContent(), /storage is full/);
+  await screenshot(page, "full-storage-notice");
+  assert.deepEqual(problems, []);
+
+  await page.goto(site.url + "?fresh", { timeout: 30_000 });
+  const fresh = await ready(page);
+  assert.equal(fresh.level, "Level_01");
+  assert.equal(await page.evaluate(() => localStorage.getItem("crownrun.prefs.LevelIndex")), null);
+  await page.close();
+});
+
+test("the page's folder holds the page's files and nothing of the build", () => {
+  const entries = readdirSync(pageFolder, { withFileTypes: true });
+  assert.ok(entries.some((e) => e.name === "crownrun.html"));
+  for (const entry of entries) {
+    assert.ok(entry.isFile(), `${entry.name} is a plain file`);
+    assert.match(entry.name, /^crownrun\.(html|js|wasm|data)$|\.(png|ico|webmanifest)$/, entry.name);
+  }
+});
+
 test("Sound switched off by touch is kept when the tab closes in the middle of a run", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   assert.equal((await ready(page)).muted, false);
@@ -438,19 +481,36 @@ async function followAutopilot(page) {
   throw new Error(`the autopilot's run did not end in time; last state: ${JSON.stringify(s)}`);
 }
 
-test("?bot&fresh wins Level_01, Continue brings Level_02, and a reload shows LEVEL 2", LEVEL_LIMIT, async () => {
-  // The phone's vibration call, recorded (headless chromium has no motor).
-  const { page, problems } = await openPage("?bot&fresh", {
-    beforeLoad: () => {
-      window.vibrations = [];
-      navigator.vibrate = (pattern) => (window.vibrations.push(pattern), true);
-    },
+// The phone's vibration calls, recorded under the browser's rule: a call before the
+// player has touched, clicked or typed on the page is refused with a console error. The
+// rule is kept here by the page's own trusted input, since to the browser every evaluate
+// of the test counts as a touch.
+function recordVibrations() {
+  let touched = false;
+  for (const type of ["pointerdown", "touchstart", "mousedown", "keydown"])
+    addEventListener(type, (e) => { if (e.isTrusted) touched = true; }, true);
+  Object.defineProperty(navigator, "userActivation", {
+    configurable: true,
+    get: () => ({ hasBeenActive: touched, isActive: touched }),
   });
+  window.vibrations = [];
+  navigator.vibrate = (pattern) => {
+    if (!touched) {
+      console.error("Blocked call to navigator.vibrate because user hasn't tapped on the frame or any embedded frame yet");
+      return false;
+    }
+    window.vibrations.push(pattern);
+    return true;
+  };
+}
+
+test("?bot&fresh wins Level_01, Continue brings Level_02, and a reload shows LEVEL 2", LEVEL_LIMIT, async () => {
+  // Nobody touched the page, so the phone is never asked to vibrate (the browser would
+  // refuse and log an error, which `problems` would hold).
+  const { page, problems } = await openPage("?bot&fresh", { beforeLoad: recordVibrations });
   const { route, outcome: won } = await followAutopilot(page);
   assert.equal(won.result, "won");
-  const vibrations = await page.evaluate(() => window.vibrations);
-  assert.ok(vibrations.length > 0, "the run vibrates the phone");
-  assert.ok(vibrations.every((p) => Array.isArray(p) && p.every((ms) => ms > 0 && ms < 1000)), `${vibrations}`);
+  assert.deepEqual(await page.evaluate(() => window.vibrations), [], "vibrations before any touch");
   assert.equal(won.level, "Level_01");
   assert.ok(won.labels.includes("VICTORY!"), `labels: ${won.labels}`);
   autopilotRoute = route;
@@ -487,7 +547,7 @@ test("Level_01 by touch: wrong-way swerves and a loss, Retry, then a win along t
     return route[route.length - 1][1];
   };
 
-  const { page, problems } = await openPage("?fresh&dev");
+  const { page, problems } = await openPage("?fresh&dev", { beforeLoad: recordVibrations });
   // One device pixel a CSS pixel: software drawing of fewer pixels keeps the frames (and
   // so this loop's steering) prompt on a slow machine.
   const screen = await page.context().newCDPSession(page);
@@ -556,6 +616,9 @@ test("Level_01 by touch: wrong-way swerves and a loss, Retry, then a win along t
   }
   assert.equal(s.results, 2, "the second run was decided");
   assert.equal(s.result, "won", `the run by touch ended ${s.result}`);
+  const vibrations = await page.evaluate(() => window.vibrations);
+  assert.ok(vibrations.length > 0, "a run by touch vibrates the phone");
+  assert.ok(vibrations.every((p) => Array.isArray(p) && p.every((ms) => ms > 0 && ms < 1000)), `${vibrations}`);
   await page.waitForTimeout(1000);
   await screenshot(page, "touch-victory");
   const next = await centreOf(page, "Continue");

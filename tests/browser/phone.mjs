@@ -11,7 +11,7 @@ import { serve } from "../../scripts/serve-web.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repository = path.resolve(here, "..", "..");
-export const pageFolder = path.join(repository, "build", "web");
+export const pageFolder = path.join(repository, "build", "web", "page");
 
 /// A phone in portrait: touch, a mobile viewport, three device pixels to a CSS pixel.
 export const PHONE = {

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/check.h"
+#include "app/shot.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
 
@@ -253,6 +255,119 @@ TEST_F(ContentCheck, LoaderHazardsAndValuesTheGameCannotPlayFailWithOneLineNamin
          },
          barrel,
          {": prefab cycle Track/Barrel -> Track/Barrel"}},
+        {"a picture wider than any side read",
+         [](const std::string& dir) {
+             std::string error;
+             ASSERT_TRUE(crownrun::WritePngFile(dir + "/resources/Textures/Coin.png", 5000, 1,
+                                                std::vector<std::uint8_t>(5000 * 4, 255), error))
+                 << error;
+         },
+         "/resources/Textures/Coin.png",
+         {": is 5000 x 1 pixels, more than 4096 on a side"}},
+        {"a confetti of two billion particles",
+         [](const std::string& dir) {
+             ReplaceText(dir + "/resources/Confettis/0_ConfettiBlastRainbow.prefab.json",
+                         "\"maxParticles\": 200", "\"maxParticles\": 2000000000");
+         },
+         "/resources/Confettis/0_ConfettiBlastRainbow.prefab.json",
+         {"field 'maxParticles' of ParticleSystem: 2000000000 is outside 0 to 10000"}},
+        {"a sound of a hundred voices",
+         [](const std::string& dir) {
+             std::string voices;
+             for (int i = 0; i < 100; ++i)
+                 voices += std::string(i ? "," : "") + "{\"frequency\": 440, \"length\": 0.1}";
+             std::ofstream(dir + "/resources/Sounds/Kick.sound.json") << "{\"voices\": [" + voices + "]}";
+         },
+         "/resources/Sounds/Kick.sound.json",
+         {"100 voices, more than 64"}},
+        {"a sprite that names itself",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/resources/Sprites/Coin.sprite.json") << "{\"texture\": \"Sprites/Coin\"}";
+         },
+         "/resources/Sprites/Coin.sprite.json",
+         {": asset cycle Sprites/Coin -> Sprites/Coin"}},
+        {"two sprites naming each other",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/resources/Sprites/Coin.sprite.json") << "{\"texture\": \"Sprites/Gear\"}";
+             std::ofstream(dir + "/resources/Sprites/Gear.sprite.json") << "{\"texture\": \"Sprites/Coin\"}";
+         },
+         "/resources/Sprites/Coin.sprite.json",
+         {": asset cycle Sprites/Coin -> Sprites/Gear -> Sprites/Coin"}},
+        {"a sprite with an unknown key",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/resources/Sprites/Cape.sprite.json")
+                 << "{\"texture\": \"Textures/Coin\", \"tint\": 1}";
+         },
+         "/resources/Sprites/Cape.sprite.json",
+         {"unknown key 'tint'"}},
+        {"the main scene a FIFO",
+         [](const std::string& dir) {
+             fs::remove(dir + "/scenes/Main.json");
+             ASSERT_EQ(mkfifo((dir + "/scenes/Main.json").c_str(), 0644), 0);
+         },
+         "/scenes/Main.json",
+         {"not a regular file"}},
+        {"a prefab that is a device",
+         [&](const std::string& dir) {
+             fs::remove(dir + barrel);
+             fs::create_symlink("/dev/zero", dir + barrel);
+         },
+         barrel,
+         {"not a regular file"}},
+        {"a key given twice in a prefab",
+         [&](const std::string& dir) {
+             ReplaceText(dir + barrel, "\"name\": \"Barrel\",", "\"name\": \"Barrel\", \"name\": \"Keg\",");
+         },
+         barrel,
+         {": duplicate key \"name\""}},
+        {"a key given twice in a sprite",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/resources/Sprites/Cape.sprite.json")
+                 << "{\"texture\": \"Textures/Coin\", \"texture\": \"Textures/Gear\"}";
+         },
+         "/resources/Sprites/Cape.sprite.json",
+         {": duplicate key \"texture\""}},
+        {"a key given twice in a scene's fields",
+         [&](const std::string& dir) {
+             ReplaceText(dir + "/scenes/Level_02.json", "\"_offsetPositionSpace\": 0,",
+                         "\"_offsetPositionSpace\": 0, \"_offsetPositionSpace\": 1,");
+         },
+         "/scenes/Level_02.json",
+         {": duplicate key \"_offsetPositionSpace\""}},
+        {"a space with no name",
+         [&](const std::string& dir) {
+             ReplaceText(dir + "/scenes/Level_02.json", "\"_offsetPositionSpace\": 0,",
+                         "\"_offsetPositionSpace\": 99,");
+         },
+         "/scenes/Level_02.json",
+         {"field '_offsetPositionSpace' of KORVEN.CameraFollowRotate: no value 99"}},
+        {"a space below zero",
+         [&](const std::string& dir) {
+             ReplaceText(dir + "/scenes/Level_02.json", "\"_offsetPositionSpace\": 0,",
+                         "\"_offsetPositionSpace\": -7,");
+         },
+         "/scenes/Level_02.json",
+         {"field '_offsetPositionSpace' of KORVEN.CameraFollowRotate: no value -7"}},
+        {"a game of 2147483647 levels",
+         [](const std::string& dir) {
+             ReplaceText(dir + "/scenes/Main.json", "\"_totalLevels\": 7", "\"_totalLevels\": 2147483647");
+         },
+         "/scenes/Main.json",
+         {"field '_totalLevels' of KORVEN.LevelController: 2147483647 is more than the 999 levels"}},
+        {"islands a billion units long",
+         [&](const std::string& dir) {
+             ReplaceText(dir + level, "\"seed\": 1, \"to\": 190", "\"seed\": 1, \"to\": 1e9");
+         },
+         level,
+         {": object 'Surroundings': field 'to' of Surroundings: 1000000000 makes a stretch of"}},
+        {"twenty thousand overlapping barrels",
+         [&](const std::string& dir) {
+             Edit(dir + level, [](json& d) {
+                 for (int i = 0; i < 20000; ++i) d["objects"].push_back(json{{"prefab", "Track/Barrel"}});
+             });
+         },
+         level,
+         {": object 'Barrel': more than 5000 objects in one file"}},
         {"twenty thousand levels of children",
          [&](const std::string& dir) {
              std::string deep = "{\"name\": \"Deep\"}";

@@ -115,6 +115,18 @@ TEST_F(ParticleSystemTest, EmissionFollowsScaledTimeAndLoopingBurstsEachCycle) {
     EXPECT_EQ(p->particleCount(), 0);
 }
 
+// Counts from a content file that would hold billions of particles keep a system's
+// worth, and a rate beyond an int neither overflows nor runs away.
+TEST_F(ParticleSystemTest, NoCountOrRateKeepsMoreThanASystemsWorth) {
+    ParticleSystem* p = Burst(2'000'000'000, 0.5f, 10.0f);
+    p->maxParticles = 2'000'000'000;
+    p->emissionRate = 1e30f;
+    p->Play();
+    EXPECT_EQ(p->particleCount(), ParticleSystem::kMostParticles);
+    Steps(5);
+    EXPECT_EQ(p->particleCount(), ParticleSystem::kMostParticles);
+}
+
 TEST_F(ParticleSystemTest, SameSeedSameParticles) {
     auto run = [&](std::uint64_t seed) {
         Random::InitState(seed);

@@ -1,5 +1,5 @@
 // Analytics: events survive a killed process in the SQLite queue, export as JSON lines,
-// and a bad queue file is moved aside.
+// a damaged queue file is moved aside, one that is not ours left alone.
 #include "engine/platform/analytics.h"
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +136,37 @@ TEST_F(AnalyticsTest, ACorruptQueueFileIsMovedAsideUntouchedAndANewQueueStarts) 
     Analytics::AddDesignEvent("after");
     Analytics::InstallQueue(OpenSqliteAnalyticsQueue(path.string()));
     ASSERT_EQ(Analytics::queue().Events().size(), 1u) << "the new file is a working queue";
+}
+
+// A sound SQLite file that is not our queue is no damage: it is left as it is, never written.
+TEST_F(AnalyticsTest, AQueueFileThatIsNotOursIsLeftAloneAndEventsStayInMemory) {
+    const char* cases[] = {
+        "CREATE TABLE scores (id INTEGER, points INTEGER)",
+        "CREATE TABLE events (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, status INTEGER NOT "
+        "NULL,"
+        " name TEXT NOT NULL, time INTEGER NOT NULL);"
+        "CREATE TRIGGER drop_them AFTER INSERT ON events BEGIN DELETE FROM events; END",
+    };
+    for (const char* sql : cases) {
+        SCOPED_TRACE(sql);
+        const fs::path path = folder / "analytics.sqlite";
+        fs::remove(path);
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        const std::string before = ReadFile(path.string());
+        {
+            LogCapture capture;
+            Analytics::InstallQueue(OpenSqliteAnalyticsQueue(path.string()));
+            EXPECT_TRUE(capture.Contains(LogLevel::Error, "events are kept in memory only"));
+            EXPECT_EQ(capture.Count(LogLevel::Warning), 0);
+            Analytics::AddDesignEvent("kept");
+            EXPECT_EQ(Analytics::queue().Events().size(), 1u);
+        }
+        EXPECT_FALSE(fs::exists(path.string() + ".corrupt-1"));
+        EXPECT_TRUE(ReadFile(path.string()) == before) << "the file was written";
+    }
 }
 
 TEST(AnalyticsPath, LivesBesideTheStoredSettings) {

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "support/stores.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    [[nodiscard]] std::string operator/(const std::string& name) const { return (fs::path(_path) / name).string(); }
+    [[nodiscard]] std::string operator/(const std::string& name) const {
+        return (fs::path(_path) / name).string();
+    }
     [[nodiscard]] const std::string& path() const { return _path; }
 
 private:
@@ -72,7 +75,8 @@ std::string Garbage(size_t size, unsigned seed) {
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -104,7 +108,8 @@ const std::vector<ValueCase>& ValueCases() {
         {"empty key", "", 42},
         {"utf-8 text", "Greeting", std::string("h\xc3\xa9llo \xe2\x9c\x93")},
         {"text with a zero byte", "Blob", std::string("a\0b", 3)},
-        {"key and text that read as SQL", "k'); DROP TABLE prefs; --", std::string("'; DELETE FROM prefs; --")},
+        {"key and text that read as SQL", "k'); DROP TABLE prefs; --",
+         std::string("'; DELETE FROM prefs; --")},
         {"key with spaces and dots", "level 1.best time", 93},
         {"long text", "Long", std::string(100000, 'x')},
     };
@@ -112,8 +117,10 @@ const std::vector<ValueCase>& ValueCases() {
 }
 
 void WriteCase(PrefsStore& store, const ValueCase& c) {
-    if (const int* i = std::get_if<int>(&c.value)) store.SetInt(c.key, *i);
-    else store.SetString(c.key, std::get<std::string>(c.value));
+    if (const int* i = std::get_if<int>(&c.value))
+        store.SetInt(c.key, *i);
+    else
+        store.SetString(c.key, std::get<std::string>(c.value));
 }
 
 void ExpectCase(const PrefsStore& store, const ValueCase& c) {
@@ -132,7 +139,9 @@ void ExpectCase(const PrefsStore& store, const ValueCase& c) {
 
 enum class Backend { Memory, Sqlite };
 
-void PrintTo(Backend backend, std::ostream* out) { *out << (backend == Backend::Memory ? "memory" : "sqlite"); }
+void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::Memory ? "memory" : "sqlite");
+}
 
 class PrefsStoreTest : public testing::TestWithParam<Backend> {
 protected:
@@ -354,8 +363,10 @@ TEST_F(SqlitePrefsStoreTest, UnopenablePathFallsBackToMemoryWithAnError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder here;
-        if (c.blocker.back() == '/') fs::create_directory(here / c.blocker);
-        else WriteFile(here / c.blocker, "not yours to move");
+        if (c.blocker.back() == '/')
+            fs::create_directory(here / c.blocker);
+        else
+            WriteFile(here / c.blocker, "not yours to move");
         std::vector<std::string> before = FolderEntries(here.path());
         std::string path = here / c.store;
 
@@ -395,15 +406,36 @@ void RunSql(const std::string& path, const char* sql) {
 const CorruptCase kCorruptCases[] = {
     {"RandomBytes", [](const std::string& path) { WriteFile(path, Garbage(8192, 7)); }},
     {"TextFile", [](const std::string& path) { WriteFile(path, "LevelIndex=3\nGameplayCount=10\n"); }},
-    {"AnotherProgramsDatabase",
-     [](const std::string& path) { RunSql(path, "CREATE TABLE scores (id INTEGER, points INTEGER)"); }},
-    {"SettingsTableOfAnotherShape",
-     [](const std::string& path) { RunSql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT)"); }},
+    // A store cut one byte short still passes SQLite's own checks.
+    {"CutOneByteShort",
+     [](const std::string& path) {
+         {
+             auto store = engine::OpenSqlitePrefsStore(path);
+             store->SetInt("LevelIndex", 3);
+             store->SetInt("Coins", 169);
+             store->Save();
+         }
+         std::string bytes = ReadFile(path);
+         bytes.pop_back();
+         WriteFile(path, bytes);
+     }},
+    {"CutByAWholePage",
+     [](const std::string& path) {
+         {
+             auto store = engine::OpenSqlitePrefsStore(path);
+             for (int i = 0; i < 200; ++i) store->SetString("key " + std::to_string(i), std::string(40, 'v'));
+             store->Save();
+         }
+         std::string bytes = ReadFile(path);
+         bytes.resize(bytes.size() - 4096);
+         WriteFile(path, bytes);
+     }},
     {"DamagedPage",
      [](const std::string& path) {
          {
              auto store = engine::OpenSqlitePrefsStore(path);
-             for (int i = 0; i < 2000; ++i) store->SetString("key " + std::to_string(i), std::string(40, 'v'));
+             for (int i = 0; i < 2000; ++i)
+                 store->SetString("key " + std::to_string(i), std::string(40, 'v'));
          }
          std::string bytes = ReadFile(path);
          constexpr size_t kPage = 4096;
@@ -443,18 +475,234 @@ TEST_P(SqlitePrefsStoreCorruptTest, FileIsMovedAsideKeptAsItWasAndStoreStartsEmp
 INSTANTIATE_TEST_SUITE_P(Files, SqlitePrefsStoreCorruptTest, testing::ValuesIn(kCorruptCases),
                          [](const testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
 
+// ---- files that are sound but not ours ----
+
+struct NotOursCase {
+    const char* name;
+    bool besideOurTable;
+    const char* sql;
+};
+
+void PrintTo(const NotOursCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* kOurTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL CHECK (kind IN ('int', 'text')),"
+    " value NOT NULL) WITHOUT ROWID; INSERT INTO prefs VALUES ('LevelIndex', 'int', 3);";
+
+const NotOursCase kNotOursCases[] = {
+    {"AnotherProgramsDatabase", false, "CREATE TABLE scores (id INTEGER, points INTEGER)"},
+    {"SettingsTableOfAnotherShape", false, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT)"},
+    {"TriggerThatDeletesWrites", true,
+     "CREATE TRIGGER eat AFTER INSERT ON prefs BEGIN DELETE FROM prefs WHERE key = NEW.key; END"},
+    {"ViewBesideTheTable", true, "CREATE VIEW everything AS SELECT * FROM prefs"},
+    {"AnotherTableBesideOurs", true, "CREATE TABLE notes (text TEXT)"},
+    {"IndexOnOurTable", true, "CREATE INDEX by_kind ON prefs (kind)"},
+};
+
+class SqlitePrefsStoreNotOursTest : public testing::TestWithParam<NotOursCase> {
+protected:
+    TempFolder folder;
+    std::string path = folder / "prefs.sqlite";
+};
+
+TEST_P(SqlitePrefsStoreNotOursTest, IsRefusedWithAnErrorAndNeverWritten) {
+    if (GetParam().besideOurTable) RunSql(path, kOurTable);
+    RunSql(path, GetParam().sql);
+    const std::string original = ReadFile(path);
+    std::vector<std::string> before = FolderEntries(folder.path());
+    {
+        LogCapture capture;
+        auto store = engine::OpenSqlitePrefsStore(path);
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, "'" + path + "' is not a settings store of this game"));
+        EXPECT_EQ(capture.Count(LogLevel::Warning), 0);
+        store->SetInt("LevelIndex", 7);
+        EXPECT_EQ(store->GetInt("LevelIndex"), 7);  // the session plays on in memory
+        EXPECT_NE(store->WriteFailure(), "");
+        store->Save();
+    }
+    EXPECT_TRUE(ReadFile(path) == original) << "the file was written";
+    EXPECT_EQ(FolderEntries(folder.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SqlitePrefsStoreNotOursTest, testing::ValuesIn(kNotOursCases),
+                         [](const testing::TestParamInfo<NotOursCase>& info) { return info.param.name; });
+
+// ---- passing trouble: a lock, a full disk ----
+
+// A second process that holds SQLite's lock on a store until told to let go.
+class LockHolder {
+public:
+    // `exclusive`: no reader gets in either; else only writers are kept out.
+    LockHolder(const std::string& path, bool exclusive) {
+        if (pipe(_go) != 0 || pipe(_held) != 0) return;
+        _child = fork();
+        if (_child == 0) {
+            sqlite3* db = nullptr;
+            sqlite3_open(path.c_str(), &db);
+            const char* sql = exclusive ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                          "UPDATE prefs SET value = value WHERE key = 'LevelIndex';"
+                                        : "BEGIN IMMEDIATE";
+            char ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
+            (void)!write(_held[1], &ok, 1);
+            char ignored;
+            (void)!read(_go[0], &ignored, 1);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        char ok = 'n';
+        (void)!read(_held[0], &ok, 1);
+        _holding = ok == 'y';
+    }
+    ~LockHolder() { Release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    [[nodiscard]] bool holding() const { return _holding; }
+    void Release() {
+        if (_child <= 0) return;
+        (void)!write(_go[1], "x", 1);
+        int status = 0;
+        waitpid(_child, &status, 0);
+        _child = -1;
+        for (int fd : {_go[0], _go[1], _held[0], _held[1]}) close(fd);
+    }
+
+private:
+    int _go[2] = {-1, -1}, _held[2] = {-1, -1};
+    pid_t _child = -1;
+    bool _holding = false;
+};
+
+void MakeProgress(const std::string& path) {
+    auto store = OpenQuietly(path);
+    store->SetInt("LevelIndex", 3);
+    store->SetInt("Coins", 169);
+    store->Save();
+}
+
+struct LockCase {
+    const char* name;
+    bool exclusive;
+};
+
+class SqlitePrefsStoreLockTest : public testing::TestWithParam<LockCase> {
+protected:
+    TempFolder folder;
+    std::string path = folder / "prefs.sqlite";
+};
+
+TEST_P(SqlitePrefsStoreLockTest, PlaysOnFromTheFileSaysSoOnceAndWritesOnceTheLockIsGone) {
+    MakeProgress(path);
+    LockHolder lock(path, GetParam().exclusive);
+    ASSERT_TRUE(lock.holding());
+    LogCapture capture;
+    auto store = engine::OpenSqlitePrefsStore(path);
+    EXPECT_EQ(store->GetInt("LevelIndex"), 3);
+    EXPECT_EQ(store->GetInt("Coins"), 169);
+    store->SetInt("Coins", 200);
+    EXPECT_NE(store->WriteFailure(), "");
+    store->SetInt("LevelIndex", 4);
+    EXPECT_NE(store->WriteFailure(), "");
+    EXPECT_EQ(store->GetInt("Coins"), 200);
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "cannot write '" + path + "'"));
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+
+    lock.Release();
+    store->Save();
+    EXPECT_EQ(store->WriteFailure(), "");
+    store.reset();
+    EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+    auto reopened = OpenQuietly(path);
+    EXPECT_EQ(reopened->GetInt("LevelIndex"), 4);
+    EXPECT_EQ(reopened->GetInt("Coins"), 200);
+}
+
+TEST_F(SqlitePrefsStoreTest, ChangesStillHeldBackByALockAtCloseAreReportedAndTheFileKeepsItsProgress) {
+    MakeProgress(path);
+    LockHolder lock(path, false);
+    ASSERT_TRUE(lock.holding());
+    {
+        LogCapture capture;
+        auto store = engine::OpenSqlitePrefsStore(path);
+        store->SetInt("LevelIndex", 4);
+        store.reset();
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, "never reached '" + path + "'"));
+    }
+    lock.Release();
+    EXPECT_EQ(OpenQuietly(path)->GetInt("LevelIndex"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, SqlitePrefsStoreLockTest,
+                         testing::Values(LockCase{"WriteLock", false}, LockCase{"ExclusiveLock", true}),
+                         [](const testing::TestParamInfo<LockCase>& info) { return info.param.name; });
+
+TEST(SqlitePrefsStoreFullDisk, AtStartUpKeepsTheFilePlaysFromItAndWritesOnceThereIsRoom) {
+    TempFolder folder;
+    test_support::SmallDisk disk(folder / "disk");
+    if (!disk.mounted()) GTEST_SKIP() << "can't mount a small tmpfs here (needs root)";
+    std::string path = folder / "disk/prefs.sqlite";
+    MakeProgress(path);
+    disk.Fill(0);
+    {
+        LogCapture capture;
+        auto store = engine::OpenSqlitePrefsStore(path);
+        EXPECT_EQ(store->GetInt("LevelIndex"), 3);
+        EXPECT_EQ(store->GetInt("Coins"), 169);
+        EXPECT_EQ(capture.Count(LogLevel::Warning) + capture.Count(LogLevel::Error), 1);
+        for (const auto& line : capture.lines())
+            EXPECT_EQ(line.message.find("moved it"), std::string::npos) << line.message;
+        store->SetInt("Coins", 343);
+        EXPECT_NE(store->WriteFailure(), "");
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+        disk.Free();
+        store->SetInt("LevelIndex", 4);
+        EXPECT_EQ(store->WriteFailure(), "");
+    }
+    auto reopened = OpenQuietly(path);
+    EXPECT_EQ(reopened->GetInt("LevelIndex"), 4);
+    EXPECT_EQ(reopened->GetInt("Coins"), 343);
+}
+
+TEST(SqlitePrefsStoreFullDisk, DuringPlayKeepsTheChangeAndWritesItWhenThereIsRoom) {
+    TempFolder folder;
+    test_support::SmallDisk disk(folder / "disk");
+    if (!disk.mounted()) GTEST_SKIP() << "can't mount a small tmpfs here (needs root)";
+    std::string path = folder / "disk/prefs.sqlite";
+    MakeProgress(path);
+    auto store = OpenQuietly(path);
+    disk.Fill(0);
+    LogCapture capture;
+    // Enough to outgrow what SQLite had room for.
+    store->SetString("Big", std::string(64 * 1024, 'b'));
+    EXPECT_NE(store->WriteFailure(), "");
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+    disk.Free();
+    store->Save();
+    EXPECT_EQ(store->WriteFailure(), "");
+    store.reset();
+    auto reopened = OpenQuietly(path);
+    EXPECT_EQ(reopened->GetString("Big"), std::string(64 * 1024, 'b'));
+    EXPECT_EQ(reopened->GetInt("LevelIndex"), 3);
+}
+
 // ---- where the store lives ----
 
 class ScopedVariable {
 public:
     ScopedVariable(const char* name, const char* value) : _name(name) {
         if (const char* old = getenv(name)) _old = old;
-        if (value != nullptr) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedVariable() {
-        if (_old) setenv(_name, _old->c_str(), 1);
-        else unsetenv(_name);
+        if (_old)
+            setenv(_name, _old->c_str(), 1);
+        else
+            unsetenv(_name);
     }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
@@ -545,7 +793,9 @@ TEST_F(PlayerPrefsTest, ObserverSeesEveryWriteAndSaveAfterTheStoreHasIt) {
     std::vector<Call> calls;
     PlayerPrefs::SetObserver([&](std::string_view key, std::string_view value, bool isSave) {
         // What the store holds at that moment, as the trace would read it back.
-        std::string stored = isSave ? "" : PlayerPrefs::HasKey(key) ? PlayerPrefs::GetString(key, "#int") : "#absent";
+        std::string stored = isSave                     ? ""
+                             : PlayerPrefs::HasKey(key) ? PlayerPrefs::GetString(key, "#int")
+                                                        : "#absent";
         calls.emplace_back(std::string(key), std::string(value), isSave, stored);
     });
 
@@ -557,9 +807,12 @@ TEST_F(PlayerPrefsTest, ObserverSeesEveryWriteAndSaveAfterTheStoreHasIt) {
     PlayerPrefs::Save();
 
     const std::vector<Call> expected = {
-        {"LevelIndex", "12", false, "#int"},  {"Lives", "-3", false, "#int"},
-        {"Min", "-2147483648", false, "#int"}, {"Name", "Ada", false, "Ada"},
-        {"Empty", "", false, ""},              {"", "save", true, ""},
+        {"LevelIndex", "12", false, "#int"},
+        {"Lives", "-3", false, "#int"},
+        {"Min", "-2147483648", false, "#int"},
+        {"Name", "Ada", false, "Ada"},
+        {"Empty", "", false, ""},
+        {"", "save", true, ""},
     };
     EXPECT_EQ(calls, expected);
 

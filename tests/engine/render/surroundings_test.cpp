@@ -62,4 +62,32 @@ TEST(Surroundings, TheSameSeedGivesTheSameIslandsAndAnotherSeedOthers) {
     EXPECT_FALSE(a.size() == c.size() && a.front().world == c.front().world);
 }
 
+// A stretch from a content file that would reach a billion units (tens of gigabytes of
+// scenery) is cut at the longest one drawn; one far from the origin starts at its edge.
+TEST(Surroundings, NoStretchGrowsTheSceneryBeyondTheLongestOne) {
+    World world;
+    Scene& scene = world.CreateScene("Level");
+    struct Case {
+        float from, to;
+    };
+    const Case cases[] = {{-60.0f, 1e9f}, {-1e30f, 1e30f}, {1e30f, 2e30f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        auto* around = GameObject::Create("Surroundings", scene)->AddComponent<Surroundings>();
+        around->from = c.from;
+        around->to = c.to;
+        const auto& pieces = around->pieces();
+        ASSERT_FALSE(pieces.empty());
+        float nearest = 1e38f, farthest = -1e38f;
+        for (const auto& piece : pieces) {
+            nearest = std::min(nearest, piece.world[3].z);
+            farthest = std::max(farthest, piece.world[3].z);
+        }
+        EXPECT_LE(farthest - nearest, Surroundings::kMaxLength + 50.0f);
+        EXPECT_LE(std::abs(nearest), Surroundings::kMaxReach + Surroundings::kMaxLength);
+        // About a thousand pieces for ten thousand units.
+        EXPECT_LT(pieces.size(), 5000u);
+    }
+}
+
 }  // namespace
