@@ -5,7 +5,10 @@
 //
 // The page passes its query as arguments: `?bot` lets the autopilot play (as `crownrun
 // sim --bot`, from seed 1 unless `?seed=N`), `?fresh` clears the page's stored settings
-// first. Stored settings live in the page's local storage and are written as they change,
+// first, `?replay=URL` plays the replay the page fetched (its settings in memory, checked
+// at every state hash, stopped with a message where it diverges). Every other visit is
+// recorded as a replay, handed to the page as it is made (crownrun.html keeps it). Stored
+// settings live in the page's local storage and are written as they change,
 // so a reload or a closed tab keeps them. A hidden page (another tab, a locked phone)
 // stops game time and sound and goes on where it was when shown; a lost WebGL context
 // stops game time too, and a new renderer (every GPU object made again) draws once the
@@ -17,9 +20,10 @@
 //
 // For tests and the benchmark the page offers a small read-only hook,
 // crownrun.state() (game time, steps, frames drawn, presses, the runner's position, the
-// level, the last run's outcome and how many were decided, the labels shown, sound, pause and context state,
-// whether the full-screen ad shows) and crownrun.rect(name) (where a UI object, or "InterstitialClose", the
-// ad's close button, lies on the page, in CSS pixels), both built on the two exported functions below.
+// level, the last run's outcome and how many were decided, the labels shown, sound, pause
+// and context state, whether the full-screen ad shows, the replay's state) and
+// crownrun.rect(name) (where a UI object, or "InterstitialClose", the ad's close button,
+// lies on the page, in CSS pixels), both built on the two exported functions below.
 #include <chrono>
 #include <cstdio>
 #include <exception>
