@@ -134,6 +134,17 @@ std::string ParseInputWords(const std::vector<std::string>& w, std::size_t first
             return "expected: T " + cmd + " KEY (Left, Right, Space, Escape, Enter, A, D or Backspace)";
         c.kind = cmd == "key-down" ? InputCommand::Kind::KeyDown : InputCommand::Kind::KeyUp;
         c.name = w[first + 1];
+    } else if (cmd == "screen") {
+        if (n != 3 || !FloatNumber(w[first + 1], c.box[0]) || !FloatNumber(w[first + 2], c.box[1]) ||
+            c.box[0] < 1.0f || c.box[1] < 1.0f || c.box[0] > 1e5f || c.box[1] > 1e5f)
+            return "expected: T screen WIDTH HEIGHT (the Screen's pixels, 1 to 100000)";
+        c.kind = InputCommand::Kind::Screen;
+    } else if (cmd == "insets") {
+        if (n != 5) return "expected: T insets LEFT RIGHT TOP BOTTOM";
+        for (int i = 0; i < 4; ++i)
+            if (!FloatNumber(w[first + 1 + static_cast<std::size_t>(i)], c.box[i]))
+                return "expected: T insets LEFT RIGHT TOP BOTTOM";
+        c.kind = InputCommand::Kind::Insets;
     } else if (cmd == "text") {
         if (n != 2 || !DecodeWord(w[first + 1], c.name)) return "expected: T text TEXT (%XX for a byte)";
         c.kind = InputCommand::Kind::Text;
@@ -158,6 +169,10 @@ std::string FormatInputWords(const InputCommand& c) {
         case Kind::KeyDown: return "key-down " + c.name;
         case Kind::KeyUp: return "key-up " + c.name;
         case Kind::Text: return "text " + EncodeWord(c.name);
+        case Kind::Screen: return "screen " + FloatWord(c.box[0]) + " " + FloatWord(c.box[1]);
+        case Kind::Insets:
+            return "insets " + FloatWord(c.box[0]) + " " + FloatWord(c.box[1]) + " " + FloatWord(c.box[2]) +
+                   " " + FloatWord(c.box[3]);
     }
     return {};
 }

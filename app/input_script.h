@@ -11,7 +11,21 @@
 namespace crownrun {
 
 struct InputCommand {
-    enum class Kind { Axis, Tap, Down, Drag, Up, Click, Call, CloseAd, KeyDown, KeyUp, Text } kind;
+    enum class Kind {
+        Axis,
+        Tap,
+        Down,
+        Drag,
+        Up,
+        Click,
+        Call,
+        CloseAd,
+        KeyDown,
+        KeyUp,
+        Text,
+        Screen,
+        Insets
+    } kind;
     double time = 0.0;
     long long step = -1;  // the step it applies before; -1 until known (from the time)
     int line = 0;
@@ -20,6 +34,8 @@ struct InputCommand {
     float value = 0.0f;  // for Axis
     float x = 540.0f, y = 960.0f;
     bool hasPoint = false;  // Up: released at (x, y) rather than where the pointer is
+    // Screen: the Screen's size (x, y); Insets: its safe insets left, right, top, bottom.
+    float box[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
     /// A command of that kind, everything else as it starts.
     [[nodiscard]] static InputCommand Of(Kind kind) {

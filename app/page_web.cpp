@@ -138,6 +138,11 @@ EM_JS(void, crownrun_frame_drawn, (int frames), {
     if (frames === 1 && typeof performance !== "undefined" && performance.mark) performance.mark("crownrun-first-frame");
 });
 
+// The safe area's inset on one side (0 left, 1 right, 2 top, 3 bottom) in CSS pixels.
+EM_JS(double, crownrun_safe_inset, (int side), {
+    return typeof crownrunPage !== "undefined" && crownrunPage.safe ? +crownrunPage.safe[side] || 0 : 0;
+});
+
 // 0: no audio context, 1: suspended, 2: running, 3: closed.
 EM_JS(int, crownrun_audio_state, (), {
     var state = Module.crownrunAudio ? Module.crownrunAudio.state() : "none";
@@ -181,6 +186,7 @@ public:
     bool Frame(double milliseconds);
     void SetHidden(bool hidden);
 
+    void SetSafeInsets(const engine::Viewport& viewport, int width, int height);
     [[nodiscard]] nlohmann::json State() const;
     [[nodiscard]] nlohmann::json RectOf(const std::string& name) const;
     // A rectangle of the Screen in the page's CSS pixels, from the top left.
@@ -337,7 +343,13 @@ bool Page::Frame(double milliseconds) {
         HandleContext(_events);
         if (_stopped) return false;
         const int width = _window->width(), height = _window->height();
+        // A replay lays the game out on the Screen it was recorded with, in bars if need be.
+        if (!_replaying) {
+            const engine::Vector2 fitted = engine::Screen::FittedTo(width, height);
+            engine::Screen::SetSize(static_cast<int>(fitted.x), static_cast<int>(fitted.y));
+        }
         const engine::Viewport viewport = engine::LetterboxViewport(width, height, engine::Screen::size());
+        if (!_replaying) SetSafeInsets(viewport, width, height);
         _input.Feed(_events, viewport, height);
 
         // Hidden or without a context the game holds still; the pacer restarts on return.
@@ -364,6 +376,7 @@ bool Page::Frame(double milliseconds) {
         if (_renderer && !_hidden) {
             _window->BindFramebuffer();
             _renderer->Draw(*_world, width, height);
+            ++_world->time().drawnFrames;  // what the frame-rate label counts
             ++_frames;
             crownrun_frame_drawn(static_cast<int>(_frames < 2 ? _frames : 2));
         }
@@ -404,6 +417,21 @@ void Page::SetHidden(bool hidden) {
     }
 }
 
+void Page::SetSafeInsets(const engine::Viewport& viewport, int width, int height) {
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    if (cssWidth <= 0 || cssHeight <= 0 || viewport.width <= 0 || viewport.height <= 0) return;
+    // CSS pixels to canvas pixels, less what the bars already keep clear, to Screen pixels.
+    const double toCanvasX = width / cssWidth, toCanvasY = height / cssHeight;
+    const double toScreen = engine::Screen::width() / static_cast<double>(viewport.width);
+    const double barX = viewport.x, barY = (height - viewport.height) / 2.0;
+    auto inset = [&](int side, double toCanvas, double bar) {
+        return static_cast<float>(std::max(0.0, crownrun_safe_inset(side) * toCanvas - bar) * toScreen);
+    };
+    engine::Screen::SetSafeInsets({inset(0, toCanvasX, barX), inset(1, toCanvasX, barX),
+                                   inset(2, toCanvasY, barY), inset(3, toCanvasY, barY)});
+}
+
 nlohmann::json Page::State() const {
     nlohmann::json s;
     s["gameTime"] = _world ? _world->time().realtimeSinceStartup : 0.0;
@@ -429,6 +457,12 @@ nlohmann::json Page::State() const {
     const int audio = crownrun_audio_state();
     s["audio"] = kAudioStates[audio >= 0 && audio < 4 ? audio : 0];
     s["canvas"] = {{"width", _window ? _window->width() : 0}, {"height", _window ? _window->height() : 0}};
+    if (_window) {
+        // Where the picture lies on the canvas: the whole of it but for any bars.
+        const engine::Viewport v =
+            engine::LetterboxViewport(_window->width(), _window->height(), engine::Screen::size());
+        s["picture"] = {{"x", v.x}, {"y", v.y}, {"width", v.width}, {"height", v.height}};
+    }
     s["runner"] = nullptr;
     s["playing"] = false;
     s["fighting"] = false;

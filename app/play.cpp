@@ -76,7 +76,8 @@ int RunWindow(const PlayOptions& o, Timeline script, engine::Window& window, eng
     if (replay) StartAsRecorded(script.header);
     const bool botPlays = replay && script.header.autopilot;
     Bot bot(BotSkill{script.header.autopilotSkill, seed});
-    // The game is laid out for the reference phone; the window shows it letterboxed.
+    // The game is laid out for the reference phone; a taller window shows more of the
+    // world (Screen::FittedTo), a wider one shows it with bars.
     engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
 
     std::unique_ptr<ReplayRecorder> recorder;
@@ -120,6 +121,11 @@ int RunWindow(const PlayOptions& o, Timeline script, engine::Window& window, eng
     while (open && !window.shouldClose()) {
         window.MakeCurrent();
         const int width = window.width(), height = window.height();
+        // A replay lays the game out on the Screen it was recorded with, in bars if need be.
+        if (!replay) {
+            const engine::Vector2 fitted = engine::Screen::FittedTo(width, height);
+            engine::Screen::SetSize(static_cast<int>(fitted.x), static_cast<int>(fitted.y));
+        }
         const engine::Viewport viewport = engine::LetterboxViewport(width, height, engine::Screen::size());
         events.clear();
         window.PollEvents(events);
@@ -166,6 +172,7 @@ int RunWindow(const PlayOptions& o, Timeline script, engine::Window& window, eng
         window.BindFramebuffer();
         renderer.Draw(world, width, height);
         window.Present();
+        ++world.time().drawnFrames;  // what the frame-rate label counts
 
         // Without vertical sync (a virtual display) the loop would spin: rest until the
         // next frame is due.

@@ -1,5 +1,6 @@
 #include "app/replay_session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/screen.h"
 
 namespace crownrun {
 namespace {
@@ -62,11 +64,29 @@ void ReplayRecorder::Begin(const ReplayHeader& header) {
 
 void ReplayRecorder::Input(long long step, const InputCommand& command) {
     if (_ended) return;
+    if (command.kind == InputCommand::Kind::Screen) std::copy(command.box, command.box + 2, _screen);
+    if (command.kind == InputCommand::Kind::Insets) std::copy(command.box, command.box + 4, _insets);
     Put(FormatInputLine(step, command));
 }
 
 void ReplayRecorder::BeforeStep(long long step, const engine::World& world) {
-    if (_ended || step <= 0 || step == _lastDigest) return;
+    if (_ended) return;
+    // What the game lays its UI out in, and so where a press lands, as the window had it.
+    const engine::Vector2 size = engine::Screen::size();
+    if (size.x != _screen[0] || size.y != _screen[1]) {
+        InputCommand c = InputCommand::Of(InputCommand::Kind::Screen);
+        c.box[0] = size.x;
+        c.box[1] = size.y;
+        Input(step, c);
+    }
+    const engine::Screen::Insets insets = engine::Screen::safeInsets();
+    const float now[4] = {insets.left, insets.right, insets.top, insets.bottom};
+    if (!std::equal(now, now + 4, _insets)) {
+        InputCommand c = InputCommand::Of(InputCommand::Kind::Insets);
+        std::copy(now, now + 4, c.box);
+        Input(step, c);
+    }
+    if (step <= 0 || step == _lastDigest) return;
     const auto perSecond = static_cast<long long>(std::llround(_stepsPerSecond));
     if (perSecond <= 0 || step % perSecond != 0) return;
     _lastDigest = step;

@@ -40,7 +40,8 @@ public:
     void Begin(const ReplayHeader& header);
     /// An input fed before step `step`.
     void Input(long long step, const InputCommand& command);
-    /// Before step `step`: a digest when a whole second of steps has passed.
+    /// Before step `step`: a digest when a whole second of steps has passed, and the
+    /// Screen's size and safe insets when they changed (a window or page sets them).
     void BeforeStep(long long step, const engine::World& world);
     /// After the last step (`steps` done): the digest and the end.
     void End(long long steps, const engine::World& world);
@@ -54,6 +55,8 @@ private:
 
     Sink _sink;
     double _stepsPerSecond = 60.0;
+    float _screen[2] = {-1.0f, -1.0f};  // as last written
+    float _insets[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
     long long _lastDigest = -1;
     bool _ended = false;
     bool _ok = true;

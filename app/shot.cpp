@@ -18,6 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/surface.h"
+#include "engine/ui/screen.h"
 
 namespace crownrun {
 namespace {
@@ -25,6 +26,21 @@ namespace {
 constexpr int kSamples = 4;  // pictures are few: smooth their edges
 constexpr double kMoment = 1e-9;
 constexpr int kManyLevels = 100000;
+constexpr int kMaxSheetTiles = 64;
+constexpr int kSheetSide = 2400;  // a sheet's longer side at most, in pixels (tiles shrink)
+constexpr int kSheetGap = 2;      // the dark line between tiles
+
+// FROM:TO:N, N from 2 to 64, FROM < TO.
+bool ParseSheet(const std::string& v, std::vector<double>& at) {
+    double from = 0.0, to = 0.0;
+    int n = 0;
+    char tail = 0;
+    if (std::sscanf(v.c_str(), "%lf:%lf:%d%c", &from, &to, &n, &tail) != 3) return false;
+    if (!std::isfinite(from) || !std::isfinite(to) || from < 0.0 || to > 1e7 || from >= to) return false;
+    if (n < 2 || n > kMaxSheetTiles) return false;
+    for (int i = 0; i < n; ++i) at.push_back(from + (to - from) * i / (n - 1));
+    return true;
+}
 
 bool EndsWithPng(const std::string& path) {
     if (path.size() < 5) return false;
@@ -74,7 +90,7 @@ ShotParseResult ParseShotOptions(const std::vector<std::string>& args) {
     bool sawLevels = false, sawSeconds = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool own = a == "--at" || a == "--size" || a == "--out";
+        const bool own = a == "--at" || a == "--size" || a == "--out" || a == "--sheet";
         if (!own) {
             if (a == "--levels") sawLevels = true;
             if (a == "--seconds") sawSeconds = true;
@@ -83,7 +99,14 @@ ShotParseResult ParseShotOptions(const std::vector<std::string>& args) {
         }
         if (i + 1 >= args.size()) return r.error = a + " needs a value", r;
         const std::string& v = args[++i];
-        if (a == "--at") {
+        if (a == "--sheet") {
+            if (o.sheet) return r.error = "give --sheet once", r;
+            if (!ParseSheet(v, o.at))
+                return r.error = "--sheet needs FROM:TO:N (seconds, FROM before TO, N pictures from 2 to " +
+                                 std::to_string(kMaxSheetTiles) + "), not '" + v + "'",
+                       r;
+            o.sheet = true;
+        } else if (a == "--at") {
             char* end = nullptr;
             double t = std::strtod(v.c_str(), &end);
             if (v.empty() || *end != '\0' || !std::isfinite(t) || t < 0.0 || t > 1e7)
@@ -104,6 +127,14 @@ ShotParseResult ParseShotOptions(const std::vector<std::string>& args) {
     o.sim = sim.options;
     if (o.sim.help) return r;
     if (o.at.empty()) return r.error = "give at least one --at SECONDS", r;
+    if (o.sheet) {
+        const bool withAt = std::find(args.begin(), args.end(), "--at") != args.end();
+        if (withAt) return r.error = "give --at or --sheet, not both", r;
+        // Roughly square in pixels: portrait pictures sit more to a row.
+        const double aspect = static_cast<double>(o.height) / o.width;
+        o.columns = std::clamp(static_cast<int>(std::ceil(std::sqrt(o.at.size() * aspect))), 1,
+                               static_cast<int>(o.at.size()));
+    }
     const double last = *std::max_element(o.at.begin(), o.at.end());
     if (sawSeconds && o.sim.seconds < last)
         return r.error = "--seconds ends the session before the last --at", r;
@@ -117,6 +148,35 @@ std::string ShotFileName(const std::string& out, std::size_t index, std::size_t 
     return out.substr(0, out.size() - 4) + "-" + std::to_string(index + 1) + out.substr(out.size() - 4);
 }
 
+std::vector<std::uint8_t> TileSheet(const std::vector<std::uint8_t>& tiles, int count, int width, int height,
+                                    int columns, int shrink, int& sheetWidth, int& sheetHeight) {
+    const int rows = (count + columns - 1) / columns;
+    const int tw = width / shrink, th = height / shrink;
+    sheetWidth = columns * tw + (columns - 1) * kSheetGap;
+    sheetHeight = rows * th + (rows - 1) * kSheetGap;
+    std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sheetWidth) * sheetHeight * 4, 0);
+    for (std::size_t i = 3; i < sheet.size(); i += 4) sheet[i] = 255;
+    const std::size_t tileBytes = static_cast<std::size_t>(width) * height * 4;
+    for (int t = 0; t < count; ++t) {
+        const std::uint8_t* src = tiles.data() + tileBytes * t;
+        const int x0 = (t % columns) * (tw + kSheetGap), y0 = (t / columns) * (th + kSheetGap);
+        for (int y = 0; y < th; ++y)
+            for (int x = 0; x < tw; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int sum = 0;
+                    for (int dy = 0; dy < shrink; ++dy)
+                        for (int dx = 0; dx < shrink; ++dx)
+                            sum +=
+                                src[((static_cast<std::size_t>(y) * shrink + dy) * width + x * shrink + dx) *
+                                        4 +
+                                    c];
+                    sheet[((static_cast<std::size_t>(y0) + y) * sheetWidth + x0 + x) * 4 + c] =
+                        static_cast<std::uint8_t>(sum / (shrink * shrink));
+                }
+    }
+    return sheet;
+}
+
 std::string ShotHelp() {
     return "Usage: crownrun shot [SIM OPTIONS] --at SECONDS [--at SECONDS...] [--size WxH] [--out FILE.png]\n"
            "\n"
@@ -127,6 +187,9 @@ std::string ShotHelp() {
            "  --size WxH         the picture's size in pixels (default: 540x960)\n"
            "  --out FILE.png     where to write it (default: shot.png); with several --at the\n"
            "                     pictures are FILE-1.png, FILE-2.png ... in the order given\n"
+           "  --sheet FROM:TO:N  instead of --at: N pictures (2 to 64) evenly from FROM to TO\n"
+           "                     seconds, both ends included, tiled left to right and top to\n"
+           "                     bottom into the one --out file (shrunk to fit 2400 pixels)\n"
            "\n"
            "The session plays on (as many --levels as it takes) until the last moment, then\n"
            "stops. Every option of crownrun sim works here too (crownrun sim --help), e.g.\n"
@@ -155,6 +218,8 @@ int ShotCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "crownrun shot: nothing to draw with: %s\n", why.c_str());
         return 4;
     }
+    const engine::Vector2 fitted = engine::Screen::FittedTo(o.width, o.height);
+    engine::Screen::SetSize(static_cast<int>(fitted.x), static_cast<int>(fitted.y));
     auto renderer = std::make_unique<engine::Renderer>();
     if (!renderer->Initialize()) {
         std::fprintf(
@@ -169,9 +234,22 @@ int ShotCommand(const std::vector<std::string>& args) {
                      [&](std::size_t a, std::size_t b) { return o.at[a] < o.at[b]; });
     std::size_t next = 0;
     int status = 0;
+    std::vector<std::uint8_t> tiles;
+    if (o.sheet) tiles.reserve(static_cast<std::size_t>(o.width) * o.height * 4 * o.at.size());
     std::FILE* out = o.sim.traceFile == "-" ? stderr : stdout;
+    // Figures read their bones' rest pose the first time they are drawn, so one frame is
+    // drawn while everyone still stands, before anyone can fall.
+    constexpr double kStanding = 2.0;
+    bool primed = false;
     auto hook = [&](engine::World& world) {
         const double now = world.time().realtimeSinceStartup;
+        if (!primed && now + kMoment >= kStanding && o.at[order.front()] > now + kMoment) {
+            surface->MakeCurrent();
+            surface->BindFramebuffer();
+            renderer->Draw(world, o.width, o.height);
+            surface->Present();
+        }
+        if (now + kMoment >= kStanding) primed = true;
         while (next < order.size() && o.at[order[next]] <= now + kMoment) {
             const std::size_t index = order[next++];
             surface->MakeCurrent();
@@ -180,6 +258,11 @@ int ShotCommand(const std::vector<std::string>& args) {
             std::vector<std::uint8_t> pixels = surface->ReadPixels();
             surface->Present();
             for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+            if (o.sheet) {
+                tiles.insert(tiles.end(), pixels.begin(), pixels.end());
+                std::fprintf(out, "crownrun shot: tile %zu at %.2f s\n", index + 1, now);
+                continue;
+            }
             const std::string file = ShotFileName(o.out, index, o.at.size());
             if (std::string error; !WritePngFile(file, o.width, o.height, pixels, error)) {
                 std::fprintf(stderr, "crownrun shot: %s\n", error.c_str());
@@ -200,6 +283,21 @@ int ShotCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "crownrun shot: the session ended at %.2f s, before --at %g\n",
                      result.simulatedSeconds, o.at[order[next]]);
         return 1;
+    }
+    if (o.sheet) {
+        const int count = static_cast<int>(o.at.size());
+        const int rows = (count + o.columns - 1) / o.columns;
+        const int longest = std::max(o.columns * o.width, rows * o.height);
+        const int shrink = std::max(1, (longest + kSheetSide - 1) / kSheetSide);
+        int w = 0, h = 0;
+        const std::vector<std::uint8_t> sheet =
+            TileSheet(tiles, count, o.width, o.height, o.columns, shrink, w, h);
+        if (std::string error; !WritePngFile(o.out, w, h, sheet, error)) {
+            std::fprintf(stderr, "crownrun shot: %s\n", error.c_str());
+            return 5;
+        }
+        std::fprintf(out, "crownrun shot: wrote %s (%d pictures, %d to a row, %dx%d)\n", o.out.c_str(), count,
+                     o.columns, w, h);
     }
     return 0;
 }

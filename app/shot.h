@@ -4,7 +4,9 @@
 // screen through the display-less renderer (EGL surfaceless) into a PNG file: FILE.png
 // for one moment, FILE-1.png, FILE-2.png ... in the order of the --at options for several.
 // Unless told otherwise the session keeps playing (--levels) until the last moment, and
-// stops right after it.
+// stops right after it. --sheet FROM:TO:N instead pictures N moments from FROM to TO
+// (evenly spaced, both ends included) tiled in time order into the one --out file, so a
+// whole moment of the game can be looked at at once.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,8 @@ struct ShotOptions {
     int width = 540;
     int height = 960;
     std::string out = "shot.png";
+    bool sheet = false;  // `at` tiled into one picture, in time order
+    int columns = 0;     // of the sheet
 };
 
 struct ShotParseResult {
@@ -33,6 +37,12 @@ struct ShotParseResult {
 [[nodiscard]] std::string ShotFileName(const std::string& out, std::size_t index, std::size_t count);
 [[nodiscard]] std::string ShotHelp();
 
+/// Tiles `count` pictures of `width` x `height` RGBA pixels (in `tiles`, one after the
+/// other) `columns` to a row, each shrunk by the whole factor `shrink` (averaged), with a
+/// dark line between tiles; unfilled tiles of the last row stay dark.
+[[nodiscard]] std::vector<std::uint8_t> TileSheet(const std::vector<std::uint8_t>& tiles, int count,
+                                                  int width, int height, int columns, int shrink,
+                                                  int& sheetWidth, int& sheetHeight);
 /// Writes RGBA `pixels` (rows from the top) as a PNG file, checking every write and the
 /// close; false with `error` (naming the file and the cause) when any byte did not land,
 /// and then no partial file is left.

@@ -24,6 +24,7 @@
 #include "engine/platform/touch_pad.h"
 #include "engine/platform/url_opener.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/screen.h"
 #include "flow/game_controller.h"
 #include "flow/level_controller.h"
 #include "flow/level_manager.h"
@@ -110,6 +111,10 @@ void ApplyInputCommand(const InputCommand& c) {
             }
             break;
         case Kind::Text: engine::Input::FeedText(c.name); break;
+        case Kind::Screen:
+            engine::Screen::SetSize(static_cast<int>(c.box[0]), static_cast<int>(c.box[1]));
+            break;
+        case Kind::Insets: engine::Screen::SetSafeInsets({c.box[0], c.box[1], c.box[2], c.box[3]}); break;
         case Kind::Click:
             if (!ClickObject(c.name.c_str()))
                 engine::Log::Warning("input line " + std::to_string(c.line) +

@@ -1,5 +1,7 @@
 #include "camera/camera_follow_rotate.h"
 
+#include <algorithm>
+
 #include "engine/core/time.h"
 #include "engine/tween/tween.h"
 #include "flow/time_manager.h"
@@ -42,6 +44,10 @@ void CameraFollowRotate::FixedUpdate() {
     engine::Transform* target = _target.get();
     if (!target) return;
     float dt = engine::Time::deltaTime();
+    if (_gameOver) {
+        FollowTheFall(*target, dt);
+        return;
+    }
     engine::Transform* self = transform();
     engine::Vector3 offset = _lookAt ? _offsetPositionSlowMotion : _offsetPosition;
     if (_offsetPositionSpace == engine::Space::Self) _targetPosition = target->TransformPoint(offset);
@@ -67,6 +73,37 @@ void CameraFollowRotate::OnCompleteActionScene() {
 
 void CameraFollowRotate::CameraOnGameOver(engine::Transform* playerHips) {
     _target = engine::Ref<engine::Transform>(playerHips);
+    if (!playerHips || _gameOver) return;
+    _gameOver = true;
+    _lowestHeight = transform()->position().y;
+    _hipsHeight = playerHips->position().y;
+}
+
+void CameraFollowRotate::FollowTheFall(engine::Transform& hips, float dt) {
+    // The hips tumble, so the run's offset is kept in the world's axes. As they drop below
+    // where they died, the camera comes over them: from behind it would look at the side
+    // of the track piece before the gap.
+    constexpr float kDropForOverhead = 4.0f;  // metres of drop that bring the camera over
+    constexpr float kLeastBehind = 0.15f;     // of the run's distance behind, kept overhead
+    constexpr float kTurnRate = 8.0f;
+    // Seen a little from the side and above: thrown back along the track, a body seen
+    // straight from behind looks as if it stood.
+    constexpr float kAround = 35.0f, kHigher = 1.5f;
+    engine::Transform* self = transform();
+    const engine::Vector3 body = hips.position();
+    const float drop = std::max(0.0f, _hipsHeight - body.y);
+    const float behind = std::clamp(1.0f - drop / kDropForOverhead, kLeastBehind, 1.0f);
+    const engine::Vector3 offset =
+        engine::EulerToQuaternion({0.0f, kAround, 0.0f}) * _initialoffsetPosition + engine::kUp * kHigher;
+    _targetPosition = body + engine::Vector3(offset.x * behind, offset.y, offset.z * behind);
+    _targetPosition.y = std::max(_targetPosition.y, _lowestHeight);
+    const float t = engine::Clamp01(dt * static_cast<float>(_positionDamping));
+    const engine::Vector3 position = self->position();
+    self->SetPosition(position + (_targetPosition - position) * t);
+    const engine::Vector3 toBody = body - self->position();
+    if (glm::length(toBody) < 1e-3f) return;
+    self->SetRotation(engine::Nlerp(self->rotation(), engine::LookRotation(glm::normalize(toBody)),
+                                    engine::Clamp01(dt * kTurnRate)));
 }
 
 void CameraFollowRotate::CallDoSlowMotion() {

@@ -1,6 +1,8 @@
 // The follow camera: a damped position offset from its target and either a look-at
 // point or an eased turn toward the target's rotation, plus three framings (action
-// scene, King fight, return) that swing the view by tweens and start slow motion.
+// scene, King fight, return) that swing the view by tweens and start slow motion. After
+// a death it frames the falling hips: from the run's height at least (never under the
+// track), coming over a gap the body fell into, and turned to keep the body in view.
 #pragma once
 
 #include "engine/core/transform.h"
@@ -35,6 +37,7 @@ public:
     void OnFightWithKing();
     void OnCompleteActionScene();
     void CameraOnGameOver(engine::Transform* playerHips);
+    [[nodiscard]] bool framingTheFall() const { return _gameOver; }
     void Finish() {}
     void OffsetPositionValue(const engine::Vector3& v) { _offsetPosition = v; }
     void CallDoSlowMotion();
@@ -44,6 +47,13 @@ public:
 protected:
     void Start() override;
     void FixedUpdate() override;
+
+private:
+    void FollowTheFall(engine::Transform& hips, float dt);
+
+    bool _gameOver = false;
+    float _lowestHeight = 0.0f;  // the camera's height at the death
+    float _hipsHeight = 0.0f;    // the hips' height then
 };
 
 }  // namespace KORVEN

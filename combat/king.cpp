@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
 #include "foundation/animator_params.h"
 #include "foundation/i_arg.h"
 #include "runner/player.h"
@@ -77,6 +78,10 @@ void King::DecreaseHealth(int newHealth) {
     if (_healthCounts <= 0) {
         for (const auto& ref : _confettiBlast)
             if (engine::ParticleSystem* confetti = ref.get()) confetti->Play();
+        // A beaten King's "0" would sit on the winner's own badge in the victory's framing.
+        if (engine::Label* label = _countText.get())
+            if (auto* plate = label->gameObject()->GetComponentInParent<engine::Canvas>())
+                plate->gameObject()->SetActive(false);
         if (player)
             player->Win();
         else

@@ -33,6 +33,12 @@ void CoinCounter::Update() {
     Show(static_cast<int>(std::floor(value)));
 }
 
+void CoinCounter::ShowBalance() {
+    _started = true;
+    _from = _target = CoinManager::Coins;
+    Show(_target);
+}
+
 void CoinCounter::Show(int value) {
     _shown = value;
     if (engine::Label* label = _amountText.get()) label->SetText(std::to_string(value));
@@ -41,5 +47,6 @@ void CoinCounter::Show(int value) {
 void CoinCounter::Describe(engine::TypeBuilder<CoinCounter>& t) {
     t.Field("_amountText", &CoinCounter::_amountText)
         .Field("_countUpDelay", &CoinCounter::_countUpDelay)
-        .Field("_countUpSeconds", &CoinCounter::_countUpSeconds);
+        .Field("_countUpSeconds", &CoinCounter::_countUpSeconds)
+        .Method("ShowBalance", &CoinCounter::ShowBalance);
 }

@@ -17,6 +17,9 @@ public:
     /// Real seconds the count up takes.
     float _countUpSeconds = 0.5f;
 
+    /// Shows the balance at once, without waiting for coins still on their way.
+    void ShowBalance();
+
     /// The number on show.
     [[nodiscard]] int shown() const { return _shown; }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/world.h"
+#include "feedback/coin_counter.h"
 #include "runner/player.h"
 #include "utilities/coin_animator.h"
 #include "utilities/coin_manager.h"
@@ -48,6 +49,13 @@ void VictoryReward::OnEnable() {
     }
 }
 
+void VictoryReward::ShowRewardNow() {
+    if (!_paid) return;
+    if (KORVEN::CoinAnimator* coinsFlight = KORVEN::CoinAnimator::Instance()) coinsFlight->LandCoins();
+    for (CoinCounter* counter : engine::FindObjectsOfType<CoinCounter>()) counter->ShowBalance();
+    if (KORVEN::ItemManager* items = KORVEN::ItemManager::Instance()) items->FinishFilling();
+}
+
 void VictoryReward::OnDestroy() {
     KORVEN::ItemManager::OnItemUnlocked.Unsubscribe(this, &VictoryReward::Announce);
 }
@@ -64,5 +72,6 @@ void VictoryReward::Describe(engine::TypeBuilder<VictoryReward>& t) {
         .Field("_coinsPerCountKept", &VictoryReward::_coinsPerCountKept)
         .Field("_unlockProgress", &VictoryReward::_unlockProgress)
         .Field("_coinsText", &VictoryReward::_coinsText)
-        .Field("_unlockedText", &VictoryReward::_unlockedText);
+        .Field("_unlockedText", &VictoryReward::_unlockedText)
+        .Method("ShowRewardNow", &VictoryReward::ShowRewardNow);
 }

@@ -29,6 +29,10 @@ public:
     /// The coins a win pays for the count kept (never fewer than the base).
     [[nodiscard]] int CoinsFor(float countKept) const;
     [[nodiscard]] bool paid() const { return _paid; }
+    /// For Continue pressed before the reward has played out: the coins land, the HUD's
+    /// counter shows the new balance and the unlock fill shows its end, all at once. What
+    /// was paid and stored stays as it is.
+    void ShowRewardNow();
 
     static void Describe(engine::TypeBuilder<VictoryReward>& t);
 

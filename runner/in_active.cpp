@@ -23,8 +23,10 @@ void InActive::OnTriggerEnter(engine::Collider& other) {
     if (!player) return;
     // The colours are compared before the pickup: a gate is never part of it.
     const bool gain = player->_materialColor == _color;
+    // A mismatch with nothing left kills and takes nothing: no amount to show.
+    const bool takes = gain || player->_healthCounts > 0.0f;
     player->InActive(_color, _damageORRepairAmount);
-    ShowMarker(gain);
+    if (takes) ShowMarker(gain);
     engine::Destroy(gameObject());
 }
 

@@ -174,6 +174,15 @@ void Player::LowJump() {
     if (engine::Animator* anim = _anim.get()) anim->SetTrigger(AnimatorParams::JUMP);
 }
 
+bool Player::OverTheTrack() const {
+    // From hip height down to a little below the feet, before the bones meet rays.
+    constexpr float kHipHeight = 1.0f, kReach = 1.5f;
+    engine::RaycastHit hit;
+    return engine::Physics::Raycast(transform()->position() + engine::kUp * kHipHeight, -engine::kUp, kReach,
+                                    hit, engine::QueryTriggerInteraction::Ignore) &&
+           hit.collider && hit.collider->CompareTag("Ground");
+}
+
 void Player::PlayerDeath() {
     if (engine::Image* badge = _bgImage.get())
         if (engine::Transform* parent = badge->transform()->parent()) parent->gameObject()->SetActive(false);
@@ -191,8 +200,12 @@ void Player::PlayerDeath() {
     engine::Haptics::Play(engine::HapticPreset::HeavyImpact);
     GameController* gc = _gc ? _gc.get() : GameController::Instance();
     if (gc && gc->_actionSceneSound) gc->_actionSceneSound->Stop();
+    // Thrown back only from the track: a runner already falling into a gap would be pushed
+    // under the piece it fell from, out of every view, so it drops where it is instead.
+    const bool overTheTrack = OverTheTrack();
     if (auto* ragdoll = GetComponent<Ragdoll>()) ragdoll->DoRagdoll();
-    if (hips) hips->AddForce(engine::Vector3(0.0f, 0.0f, -100.0f), engine::ForceMode::Impulse);
+    if (hips && overTheTrack)
+        hips->AddForce(engine::Vector3(0.0f, 0.0f, -100.0f), engine::ForceMode::Impulse);
     if (gc) gc->Result(false);
 }
 

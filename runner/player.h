@@ -53,6 +53,8 @@ public:
     void ColorChange(const engine::Color& triggerColor);
     void InActive(const engine::Color& inActiveColor, int decreaseOrIncreaseAmount);
     void PlayerDeath();
+    /// Whether the track lies right under the runner (not a gap, not the air of a fall).
+    [[nodiscard]] bool OverTheTrack() const;
     // Combat.
     void MoveIntoFightingArea(const engine::Vector3& fightingPoint);
     void StartFightWithKing();

@@ -40,6 +40,7 @@ public:
         engine::GameObject* coin = engine::Instantiate(*original, parent.get());
         if (!coin) return nullptr;
         coins.emplace_back(coin);
+        if (CoinAnimator* owner = _owner.get()) owner->_spawned.emplace_back(coin);
         coin->SetActive(true);
         return coin;
     }
@@ -194,6 +195,20 @@ void CoinAnimator::AnimateCoins() {
     }
 }
 
+void CoinAnimator::LandCoins() {
+    StopAllCoroutines();
+    bool landed = false;
+    for (const auto& spawned : _spawned)
+        if (engine::GameObject* coin = spawned.get()) {
+            engine::Tween::Stop(*coin);
+            if (!coin->activeSelf()) continue;
+            landed = true;
+            coin->SetActive(false);
+        }
+    _spawned.clear();
+    if (landed) ShakeDestination(nullptr);
+}
+
 engine::Coroutine CoinAnimator::QueueSimulation() {
     Simulation simulation(*this);
     engine::WaitForSeconds wait(_delay);
@@ -262,7 +277,8 @@ void CoinAnimator::Describe(engine::TypeBuilder<CoinAnimator>& t) {
         .Field("Height", &CoinAnimator::Height)
         .Field("_coinImage", &CoinAnimator::_coinImage)
         .Method("AnimateCoins", &CoinAnimator::AnimateCoins)
-        .Method("ShakeDestination", &CoinAnimator::ShakeDestination);
+        .Method("ShakeDestination", &CoinAnimator::ShakeDestination)
+        .Method("LandCoins", &CoinAnimator::LandCoins);
 }
 
 }  // namespace KORVEN

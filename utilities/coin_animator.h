@@ -51,6 +51,10 @@ public:
     /// Starts one routine of _coinSimulationType.
     void AnimateCoins();
 
+    /// Ends every routine at once with its coins arrived (hidden, the destination shaken
+    /// once), for a player who moves on before they land.
+    void LandCoins();
+
     /// Routines started by AnimateCoins that have not ended yet.
     [[nodiscard]] int runningSimulations() const { return _runningSimulations; }
 
@@ -81,6 +85,7 @@ private:
     float Height = 0.0f;
     bool _disabledByConfiguration = false;
     int _runningSimulations = 0;
+    std::vector<engine::Ref<engine::GameObject>> _spawned;  // by every routine, for LandCoins
 };
 
 }  // namespace KORVEN

@@ -141,6 +141,10 @@ void ItemManager::UnlockItem(const std::string& itemName, int progress) {
     if (!started) _filling.reset();
 }
 
+void ItemManager::FinishFilling() {
+    while (_filling) FinishFillingPanel();
+}
+
 void ItemManager::FinishFillingPanel() {
     if (!_filling) return;
     FillingPanel panel = std::move(*_filling);
@@ -292,7 +296,8 @@ void ItemManager::Describe(engine::TypeBuilder<ItemManager>& t) {
         .Field("_progressText", &ItemManager::_progressText)
         .Method("UnlockItem", static_cast<void (ItemManager::*)(int)>(&ItemManager::UnlockItem))
         .Method("UnlockProgress", &ItemManager::UnlockProgress)
-        .Method("ProgressComplete", &ItemManager::ProgressComplete);
+        .Method("ProgressComplete", &ItemManager::ProgressComplete)
+        .Method("FinishFilling", &ItemManager::FinishFilling);
 }
 
 }  // namespace KORVEN

@@ -46,6 +46,10 @@ public:
     void UnlockItem(int progress);
     /// Adds `progress` points to the named item and plays the panel.
     void UnlockItem(const std::string& itemName, int progress);
+    /// Shows a panel still filling at its end value at once (as its tween would have),
+    /// for a player who moves on before it is done; the stored progress is not touched.
+    void FinishFilling();
+    [[nodiscard]] bool filling() const { return _filling.has_value(); }
 
     static void Describe(engine::TypeBuilder<ItemManager>& t);
 

@@ -27,5 +27,6 @@ float Time::time() { return static_cast<float>(State().inFixedStep ? State().fix
 float Time::unscaledTime() { return static_cast<float>(State().unscaledTime); }
 float Time::realtimeSinceStartup() { return static_cast<float>(State().realtimeSinceStartup); }
 long long Time::frameCount() { return State().frameCount; }
+long long Time::drawnFrameCount() { return State().drawnFrames; }
 
 }  // namespace engine

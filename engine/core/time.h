@@ -17,6 +17,7 @@ struct TimeState {
     double fixedTime = 0.0;
     double realtimeSinceStartup = 0.0;
     long long frameCount = 0;
+    long long drawnFrames = 0;  // frames shown on a screen (a step need not draw, nor a draw step)
     bool inFixedStep = false;
     double fixedAccumulator = 0.0;
 };
@@ -33,6 +34,9 @@ public:
     [[nodiscard]] static float unscaledTime();
     [[nodiscard]] static float realtimeSinceStartup();
     [[nodiscard]] static long long frameCount();
+    /// Frames the host has drawn and shown (it counts them in TimeState::drawnFrames);
+    /// 0 in a world nobody draws.
+    [[nodiscard]] static long long drawnFrameCount();
 };
 
 }  // namespace engine

@@ -67,7 +67,7 @@ void ParticleSystem::Emit(int count) {
         Particle p;
         p.position = origin;
         p.velocity = rotation * DirectionInCone(coneAngle) * startSpeed;
-        p.color = startColor;
+        p.color = startColors.empty() ? startColor : startColors[_emitted++ % startColors.size()];
         p.size = startSize;
         p.lifetime = startLifetime;
         _particles.push_back(p);
@@ -128,6 +128,7 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
     t.Field("startColor", &ParticleSystem::startColor)
+        .Field("startColors", &ParticleSystem::startColors)
         .Field("duration", &ParticleSystem::duration)
         .Field("looping", &ParticleSystem::looping)
         .Field("playOnAwake", &ParticleSystem::playOnAwake)

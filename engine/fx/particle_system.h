@@ -37,6 +37,9 @@ struct Particle {
 class ParticleSystem : public Behaviour {
 public:
     Color startColor = Color::White();
+    /// When not empty, particles take these colours in turn instead of startColor (no
+    /// random draw, so a seeded session plays the same with or without it).
+    std::vector<Color> startColors;
     float duration = 1.0f;
     bool looping = false;
     bool playOnAwake = true;
@@ -81,6 +84,7 @@ private:
     bool _emitting = false;
     float _time = 0.0f;
     float _emissionDebt = 0.0f;
+    std::size_t _emitted = 0;
     std::vector<Particle> _particles;
 };
 

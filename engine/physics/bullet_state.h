@@ -49,6 +49,13 @@ inline constexpr int kStaticMask = kDynamicGroup;
 inline constexpr int kKinematicMask = kDynamicGroup | kTriggerGroup;
 inline constexpr int kTriggerMask = kDynamicGroup | kKinematicGroup;
 
+// Gap a dynamic body's swept move leaves before a solid surface that stops it, so the
+// next sweep starts outside it.
+inline constexpr float kTravelSkin = 1e-3f;
+// A solid pair this close touches: a body that its move holds at a face (kTravelSkin
+// short of it, give or take the sweep's rounding) meets it as one the solver stopped there.
+inline constexpr float kHeldContactGap = 4.0f * kTravelSkin;
+
 enum OwnerKind : int { kBodyOwner = 1, kColliderOwner = 2 };
 
 inline btVector3 ToBullet(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
@@ -308,6 +315,8 @@ struct WorldState {
     std::vector<Contact> contacts;  // sorted by key
     // Scratch of one step, kept to avoid allocating every step.
     std::vector<ContactSample> samples;
+    // Triggers a move of this step passed through, found before the step (see CrossTriggers).
+    std::vector<ContactSample> crossed;
     std::vector<Contact> nextContacts;
     std::vector<PendingEvent> events;
     std::vector<BodyRecord*> writeBack;
@@ -340,6 +349,9 @@ struct WorldState {
     void WriteBack();
 
     // Events (physics_events.cpp).
+    /// Notes the triggers that a body's shape passes on its way from `from` (body frame)
+    /// by `travel`, so that a move longer than a trigger is deep still enters it.
+    void CrossTriggers(BodyRecord& b, const btTransform& from, const btVector3& travel);
     void GatherContacts();
     void DeliverEvents();
 

@@ -1,6 +1,7 @@
 // Trigger and contact events: this step's manifolds against last step's contacts.
 //
-// A pair of colliders starts a contact when one of its points lies at distance <= 0, and
+// A pair of colliders starts a contact when one of its points lies at distance <= 0 (a
+// solid pair: within the gap a swept move leaves before a face that stops it), and
 // keeps it for as long as Bullet keeps any point for it (Bullet drops points a little
 // beyond touching), so a body resting on a surface does not flicker in and out. Pairs
 // with points that do not touch yet are remembered too, for the velocities they met with.
@@ -80,10 +81,100 @@ Collision CollisionFor(const PendingEvent& e, bool forA) {
     return out;
 }
 
+// Every trigger a swept shape meets on its way, once each.
+class CrossedCallback final : public btCollisionWorld::ConvexResultCallback {
+public:
+    CrossedCallback(const btCollisionObject& self, const btOverlapFilterCallback& filter)
+        : _self(self), _filter(filter) {
+        m_collisionFilterGroup = kDynamicGroup;
+        m_collisionFilterMask = kTriggerGroup;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ConvexResultCallback::needsCollision(proxy)) return false;
+        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        auto* own = const_cast<btBroadphaseProxy*>(_self.getBroadphaseHandle());
+        return other && other != &_self && (!own || _filter.needBroadphaseCollision(own, proxy));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
+        const btCollisionObject* o = result.m_hitCollisionObject;
+        if (std::find(hits.begin(), hits.end(), o) == hits.end()) {
+            hits.push_back(o);
+            points.push_back(result.m_hitPointLocal);
+        }
+        return m_closestHitFraction;  // 1: every trigger on the way, not the first
+    }
+    std::vector<const btCollisionObject*> hits;
+    std::vector<btVector3> points;
+
+private:
+    const btCollisionObject& _self;
+    const btOverlapFilterCallback& _filter;
+};
+
+// Half the thinnest width of the shape (of its thinnest part, for a compound): a shorter
+// move ends overlapping all but slivers of what it passed (under 0.01 deep for a
+// runner), which Bullet's own points find.
+btScalar ShortestCrossing(const btCollisionShape& shape) {
+    if (shape.isCompound()) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        btScalar shortest = BT_LARGE_FLOAT;
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            shortest = std::min(shortest, ShortestCrossing(*compound.getChildShape(i)));
+        return shortest;
+    }
+    btVector3 low, high;
+    shape.getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 half = (high - low) * 0.5f;
+    return std::min(half.x(), std::min(half.y(), half.z()));
+}
+
 }  // namespace
+
+// The step finds triggers where a body ends its move; one it passed right through on the
+// way would go unseen, so the way itself is swept for triggers before the step.
+void WorldState::CrossTriggers(BodyRecord& b, const btTransform& from, const btVector3& travel) {
+    if (!b.inBullet || !filter || b.children.empty()) return;
+    const btCollisionShape* shape = b.body->getCollisionShape();
+    if (!shape || travel.length() < ShortestCrossing(*shape)) return;
+    auto sweep = [&](const btCollisionShape* part, const btTransform& local, ColliderRecord* own) {
+        if (!part || !part->isConvex() || !own || !own->collider) return;
+        CrossedCallback hit(*b.body, *filter);
+        btTransform start = from * local;
+        btTransform end = start;
+        end.setOrigin(start.getOrigin() + travel);
+        world.convexSweepTest(static_cast<const btConvexShape*>(part), start, end, hit);
+        for (std::size_t i = 0; i < hit.hits.size(); ++i) {
+            ColliderRecord* trigger = ColliderAt(hit.hits[i], 0);
+            if (!trigger || !trigger->collider || trigger->reportBody == &b) continue;
+            ContactSample s;
+            s.key = MakeKey(*own->collider, *trigger->collider);
+            if (!ignored.empty() && ignored.count(s.key)) continue;
+            // One it is in already is left, or stayed in, as Bullet's own points say.
+            auto known = std::lower_bound(contacts.begin(), contacts.end(), s.key,
+                                          [](const Contact& k, const PairKey& key) { return k.key < key; });
+            if (known != contacts.end() && known->key == s.key && known->touched) continue;
+            const bool ownFirst = own->collider->instanceId() < trigger->collider->instanceId();
+            s.a = ownFirst ? own : trigger;
+            s.b = ownFirst ? trigger : own;
+            s.distance = 0.0f;
+            s.point = FromBullet(hit.points[i]);
+            crossed.push_back(s);
+        }
+    };
+    if (shape && shape->isCompound()) {
+        auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes() && i < static_cast<int>(b.children.size()); ++i)
+            sweep(compound->getChildShape(i), compound->getChildTransform(i), b.children[i]);
+    } else {
+        sweep(shape, btTransform::getIdentity(), b.children.front());
+    }
+}
 
 void WorldState::GatherContacts() {
     samples.clear();
+    // What the moves crossed counts as touching in this step, beside what Bullet found.
+    samples.insert(samples.end(), crossed.begin(), crossed.end());
+    crossed.clear();
     int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -134,8 +225,10 @@ void WorldState::GatherContacts() {
     for (std::size_t i = 0; i < samples.size();) {
         std::size_t end = i;
         bool touching = false;
+        const bool trigger = samples[i].a->builtTrigger || samples[i].b->builtTrigger;
+        const float reach = trigger ? 0.0f : kHeldContactGap;
         while (end < samples.size() && samples[end].key == samples[i].key) {
-            touching = touching || samples[end].distance <= 0.0f;
+            touching = touching || samples[end].distance <= reach;
             ++end;
         }
         const ContactSample& first = samples[i];
@@ -144,12 +237,7 @@ void WorldState::GatherContacts() {
         if (previous < contacts.size() && contacts[previous].key == first.key) {
             k = contacts[previous++];
         } else {
-            k = Contact{first.key,
-                        first.a,
-                        first.b,
-                        first.a->builtTrigger || first.b->builtTrigger,
-                        false,
-                        VelocityOf(*first.a),
+            k = Contact{first.key,           first.a, first.b, trigger, false, VelocityOf(*first.a),
                         VelocityOf(*first.b)};
         }
         if (touching && !k.touched) {

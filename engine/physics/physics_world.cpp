@@ -736,7 +736,9 @@ void WorldState::SyncTransformsToBullet() {
             if (b.hasMoveRotation) object.setRotation(ToBullet(b.moveRotation));
             if (b.hasMovePosition) {
                 btVector3 goal = ToBullet(b.movePosition);
+                btVector3 start = object.getOrigin();
                 object.setOrigin(b.builtKinematic ? goal : TravelDynamic(b, object, goal));
+                CrossTriggers(b, current, object.getOrigin() - start);
             }
             btTransform pose = object * b.centerOfMass;
             if (b.builtKinematic) {
@@ -950,8 +952,6 @@ private:
     btVector3 _up;
 };
 
-// Gap left before a surface that stops a move, so the next sweep starts outside it.
-constexpr btScalar kTravelSkin = 1e-3f;
 // A move that meets surfaces slides along each in turn; corners need two or three.
 constexpr int kTravelSlides = 4;
 constexpr btScalar kShortestTravel = 1e-6f;

@@ -8,16 +8,20 @@
 //      transforms (moved by a tween, by hand or by a parent); dynamic bodies whose
 //      transform was moved by hand are teleported, keeping their velocity; pending
 //      MovePosition / MoveRotation calls are applied (a dynamic body's move is swept,
-//      stopping at solid surfaces);
+//      stopping at solid surfaces; every move at least half the body's thinnest width
+//      is swept for the triggers it passes);
 //   3. Bullet steps by exactly the fixed step, in one substep;
 //   4. Bullet to transforms: simulated poses are written back, parents before children;
-//   5. events, derived from the contact manifolds (distance <= 0) diffed with the last
-//      step: first every OnTriggerExit, then every OnTriggerEnter, then every
-//      OnCollisionEnter. Within one kind, pairs come in the order of their older collider
-//      (lower instance id), then of the other one; of one pair, the older collider's side
-//      is told first. A side is told through every Behaviour of the collider's object,
-//      enabled or not, then through every Behaviour of its Rigidbody's object when that is
-//      another object. Only active objects are told.
+//   5. events, derived from the contact manifolds (distance <= 0; for a solid pair,
+//      within the gap a swept move leaves before a face that holds it) and the
+//      triggers the moves passed, diffed with the last step (a trigger passed right
+//      through is entered in this step and left in the next): first every
+//      OnTriggerExit, then every OnTriggerEnter, then every OnCollisionEnter. Within
+//      one kind, pairs come in the order of their older collider (lower instance id),
+//      then of the other one; of one pair, the older collider's side is told first. A
+//      side is told through every Behaviour of the collider's object, enabled or not,
+//      then through every Behaviour of its Rigidbody's object when that is another
+//      object. Only active objects are told.
 // Queries (ray casts) see the world as it was after the last step, with structural
 // changes applied first.
 //

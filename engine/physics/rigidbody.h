@@ -8,8 +8,10 @@
 // MovePosition / MoveRotation take effect in the next step: a kinematic body travels there
 // during the step (pushing what it meets, contacts reported); a dynamic one travels there
 // at the start of the step, stopped by the solid static and kinematic colliders in its way
-// (it slides along them and never ends inside one), and keeps its velocity. Poses are written back to the
-// transform after every step. Switching isKinematic takes the body out of the Bullet
+// (it slides along them and never ends inside one; a face that holds it is touched, so
+// its contact is reported), and keeps its velocity. Either kind enters the triggers it
+// passes on the way, however far the move. Poses are written back to the transform
+// after every step. Switching isKinematic takes the body out of the Bullet
 // world, changes it and puts it back; its mass is kept, and the body restarts at rest.
 // Forces on a kinematic body do nothing. Never calls game code.
 #pragma once

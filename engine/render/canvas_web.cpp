@@ -26,6 +26,7 @@ constexpr const char* kCanvas = "#canvas";
 constexpr double kTouchEchoMilliseconds = 1000.0;
 // The canvas never asks for more pixels a side than phones' GPUs draw into.
 constexpr int kLargestCanvasSide = 4096;
+constexpr double kMostPixelsPerCssPixel = 2.0;
 
 WindowEvent::KeyCode KeyOf(const char* code) {
     using K = WindowEvent::KeyCode;
@@ -95,12 +96,14 @@ public:
     [[nodiscard]] bool shouldClose() const override { return false; }
 
 private:
-    // Gives the canvas as many pixels as it covers on the screen; true when that changed.
+    // Gives the canvas as many pixels as it covers on the screen, at most two to a CSS
+    // pixel: a phone's three would be more than twice the pixels to fill every frame for
+    // little a player sees; true when that changed.
     bool FitToPage() {
         double cssWidth = 0, cssHeight = 0;
         emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
         if (cssWidth <= 0 || cssHeight <= 0) return false;
-        const double ratio = std::max(1e-3, emscripten_get_device_pixel_ratio());
+        const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1e-3, kMostPixelsPerCssPixel);
         const int w = std::clamp(static_cast<int>(std::lround(cssWidth * ratio)), 1, kLargestCanvasSide);
         const int h = std::clamp(static_cast<int>(std::lround(cssHeight * ratio)), 1, kLargestCanvasSide);
         if (w == width() && h == height()) return false;

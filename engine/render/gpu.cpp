@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 
 constexpr int kBlobSize = 64;
-constexpr int kShadowMapSize = 1024;
+constexpr int kShadowMapSize = 2048;  // the lit shader's filter steps by one texel of it
 constexpr int kMostQueuedErrors = 16;  // a GL implementation queues one error of each kind
 
 // Light per vertex, shadow per pixel: a software rasteriser pays for every instruction
@@ -69,7 +69,15 @@ out vec4 o_color;
 void main() {
     highp vec3 s = v_shadow;
     float lit = 1.0;
-    if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) lit = texture(u_shadowMap, s);
+    // Four filtered looks a texel apart on a turned grid: the map's texels would show as
+    // stair steps along the edges of large shadows (a castle's wall across the floor).
+    if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0) {
+        const highp float t = 1.0 / 2048.0;  // one texel of the map
+        lit = 0.25 * (texture(u_shadowMap, s + vec3(-0.4 * t, -1.2 * t, 0.0)) +
+                      texture(u_shadowMap, s + vec3(1.2 * t, -0.4 * t, 0.0)) +
+                      texture(u_shadowMap, s + vec3(0.4 * t, 1.2 * t, 0.0)) +
+                      texture(u_shadowMap, s + vec3(-1.2 * t, 0.4 * t, 0.0)));
+    }
     o_color = vec4(v_color.rgb * mix(v_shade, 1.0, lit), v_color.a);
 }
 )";

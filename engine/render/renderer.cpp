@@ -19,6 +19,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/camera_shake.h"
+#include "engine/render/badge_layout.h"
 #include "engine/render/camera.h"
 #include "engine/render/drawn_poses.h"
 #include "engine/render/figure_pose.h"
@@ -58,7 +59,7 @@ constexpr float kRim = 0.35f;
 constexpr float kShadowSpan = 70.0f;
 constexpr float kShadowCentreAhead = 24.0f;
 constexpr float kSunDistance = 120.0f;  // how far back towards the sun the map is drawn from
-constexpr int kShadowMapTexels = 1024;  // as the GPU side makes it
+constexpr int kShadowMapTexels = 2048;  // as the GPU side makes it
 // Things smaller than this (a radius, in units) cast shadows: figures, obstacles, gates,
 // ramps. The track, its walls and the castle only take them, which keeps the map cheap.
 constexpr float kLargestCaster = 10.0f;
@@ -246,6 +247,14 @@ bool HasPixels(const Sprite* sprite) {
 
 }  // namespace
 
+float PortraitFieldOfView(float fieldOfView, float aspect) {
+    const float reference = static_cast<float>(Screen::kDefaultWidth) / Screen::kDefaultHeight;
+    const float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
+    if (!(aspect > 0.0f) || aspect >= reference) return fov;
+    const float half = std::atan(std::tan(glm::radians(fov) * 0.5f) * reference / aspect);
+    return std::min(glm::degrees(half * 2.0f), 179.0f);
+}
+
 Viewport LetterboxViewport(int framebufferWidth, int framebufferHeight, const Vector2& reference) {
     Viewport v{0, 0, std::max(framebufferWidth, 0), std::max(framebufferHeight, 0)};
     if (framebufferWidth <= 0 || framebufferHeight <= 0 || reference.x <= 0.0f || reference.y <= 0.0f)
@@ -288,6 +297,8 @@ struct Renderer::Impl {
     std::vector<CameraShaker*> shakers;
     std::vector<Surroundings*> surroundings;
     std::vector<std::pair<float, Canvas*>> worldCanvases;  // by distance from the camera
+    std::vector<Rect> drawnBadges;                         // on the Screen, as drawn this frame
+    Vector3 cameraUp{0.0f, 1.0f, 0.0f};
 
     struct Piece {
         const Mesh* mesh;
@@ -330,6 +341,7 @@ struct Renderer::Impl {
     Matrix4 lastViewProjection{1.0f};
     void AddShadow(const Vector3& at, float radius, const Transform* figureRoot);
     void BuildParticles(const Quaternion& view);
+    void DrawBadges(const Matrix4& viewProjection, const Vector2& screen);
     void BuildCanvas(Canvas& canvas, QuadList& out);
     void AddImage(const Image& image, QuadList& out);
     void AddLabel(const Label& label, QuadList& out);
@@ -624,6 +636,54 @@ void Renderer::Impl::AddLabel(const Label& label, QuadList& out) {
     AddText(label.text(), label.fontSize(), rt->rect(), label.alignment(), color, m, out);
 }
 
+void Renderer::Impl::DrawBadges(const Matrix4& viewProjection, const Vector2& screen) {
+    constexpr float kBadgeGap = 6.0f;  // Screen units between stacked badges
+    drawnBadges.clear();
+    auto toScreen = [&](const Vector3& p, Vector2& out) {
+        const Vector4 clip = viewProjection * Vector4(p, 1.0f);
+        if (clip.w <= 1e-4f) return false;
+        out = (Vector2(clip) / clip.w * 0.5f + Vector2(0.5f)) * screen;
+        return true;
+    };
+    // Nearest first for the layout; each badge's rectangle and its Screen units a world unit up.
+    std::vector<Rect> rects;
+    std::vector<float> unitsUp;
+    std::vector<std::size_t> laidOut;  // index into worldCanvases, nearest first
+    for (std::size_t i = worldCanvases.size(); i-- > 0;) {
+        auto* rect = dynamic_cast<RectTransform*>(worldCanvases[i].second->transform());
+        if (!rect) continue;
+        Vector2 lo{1e30f}, hi{-1e30f}, at;
+        bool seen = true;
+        for (const Vector3& corner : rect->GetWorldCorners()) {
+            if (!toScreen(corner, at)) seen = false;
+            lo = glm::min(lo, at);
+            hi = glm::max(hi, at);
+        }
+        Vector2 centre, above;
+        const Vector3 middle = rect->transform()->position();
+        if (!seen || !toScreen(middle, centre) || !toScreen(middle + cameraUp, above)) continue;
+        rects.push_back({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
+        unitsUp.push_back(above.y - centre.y);
+        laidOut.push_back(i);
+    }
+    const std::vector<float> shifts = StackBadges(rects, kBadgeGap);
+    std::vector<Vector3> lift(worldCanvases.size(), Vector3(0.0f));
+    for (std::size_t k = 0; k < laidOut.size(); ++k) {
+        if (shifts[k] > 0.0f && unitsUp[k] > 1e-3f) lift[laidOut[k]] = cameraUp * (shifts[k] / unitsUp[k]);
+        Rect r = rects[k];
+        r.y += shifts[k];
+        drawnBadges.push_back(r);
+    }
+    // Far to near, so nearer badges lie on top.
+    for (std::size_t i = 0; i < worldCanvases.size(); ++i) {
+        const std::size_t first = worldUi.vertices.size();
+        BuildCanvas(*worldCanvases[i].second, worldUi);
+        if (lift[i] == Vector3(0.0f)) continue;
+        for (std::size_t v = first; v < worldUi.vertices.size(); ++v)
+            for (int axis = 0; axis < 3; ++axis) worldUi.vertices[v].position[axis] += lift[i][axis];
+    }
+}
+
 void Renderer::Impl::BuildCanvas(Canvas& canvas, QuadList& out) {
     canvas.gameObject()->VisitDepthFirst(
         [&](GameObject& o) {
@@ -671,6 +731,8 @@ void Renderer::Impl::BuildAds(const Vector2& screen, QuadList& out) {
 }
 
 Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
+
+const std::vector<Rect>& Renderer::drawnBadges() const { return _impl->drawnBadges; }
 
 bool Renderer::WorldToScreenPoint(const Vector3& world, Vector2& screenPoint) const {
     if (!_impl->sawWorld) return false;
@@ -744,9 +806,10 @@ void Renderer::Draw(const World& world, int width, int height) {
         const float nearPlane = std::max(camera->nearClipPlane, 0.001f);
         const float farPlane = std::max(camera->farClipPlane, nearPlane * 2.0f);
         const Matrix4 projection = glm::perspectiveLH_NO(
-            glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), aspect, nearPlane, farPlane);
+            glm::radians(PortraitFieldOfView(camera->fieldOfView, aspect)), aspect, nearPlane, farPlane);
         viewProjection = projection * view;
         d.pixelsPerUnitAtOne = static_cast<float>(viewport.height) * 0.5f * projection[1][1];
+        d.cameraUp = turn * kUp;
         d.lastViewProjection = viewProjection;
         lighting.towardsLight = TowardsSun();
         lighting.lightColor = kSunColor;
@@ -784,7 +847,7 @@ void Renderer::Draw(const World& world, int width, int height) {
     }
     std::stable_sort(d.worldCanvases.begin(), d.worldCanvases.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [distance, canvas] : d.worldCanvases) d.BuildCanvas(*canvas, d.worldUi);
+    d.DrawBadges(viewProjection, screen);
     d.BuildAds(screen, d.screenUi);
 
     // The bars first, then everything inside the picture.

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/math/math.h"
 #include "engine/ui/rect.h"
@@ -43,6 +44,10 @@ struct Viewport {
 };
 
 /// The largest rectangle of `reference`'s proportions centred in the framebuffer.
+/// The vertical field of view a camera draws with: its own, widened on a screen narrower
+/// than the reference phone's 9:16 so the picture keeps the reference's width of the
+/// world and grows in height instead of losing its sides.
+[[nodiscard]] float PortraitFieldOfView(float fieldOfView, float aspect);
 [[nodiscard]] Viewport LetterboxViewport(int framebufferWidth, int framebufferHeight,
                                          const Vector2& reference);
 /// A framebuffer pixel (origin top left, as windows report the pointer) as a Screen point
@@ -81,6 +86,9 @@ public:
     /// Where a world point lands on the Screen (origin bottom left) as the last frame's
     /// camera saw it; false when it lay behind the camera or there was no camera.
     [[nodiscard]] bool WorldToScreenPoint(const Vector3& world, Vector2& screenPoint) const;
+    /// The world-space badges (count plates) of the last frame as drawn on the Screen,
+    /// after any was lifted clear of a nearer one (badge_layout.h).
+    [[nodiscard]] const std::vector<Rect>& drawnBadges() const;
 
 private:
     struct Impl;

@@ -68,9 +68,10 @@ void Canvas::RefreshLayout() {
         return;
     }
     float scale = scaleFactor();
-    Vector2 screen = Screen::size();
-    Vector2 size = screen / scale;
-    Vector2 center = screen * 0.5f;
+    // Laid out inside the safe area: what is anchored to an edge stays clear of a notch.
+    const Rect safe = Screen::safeArea();
+    Vector2 size = safe.size() / scale;
+    Vector2 center = safe.center();
     if (rt->_anchorMin == Vector2(0.0f) && rt->_anchorMax == Vector2(0.0f) && rt->_pivot == Vector2(0.5f) &&
         rt->_sizeDelta == size && Vector2(rt->localPosition()) == center && rt->localScale() == Vector3(scale) &&
         rt->localRotation() == QuaternionIdentity())

@@ -2,6 +2,7 @@
 // sets the runner running; without a display it says so and plays headless.
 #include "app/play.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -165,8 +166,16 @@ TEST_F(PlayWindow, AWindowSessionRecordedReplaysInSimEventForEvent) {
               std::string::npos)
         << sim.output;
 
-    std::vector<std::string> played = Lines(windowTrace);
-    const std::vector<std::string> replayed = Lines(simTrace);
+    // The frame-rate label counts the frames drawn, which a replay does not draw again.
+    auto withoutFrameRate = [](std::vector<std::string> lines) {
+        lines.erase(
+            std::remove_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("\"FPSLabel\"") != std::string::npos; }),
+            lines.end());
+        return lines;
+    };
+    std::vector<std::string> played = withoutFrameRate(Lines(windowTrace));
+    const std::vector<std::string> replayed = withoutFrameRate(Lines(simTrace));
     // The window saves the settings once more as it closes, after its last step.
     ASSERT_FALSE(played.empty());
     if (played.back().find("\"prefs.save\"") != std::string::npos) played.pop_back();

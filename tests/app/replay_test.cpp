@@ -83,7 +83,7 @@ TEST(ReplayFormat, EveryCommandReadsBackToTheBit) {
         c.hasPoint = kind == Kind::Up;
         return c;
     };
-    const InputCommand cases[] = {
+    InputCommand cases[] = {
         make(Kind::Down, 0.1f, 1.0f / 3.0f),
         make(Kind::Drag, 1079.99988f, 1e-10f),
         make(Kind::Up, -0.0f, 16777217.0f),
@@ -94,7 +94,16 @@ TEST(ReplayFormat, EveryCommandReadsBackToTheBit) {
         make(Kind::KeyUp, 540, 960, "Backspace"),
         make(Kind::Text, 540, 960, "a b#%\xc3\xa9\n"),
         make(Kind::CloseAd, 540, 960),
+        make(Kind::Screen, 540, 960),
+        make(Kind::Insets, 540, 960),
     };
+    InputCommand& screen = cases[10];
+    screen.box[0] = 1080.0f;
+    screen.box[1] = 2337.5f;
+    InputCommand& insets = cases[11];
+    insets.box[0] = 0.1f;
+    insets.box[2] = 143.25f;
+    insets.box[3] = -0.0f;
     // Commands without a point read back with the default one (the middle of the screen).
     for (const InputCommand& c : cases) {
         const std::string line = FormatInputLine(7, c);
@@ -109,6 +118,7 @@ TEST(ReplayFormat, EveryCommandReadsBackToTheBit) {
         EXPECT_EQ(std::memcmp(&back.x, &c.x, sizeof c.x), 0) << line;
         EXPECT_EQ(std::memcmp(&back.y, &c.y, sizeof c.y), 0) << line;
         EXPECT_EQ(std::memcmp(&back.value, &c.value, sizeof c.value), 0) << line;
+        EXPECT_EQ(std::memcmp(back.box, c.box, sizeof c.box), 0) << line;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -17,11 +18,14 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/ads.h"
+#include "engine/render/camera.h"
 #include "engine/render/house_ad_layout.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/surface.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
@@ -74,10 +78,60 @@ TEST(ShotOptions, BadArgumentsGiveOneClearError) {
         {{"--at", "5", "--seconds", "2"}, "--seconds ends the session before the last --at"},
         {{"--at", "1", "--bogus"}, "unknown option '--bogus'"},
         {{"--at", "1", "--bot", "--input", "x.txt"}, "--bot and --input can't be used together"},
+        {{"--sheet", "3:1:4"}, "--sheet needs FROM:TO:N"},
+        {{"--sheet", "1:3:1"}, "N pictures from 2 to 64"},
+        {{"--sheet", "1:3:65"}, "not '1:3:65'"},
+        {{"--sheet", "1:3"}, "not '1:3'"},
+        {{"--sheet", "1:3:4x"}, "not '1:3:4x'"},
+        {{"--sheet", "1:3:4", "--sheet", "1:3:4"}, "give --sheet once"},
+        {{"--sheet", "1:3:4", "--at", "2"}, "give --at or --sheet, not both"},
     };
     for (const Case& c : cases) {
         ShotParseResult r = ParseShotOptions(c.args);
         EXPECT_NE(r.error.find(c.says), std::string::npos) << "got: " << r.error;
+    }
+}
+
+TEST(ShotOptions, ASheetSpreadsItsPicturesEvenlyOverBothEnds) {
+    ShotParseResult r = ParseShotOptions({"--sheet", "10:12:5", "--size", "540x960", "--out", "moment.png"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.sheet);
+    EXPECT_EQ(r.options.at, (std::vector<double>{10.0, 10.5, 11.0, 11.5, 12.0}));
+    EXPECT_EQ(r.options.columns, 3) << "portrait pictures sit more to a row than they have rows";
+    EXPECT_DOUBLE_EQ(r.options.sim.seconds, 13.0);
+}
+
+TEST(ShotOptions, ASheetTilesInReadingOrderAndAveragesWhenItShrinks) {
+    // Three 4x2 tiles, each one flat colour: tile t is (10t+10, 20t, 255-t, 255).
+    const int w = 4, h = 2;
+    std::vector<std::uint8_t> tiles;
+    for (int t = 0; t < 3; ++t)
+        for (int i = 0; i < w * h; ++i) {
+            // a checker of +-4 around the tile's colour, which shrinking averages away
+            const int wobble = (i % 2 == (i / w) % 2) ? 4 : -4;
+            tiles.insert(tiles.end(),
+                         {static_cast<std::uint8_t>(10 * t + 10 + wobble),
+                          static_cast<std::uint8_t>(20 * t + 10), static_cast<std::uint8_t>(255 - t), 255});
+        }
+    int sw = 0, sh = 0;
+    const std::vector<std::uint8_t> sheet = TileSheet(tiles, 3, w, h, 2, 2, sw, sh);
+    // two 2x1 tiles to a row, a 2-pixel line between: 6 x 4, the last tile's place dark
+    ASSERT_EQ(sw, 6);
+    ASSERT_EQ(sh, 4);
+    ASSERT_EQ(sheet.size(), 6u * 4u * 4u);
+    auto at = [&](int x, int y) { return &sheet[(static_cast<std::size_t>(y) * sw + x) * 4]; };
+    struct Where {
+        int x, y, tile;
+    };
+    for (Where p :
+         {Where{0, 0, 0}, Where{1, 0, 0}, Where{4, 0, 1}, Where{5, 0, 1}, Where{0, 3, 2}, Where{1, 3, 2}}) {
+        EXPECT_EQ(at(p.x, p.y)[0], 10 * p.tile + 10) << p.x << "," << p.y;
+        EXPECT_EQ(at(p.x, p.y)[1], 20 * p.tile + 10) << p.x << "," << p.y;
+        EXPECT_EQ(at(p.x, p.y)[2], 255 - p.tile) << p.x << "," << p.y;
+    }
+    for (Where p : {Where{2, 0, 0}, Where{3, 0, 0}, Where{0, 1, 0}, Where{0, 2, 0}, Where{4, 3, 0}}) {
+        EXPECT_EQ(at(p.x, p.y)[0], 0) << "dark at " << p.x << "," << p.y;
+        EXPECT_EQ(at(p.x, p.y)[3], 255) << "and opaque";
     }
 }
 
@@ -268,18 +322,26 @@ TEST_F(LevelShot, AFewSecondsIntoARunTheTrackThePlayerWithItsBadgeAndTheHudShow)
     EXPECT_TRUE(checked);
 }
 
-void CheckTheVictory(KORVEN::GameController& game, const Picture& picture) {
+void CheckTheVictory(LevelShot& t, KORVEN::GameController& game, const Picture& picture) {
     KORVEN::GameController* gc = &game;
     EXPECT_TRUE(gc->_isPlayerWin) << "the bot wins Level_01";
     engine::GameObject* panel = gc->_victoryPanel.get();
     engine::GameObject* button = gc->_continue.get();
     ASSERT_TRUE(panel && button);
     ASSERT_TRUE(button->activeInHierarchy());
-    // The panel tints the whole picture with its green (beside the unlock panel at its middle).
-    for (Vector2 p : {Vector2(100, 1500), Vector2(980, 1300), Vector2(150, 1000)}) {
-        const Vector3 c = picture.At(p);
-        EXPECT_GT(c.g, c.r) << p.x << ", " << p.y;
-        EXPECT_GT(c.g, c.b) << p.x << ", " << p.y;
+    // No tint over the scene: the track beside the winner shows in its own colour.
+    Player* winner = engine::FindObjectOfType<Player>(true);
+    ASSERT_NE(winner, nullptr);
+    engine::RaycastHit hit;
+    const Vector3 beside = winner->transform()->position() + Vector3(1.5f, 1.0f, 3.0f);
+    ASSERT_TRUE(engine::Physics::Raycast(beside, -engine::kUp, hit, 5.0f,
+                                         engine::Physics::kDefaultRaycastLayers,
+                                         engine::QueryTriggerInteraction::Ignore));
+    if (auto* ground = hit.transform()->GetComponent<engine::MeshRenderer>()) {
+        Vector2 at;
+        ASSERT_TRUE(t.ToScreen(hit.point, at));
+        EXPECT_GT(picture.Match(at, ground->color(), 12.0f, true), 0.99f)
+            << "the track at " << at.x << ", " << at.y;
     }
     // The button in its own colour, its caption in white on it.
     auto* buttonRect = dynamic_cast<engine::RectTransform*>(button->transform());
@@ -309,10 +371,236 @@ TEST_F(LevelShot, AfterTheVictoryThePanelAndItsContinueButtonShow) {
         KORVEN::GameController* gc = engine::FindObjectOfType<KORVEN::GameController>();
         if (!gc || !gc->_isGameOver) return true;
         checked = true;
-        CheckTheVictory(*gc, Draw(world));
+        CheckTheVictory(*this, *gc, Draw(world));
         return false;
     });
     EXPECT_TRUE(checked);
+}
+
+// WCAG's relative luminance of a colour as stored in a picture (sRGB).
+float Luminance(const Vector3& c) {
+    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.x) + 0.7152f * lin(c.y) + 0.0722f * lin(c.z);
+}
+
+// Checked on every drawn frame of the victory: the winner in view and uncovered, the
+// unlock's progress legible.
+void CheckTheWinnerAndTheReward(LevelShot& t, const Picture& picture, double since) {
+    Player* winner = engine::FindObjectOfType<Player>(true);
+    ASSERT_NE(winner, nullptr);
+    const Vector3 feet = winner->transform()->position();
+    // The figure's box on the screen, from its feet to the top of its badge.
+    Rect figure{};
+    bool first = true;
+    for (const Vector3 corner : {Vector3(-0.4f, 0.0f, 0.0f), Vector3(0.4f, 0.0f, 0.0f),
+                                 Vector3(-0.4f, 2.0f, 0.0f), Vector3(0.4f, 2.0f, 0.0f)}) {
+        Vector2 at;
+        ASSERT_TRUE(t.ToScreen(feet + corner, at)) << since << " s: the winner is in front of the camera";
+        if (first) figure = Rect{at.x, at.y, 0.0f, 0.0f};
+        const float xMin = std::min(figure.xMin(), at.x), yMin = std::min(figure.yMin(), at.y);
+        const float xMax = std::max(figure.xMax(), at.x), yMax = std::max(figure.yMax(), at.y);
+        figure = Rect{xMin, yMin, xMax - xMin, yMax - yMin};
+        first = false;
+    }
+    const float w = static_cast<float>(engine::Screen::width()),
+                h = static_cast<float>(engine::Screen::height());
+    EXPECT_TRUE(figure.xMin() >= 0.0f && figure.xMax() <= w && figure.yMin() >= 0.0f && figure.yMax() <= h)
+        << since << " s: the winner is on the screen";
+    // Nothing of the screen's UI lies on it: no panel, picture or label (the coins fly past).
+    for (engine::Graphic* g : engine::FindObjectsOfType<engine::Graphic>()) {
+        auto* canvas = g->gameObject()->GetComponentInParent<engine::Canvas>();
+        if (!canvas || canvas->renderMode() != engine::Canvas::RenderMode::ScreenSpaceOverlay) continue;
+        if (g->gameObject()->name() == "CoinTemplate(Clone)") continue;
+        auto* label = dynamic_cast<engine::Label*>(g);
+        if (label ? label->text().empty() : g->drawnColor().a <= 0.02f) continue;
+        const Rect r = g->rectTransform()->ScreenRectangle();
+        const bool overlaps = r.xMin() < figure.xMax() && r.xMax() > figure.xMin() &&
+                              r.yMin() < figure.yMax() && r.yMax() > figure.yMin();
+        EXPECT_FALSE(overlaps) << since << " s: " << g->gameObject()->name() << " covers the winner";
+    }
+    Vector2 chest;
+    ASSERT_TRUE(t.ToScreen(feet + Vector3(0.0f, 1.1f, 0.0f), chest));
+    EXPECT_GT(picture.Match(chest, winner->_skinMR->color(), 20.0f, true), 0.99f)
+        << since << " s: the winner's body in its colour";
+    // The progress label against what lies behind it: 4.5 to 1 at least.
+    engine::GameObject* progress = engine::FindGameObject("ProgressText");
+    ASSERT_NE(progress, nullptr);
+    auto* label = progress->GetComponent<engine::Label>();
+    ASSERT_NE(label, nullptr);
+    if (label->text().empty()) return;  // the fill has not begun
+    // The picture fills from the bottom as the progress says.
+    engine::GameObject* fillObject = engine::FindGameObject("FillImage");
+    ASSERT_NE(fillObject, nullptr);
+    auto* fill = fillObject->GetComponent<engine::Image>();
+    ASSERT_NE(fill, nullptr);
+    int percent = 0;
+    ASSERT_EQ(std::sscanf(label->text().c_str(), "PROGRESS : %d%%", &percent), 1) << label->text();
+    EXPECT_NEAR(fill->fillAmount(), percent / 100.0f, 0.011f) << since << " s";
+    EXPECT_TRUE(fill->sprite() != nullptr) << "the item's picture";
+    // Drawn as tall as that share of the picture's place.
+    auto* place = dynamic_cast<engine::RectTransform*>(fillObject->transform()->parent());
+    ASSERT_NE(place, nullptr);
+    EXPECT_NEAR(fill->DrawnGeometry().rect.height, place->rect().height * percent / 100.0f,
+                place->rect().height * 0.011f)
+        << since << " s: the filled part of the picture";
+    const Color text = label->drawnColor();
+    const Vector3 ink(text.r, text.g, text.b);
+    const Rect r = label->rectTransform()->ScreenRectangle();
+    // What lies behind it, read at both ends of its rectangle, beyond the centred text.
+    std::vector<float> behind;
+    const float step = w / Picture::kWidth;
+    for (float y = r.yMin() + step * 0.5f; y < r.yMax(); y += step)
+        for (float x :
+             {r.xMin() + step * 0.5f, r.xMin() + step * 1.5f, r.xMax() - step * 1.5f, r.xMax() - step * 0.5f})
+            behind.push_back(Luminance(picture.At({x, y})));
+    ASSERT_FALSE(behind.empty());
+    // The brightest of what lies behind light text, the darkest behind dark text.
+    const float inkL = Luminance(ink);
+    const float back = inkL > 0.5f ? *std::max_element(behind.begin(), behind.end())
+                                   : *std::min_element(behind.begin(), behind.end());
+    const float ratio = (std::max(inkL, back) + 0.05f) / (std::min(inkL, back) + 0.05f);
+    EXPECT_GE(ratio, 4.5f) << since << " s: \"" << label->text() << "\"";
+}
+
+TEST_F(LevelShot, ThroughTheVictoryTheWinnerIsInViewAndTheProgressReads) {
+    constexpr double kCameraReturn = 0.25;
+    double wonAt = -1.0, next = 0.0;
+    int frames = 0;
+    RunSimulation(options, nullptr, [&](engine::World& world) {
+        KORVEN::GameController* gc = engine::FindObjectOfType<KORVEN::GameController>();
+        if (!gc || !gc->_isGameOver) return wonAt < 0.0;
+        const double now = world.time().realtimeSinceStartup;
+        if (wonAt < 0.0) wonAt = now;
+        if (engine::HouseAds::InterstitialShowing()) return false;  // Continue was pressed
+        // The camera's return to its start framing takes its first 0.2 s of game time (and
+        // the slow motion lasts into it); from there on, every quarter second.
+        if (now - wonAt < kCameraReturn || now + 1e-9 < next) return true;
+        next = now + 0.25;
+        ++frames;
+        CheckTheWinnerAndTheReward(*this, Draw(world), now - wonAt);
+        return !::testing::Test::HasFatalFailure();
+    });
+    EXPECT_TRUE(wonAt >= 0.0) << "the bot wins Level_01";
+    EXPECT_GE(frames, 10) << "from the camera's return to Continue";
+}
+
+// Runs that end in a death, steered as a player who holds one way could: into a gap, and
+// into the track's obstacles.
+struct Death {
+    const char* what;
+    int level;
+    float steer;  // held from the start
+    bool intoAPit;
+};
+
+TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
+    const Death deaths[] = {
+        {"a fall into a pit, the track's gaps (Level_04, held right)", 4, 1.0f, true},
+        {"the turning log (Level_01, never steered)", 1, 0.0f, false},
+        {"Level_05's obstacles (held right)", 5, 1.0f, false},
+        {"Level_07's obstacles (held right)", 7, 1.0f, false},
+    };
+    constexpr double kSettled = 2.5;  // seconds after the loss: the body is down
+    for (const Death& d : deaths) {
+        SCOPED_TRACE(d.what);
+        const std::string script = ::testing::TempDir() + std::to_string(::getpid()) + "_death.txt";
+        std::ofstream(script) << "1.8 click Start\n2.0 axis Horizontal " << d.steer << "\n";
+        options.bot = false;
+        options.inputFile = script;
+        options.level = d.level;
+        options.seconds = 90.0;
+        double lostAt = -1.0;
+        float trackHeight = 0.0f;
+        bool checked = false, primed = false;
+        int framesUnderTheTrack = 0;
+        RunSimulation(options, nullptr, [&](engine::World& world) {
+            const double now = world.time().realtimeSinceStartup;
+            Player* runner = engine::FindObjectOfType<Player>(true);
+            auto* gc = engine::FindObjectOfType<KORVEN::GameController>();
+            if (!runner || !gc) return true;
+            if (!gc->_isGameOver) {
+                if (now < 2.0) trackHeight = runner->transform()->position().y;
+                // A figure's bones are read at rest the first time it is drawn.
+                if (!primed && now >= 2.0) Draw(world), primed = true;
+                return true;
+            }
+            EXPECT_FALSE(gc->_isPlayerWin);
+            if (lostAt < 0.0) lostAt = now;
+            // Every frame of the fall, not only once it is over.
+            if (engine::Camera* eye = engine::Camera::main())
+                if (eye->transform()->position().y < trackHeight + 1.0f) ++framesUnderTheTrack;
+            if (now - lostAt < kSettled) return true;
+            const Picture picture = Draw(world);
+            engine::Camera* camera = engine::Camera::main();
+            engine::Rigidbody* hips = runner->_hips.get();
+            if (!camera || !hips) return false;
+            EXPECT_GT(camera->transform()->position().y, trackHeight + 1.0f)
+                << "the camera is above the track";
+            Vector2 at;
+            EXPECT_TRUE(ToScreen(hips->position(), at));
+            const float w = static_cast<float>(engine::Screen::width()),
+                        h = static_cast<float>(engine::Screen::height());
+            EXPECT_TRUE(at.x > w * 0.1f && at.x < w * 0.9f && at.y > h * 0.1f && at.y < h * 0.9f)
+                << "the hips at " << at.x << ", " << at.y;
+            EXPECT_GT(picture.Match(at, runner->_skinMR->color(), 30.0f, true), 0.98f)
+                << "and the body shows there, not hidden under the track";
+            // Down, not standing: the head is no higher than the hips (in a pit the body
+            // may rest against its wall).
+            std::function<engine::Transform*(engine::Transform&)> find =
+                [&](engine::Transform& t) -> engine::Transform* {
+                if (t.gameObject()->name() == "Head") return &t;
+                for (int i = 0; i < t.childCount(); ++i)
+                    if (engine::Transform* found = find(*t.GetChild(i))) return found;
+                return nullptr;
+            };
+            engine::Transform* head = find(*runner->transform());
+            EXPECT_NE(head, nullptr);
+            if (head && !d.intoAPit)
+                EXPECT_LT(head->position().y, hips->position().y + 0.5f) << "the runner lies";
+            // Clear of Retry.
+            if (engine::GameObject* retry = engine::FindGameObject("Retry")) {
+                const Rect r = dynamic_cast<engine::RectTransform*>(retry->transform())->ScreenRectangle();
+                EXPECT_FALSE(r.Contains(at)) << "Retry lies on the hips";
+            }
+            checked = true;
+            return false;
+        });
+        EXPECT_TRUE(checked) << "the run was lost";
+        EXPECT_EQ(framesUnderTheTrack, 0) << "frames with the camera at or under the track";
+        std::remove(script.c_str());
+    }
+}
+
+TEST_F(LevelShot, ThroughEveryFightOfEveryLevelNoTwoCountPlatesOverlap) {
+    for (int level = 1; level <= 7; ++level) {
+        SCOPED_TRACE("Level_0" + std::to_string(level));
+        options.level = level;
+        int frames = 0;
+        double next = 0.0;
+        RunSimulation(options, nullptr, [&](engine::World& world) {
+            const double now = world.time().realtimeSinceStartup;
+            Player* runner = engine::FindObjectOfType<Player>();
+            auto* gc = engine::FindObjectOfType<KORVEN::GameController>();
+            if (!gc || gc->_isGameOver) return !gc;
+            // A fight: the run stopped at a boss group or the King (every fifth of a second).
+            if (!runner || !runner->_isPlayerStoped || now < next) return true;
+            next = now + 0.2;
+            Draw(world);
+            ++frames;
+            const std::vector<Rect>& plates = renderer->drawnBadges();
+            for (std::size_t i = 0; i < plates.size(); ++i)
+                for (std::size_t j = i + 1; j < plates.size(); ++j) {
+                    const Rect& a = plates[i];
+                    const Rect& b = plates[j];
+                    const bool overlap = a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() &&
+                                         b.yMin() < a.yMax();
+                    EXPECT_FALSE(overlap)
+                        << now << " s: plates at " << a.x << "," << a.y << " and " << b.x << "," << b.y;
+                }
+            return true;
+        });
+        EXPECT_GT(frames, 5) << "the fights were drawn";
+    }
 }
 
 TEST_F(LevelShot, InSlowMotionEveryDrawnFrameShowsTheCameraMoving) {
@@ -410,6 +698,50 @@ TEST_F(LevelShot, TheStartScreenLeavesTheRunnerInViewWithItsCountAndShowsHowToSt
         return false;
     });
     EXPECT_TRUE(checked);
+}
+
+TEST_F(LevelShot, SettingsOpenOnACardOfTheirOwnWithNothingOfTheStartScreenThrough) {
+    const std::string script = ::testing::TempDir() + std::to_string(::getpid()) + "_settings.txt";
+    std::ofstream(script) << "1.8 click SettingsButton\n";
+    options.bot = false;
+    options.inputFile = script;
+    options.seconds = 3.0;
+    bool checked = false;
+    RunSimulation(options, nullptr, [&](engine::World& world) {
+        if (world.time().realtimeSinceStartup < 2.3) return true;
+        checked = true;
+        const Picture picture = Draw(world);
+        engine::GameObject* card = engine::FindGameObject("Card");
+        EXPECT_TRUE(card && card->activeInHierarchy()) << "the settings are open";
+        if (!card || !card->activeInHierarchy()) return false;
+        const Color cardColor = card->GetComponent<engine::Image>()->drawnColor();
+        const Rect cardRect = dynamic_cast<engine::RectTransform*>(card->transform())->ScreenRectangle();
+        // Between the buttons lies the card, where the runner's badge and the steering
+        // hint would otherwise show.
+        Player* runner = engine::FindObjectOfType<Player>(true);
+        Vector2 badge;
+        EXPECT_TRUE(runner && ToScreen(runner->_countText->transform()->position(), badge));
+        if (!runner) return false;
+        std::vector<Vector2> behind{badge};
+        if (engine::RectTransform* hint = RectOf("SteerHint"))
+            behind.push_back(hint->ScreenRectangle().center());
+        for (const Vector2& p : behind) {
+            if (!cardRect.Contains(p)) continue;
+            bool onAButton = false;
+            for (engine::Button* b :
+                 card->transform()->parent()->gameObject()->GetComponentsInChildren<engine::Button>())
+                onAButton =
+                    onAButton ||
+                    dynamic_cast<engine::RectTransform*>(b->transform())->ScreenRectangle().Contains(p);
+            if (onAButton) continue;
+            EXPECT_GT(picture.Match(p, cardColor, 6.0f, false), 0.97f)
+                << "the card at " << p.x << ", " << p.y;
+        }
+        EXPECT_TRUE(cardRect.Contains(badge)) << "the card covers the runner's badge";
+        return false;
+    });
+    EXPECT_TRUE(checked);
+    std::remove(script.c_str());
 }
 
 TEST_F(LevelShot, TheKingFightsTapHintStaysAboveTheBannerAndClearOfTheFighters) {

@@ -105,12 +105,15 @@ async function ready(page) {
   });
 }
 
+// The page draws at most two pixels to a CSS pixel, whatever the phone has.
+const DRAWN_RATIO = Math.min(PHONE.deviceScaleFactor, 2);
+
 test("the page loads without an error, draws the start screen and fills a phone's pixels", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   const s = await ready(page);
   assert.deepEqual(s.canvas, {
-    width: PHONE.viewport.width * PHONE.deviceScaleFactor,
-    height: PHONE.viewport.height * PHONE.deviceScaleFactor,
+    width: PHONE.viewport.width * DRAWN_RATIO,
+    height: PHONE.viewport.height * DRAWN_RATIO,
   });
   assert.ok(s.frames > 10, `frames drawn: ${s.frames}`);
   assert.equal(s.level, "Level_01");
@@ -441,11 +444,57 @@ test("at one and two device pixels to a CSS pixel the canvas is as sharp and Sta
   }
 });
 
+test("a 19.5:9 phone (390 x 844 at 3) is filled: no bars, the HUD on the screen, FPS as drawn", LIMIT, async () => {
+  const { page, problems } = await openPage("?fresh");
+  const screen = await page.context().newCDPSession(page);
+  const tall = { width: 390, height: 844 };
+  await screen.send("Emulation.setDeviceMetricsOverride", { ...tall, deviceScaleFactor: 3, mobile: true });
+  await ready(page);
+  const s = await waitForState(page, (t) => t.canvas.width === tall.width * 2 && t.canvas.height === tall.height * 2, {
+    timeout: 10_000,
+    what: "a canvas of two pixels a CSS pixel",
+  });
+  const css = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height, innerWidth, innerHeight };
+  });
+  assert.deepEqual(css, { x: 0, y: 0, width: tall.width, height: tall.height, innerWidth: tall.width, innerHeight: tall.height });
+  assert.deepEqual(s.picture, { x: 0, y: 0, width: s.canvas.width, height: s.canvas.height }, "no bars");
+  for (const name of ["Start", "SettingsButton", "CoinCounter"]) {
+    const { rect } = await centreOf(page, name);
+    assert.ok(
+      rect.x >= 0 && rect.y >= 0 && rect.x + rect.width <= tall.width && rect.y + rect.height <= tall.height,
+      `${name} lies inside the viewport: ${JSON.stringify(rect)}`,
+    );
+  }
+  await screenshot(page, "tall-phone");
+  // The label's rate against the frames the page drew over the same wall-clock seconds.
+  const fpsOf = (t) => Number((t.labels.find((l) => / FPS$/.test(l)) ?? "").replace(" FPS", ""));
+  await page.waitForTimeout(1000);
+  const first = await state(page);
+  const startedAt = await page.evaluate(() => performance.now());
+  const shown = [];
+  for (let i = 0; i < 8; ++i) {
+    await page.waitForTimeout(250);
+    shown.push(fpsOf(await state(page)));
+  }
+  const last = await state(page);
+  const seconds = ((await page.evaluate(() => performance.now())) - startedAt) / 1000;
+  const drawn = (last.frames - first.frames) / seconds;
+  const label = shown.reduce((a, b) => a + b, 0) / shown.length;
+  assert.ok(shown.every((n) => n > 0), `the label shows a rate: ${shown}`);
+  assert.ok(Math.abs(label - drawn) <= drawn * 0.1, `the label says ${label.toFixed(1)} FPS, the page drew ${drawn.toFixed(1)}`);
+  console.log(`390 x 844 at 3: ${drawn.toFixed(1)} frames drawn a second, the label ${label.toFixed(1)}`);
+  await screen.detach();
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test("after a rotation the picture keeps its shape with bars and Start still takes a tap", LIMIT, async () => {
   const { page, problems } = await openPage("?fresh");
   await ready(page);
   await page.setViewportSize({ width: 640, height: 360 });
-  const turned = await waitForState(page, (s) => s.canvas.width === 1920 && s.canvas.height === 1080, {
+  const turned = await waitForState(page, (s) => s.canvas.width === 640 * DRAWN_RATIO && s.canvas.height === 360 * DRAWN_RATIO, {
     timeout: 10_000,
     what: "the canvas to follow the rotation",
   });

@@ -1,9 +1,11 @@
-#include <gtest/gtest.h>
+#include "camera/camera_follow_rotate.h"
 
+#include <cmath>
 #include <functional>
 
+#include <gtest/gtest.h>
+
 #include "camera/billboard.h"
-#include "camera/camera_follow_rotate.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "support/game_fixture.h"
@@ -67,6 +69,32 @@ TEST_F(CameraTest, SelfSpaceOffsetTurnsWithTheTargetWorldSpaceDoesNot) {
     EXPECT_NEAR(cam->transform()->position().z, 0.0f, 1e-4);
 }
 
+// Out of look-at mode the camera eases its rotation toward the runner's each physics
+// step, by the step's share of the damping, normalised-linearly and never past it.
+struct RotationFollowCase {
+    int damping;
+    float yawAfterOneStep;  // the runner faces 90°
+};
+
+class RotationFollow : public CameraTest, public ::testing::WithParamInterface<RotationFollowCase> {};
+
+TEST_P(RotationFollow, TheCameraEasesTowardTheRunnersRotation) {
+    const RotationFollowCase c = GetParam();
+    if (c.damping >= 0) cam->_rotationDamping = c.damping;  // else the component's own default
+    cam->SetTarget(target);
+    target->SetEulerAngles({0, 90, 0});
+    f.Frame(0.02f);
+    EXPECT_NEAR(Yaw(), c.yawAfterOneStep, 0.02f);
+    EXPECT_NEAR(cam->transform()->eulerAngles().x, 0.0f, 1e-3f) << "only the yaw differed";
+    f.Run(2.0f);
+    EXPECT_NEAR(Yaw(), c.damping == 0 ? 0.0f : 90.0f, 0.05f);
+}
+
+// Default 5: a tenth of the way by quaternion, 8.33° (a tenth of the angle would be 9°).
+INSTANTIATE_TEST_SUITE_P(Dampings, RotationFollow,
+                         ::testing::Values(RotationFollowCase{-1, 8.33f}, RotationFollowCase{20, 35.53f},
+                                           RotationFollowCase{60, 90.0f}, RotationFollowCase{0, 0.0f}));
+
 TEST_F(CameraTest, FramingsTurnThenStartSlowMotionOnlyAfterTheTurn) {
     struct Case {
         void (CameraFollowRotate::*framing)();
@@ -110,19 +138,53 @@ TEST_F(CameraTest, TheReturnFramingRestoresTheStartYawAndOffsetWithoutSlowMotion
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
-TEST_F(CameraTest, GameOverFollowsTheHipsAndLookAtModeUsesItsOwnOffset) {
-    Transform* hips = f.Make("Hips")->transform();
-    hips->SetPosition({3, 0, 0});
+TEST_F(CameraTest, LookAtModeFollowsItsTargetWithItsOwnOffset) {
+    Transform* followed = f.Make("Followed")->transform();
+    followed->SetPosition({3, 0, 0});
     cam->_positionDamping = 100;
     cam->_offsetPosition = {0, 0, -5};
     cam->_offsetPositionSlowMotion = {0, 10, 0};
     cam->_lookAt = true;
     cam->SetTarget(target);
-    cam->CameraOnGameOver(hips);
+    cam->_target = Ref<Transform>(followed);
     f.Frame(0.02f);
     EXPECT_EQ(cam->transform()->position(), Vector3(3, 10, 0));
-    Vector3 expected = glm::normalize(Vector3(-3, -10, 0));  // at the runner, still the look-at point
+    Vector3 expected = glm::normalize(Vector3(-3, -10, 0));  // at the runner, the look-at point
     EXPECT_NEAR(glm::dot(cam->transform()->forward(), expected), 1.0f, 1e-4);
+}
+
+TEST_F(CameraTest, GameOverFramesTheHipsFromAboveAndNeverSinksUnderTheTrack) {
+    Transform* hips = f.Make("Hips")->transform();
+    target->SetPosition({0, 0, 20});
+    hips->SetPosition({0, 1, 20});
+    cam->_positionDamping = 20;
+    cam->_offsetPosition = {0, 6, -9};
+    cam->SetTarget(target);
+    f.Run(1.0f);  // Start takes the run's offset; the camera settles behind the runner
+    const float runHeight = cam->transform()->position().y;
+    ASSERT_NEAR(runHeight, 6.0f, 0.05f);
+    cam->CameraOnGameOver(hips);
+    EXPECT_EQ(cam->_target.get(), hips);
+    EXPECT_TRUE(cam->framingTheFall());
+    auto looksAtTheHips = [&] {
+        const Vector3 to = glm::normalize(hips->position() - cam->transform()->position());
+        return glm::dot(cam->transform()->forward(), to);
+    };
+    // On the track: behind, a little to the side and higher, turned to the body.
+    hips->SetPosition({0, 0.2f, 17});
+    f.Run(1.5f);
+    const Vector3 onTrack = cam->transform()->position() - hips->position();
+    EXPECT_GT(onTrack.y, 6.0f) << "higher than the run's view";
+    EXPECT_LT(onTrack.z, -5.0f) << "behind the body";
+    EXPECT_GT(std::abs(onTrack.x), 3.0f) << "from the side: a body thrown back reads as lying";
+    EXPECT_GT(looksAtTheHips(), 0.999f);
+    // Fallen into a gap 10 below: never under the height it had, and over the body.
+    hips->SetPosition({0, -9, 21});
+    f.Run(2.0f);
+    const Vector3 overGap = cam->transform()->position() - hips->position();
+    EXPECT_GE(cam->transform()->position().y, runHeight - 1e-3f) << "not under the track";
+    EXPECT_LT(std::hypot(overGap.x, overGap.z), 2.5f) << "over the gap, so its edge hides nothing";
+    EXPECT_GT(looksAtTheHips(), 0.999f);
 }
 
 TEST_F(CameraTest, BillboardFacesTheWayTheCameraLooks) {

@@ -400,7 +400,7 @@ TEST_F(ContentCheck, LoaderHazardsAndValuesTheGameCannotPlayFailWithOneLineNamin
          level,
          {": object 'Track/Ground': field 'scale' of Transform: a collider on an object scaled to"}},
         {"a boss count of INT_MIN",
-         [&](const std::string& dir) { ReplaceText(dir + level, "[15, 40, 10]", "[15, -2147483648, 10]"); },
+         [&](const std::string& dir) { ReplaceText(dir + level, "[15, 20, 10]", "[15, -2147483648, 10]"); },
          level,
          {": object 'Run/BossSet': field '_bossHealth' of BossSet: item 1: -2147483648 is outside 1 to"}},
         {"an enumeration value with no name",

@@ -1,5 +1,6 @@
 // The shipped levels as a player meets them one after another: each is won less often than
-// the one before by a typical player, each runs longer, none leaves the runner more than
+// the one before by a typical player, and no more often by a clumsy one; no single piece
+// ends most of a level's lost runs; each runs longer, none leaves the runner more than
 // 3 s without something to steer for, and the last one has every piece at least twice.
 #include <algorithm>
 #include <fstream>
@@ -13,6 +14,10 @@
 
 #include "app/sim.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "flow/game_controller.h"
+#include "runner/player.h"
 #include "support/shipped_run.h"
 
 namespace {
@@ -24,6 +29,7 @@ using crownrun::SimResult;
 constexpr int kLevels = 7;
 constexpr int kSeeds = 20;
 constexpr double kTypicalSkill = 0.5;
+constexpr double kClumsySkill = 0.25;
 constexpr float kLongestStretchSeconds = 3.0f;
 // Track a jump covers past its ramp's start, the ramp's own length included: the runner is
 // carried over it and steers in the air.
@@ -48,6 +54,19 @@ std::vector<std::pair<float, std::string>> RunPieces(int level) {
     return pieces;
 }
 
+// The z of every piece that can end a run: the run's pieces and the gaps.
+std::vector<float> EndingPlaces(int level) {
+    std::vector<float> places;
+    for (const auto& [z, prefab] : RunPieces(level)) places.push_back(z);
+    const nlohmann::json scene = Load("scenes/" + LevelName(level) + ".json");
+    for (const auto& object : scene["objects"])
+        if (object.value("name", "") == "Track")
+            for (const auto& piece : object["children"])
+                if (piece["prefab"] == "Track/Pit")
+                    places.push_back(piece["transform"]["position"][2].get<float>());
+    return places;
+}
+
 class DifficultyCurve : public testing::Test {
 protected:
     void SetUp() override { engine::SceneManager::ClearBuilders(); }
@@ -63,19 +82,63 @@ protected:
     }
 };
 
-TEST_F(DifficultyCurve, ATypicalPlayerWinsEachLevelLessOftenThanTheOneBefore) {
-    std::vector<int> wins;
+// A typical player wins each level less often than the one before, from nine in ten down
+// to between three and six in ten, and a clumsy one no more often than the one before.
+// Both lose where a level is hardest, but no single piece (a boss group, a gap, an
+// obstacle, a row of standing characters) ends more than half of a level's lost runs at
+// the two skills together.
+TEST_F(DifficultyCurve, WinsFallLevelByLevelAndNoPieceEndsMostLosses) {
+    std::vector<int> wins, clumsyWins;
     for (int level = 1; level <= kLevels; ++level) {
-        int won = 0;
-        for (unsigned long long seed = 1; seed <= kSeeds; ++seed)
-            won += Play(level, seed, kTypicalSkill).outcome == "won";
+        const std::vector<float> places = EndingPlaces(level);
+        std::map<float, int> endedAt;  // by the z of the piece nearest to where the run ended
+        int losses = 0, won = 0, clumsyWon = 0;
+        for (double skill : {kTypicalSkill, kClumsySkill}) {
+            for (unsigned long long seed = 1; seed <= kSeeds; ++seed) {
+                SimOptions o = crownrun::ShippedRun(level);
+                o.botSkill = skill;
+                o.bot = true;
+                o.seed = seed;
+                float endZ = 0.0f;
+                bool decided = false, lost = false;
+                RunSimulation(o, nullptr, [&](engine::World&) {
+                    Player* player = engine::FindObjectOfType<Player>(true);
+                    // Asked only once the level is there, so the question never makes one.
+                    auto* gc = player ? KORVEN::GameController::Instance() : nullptr;
+                    if (!gc || !(gc->_isPlayerDead || gc->_isPlayerWin)) return true;
+                    decided = true;
+                    lost = gc->_isPlayerDead && !gc->_isPlayerWin;
+                    endZ = player->transform()->position().z;
+                    return false;  // where the run ended is all this asks
+                });
+                EXPECT_TRUE(decided) << LevelName(level) << " at skill " << skill << ", seed " << seed;
+                if (!decided) continue;
+                if (!lost) {
+                    (skill == kClumsySkill ? clumsyWon : won) += 1;
+                    continue;
+                }
+                ++losses;
+                float nearest = places.front();
+                for (float z : places)
+                    if (std::abs(z - endZ) < std::abs(nearest - endZ)) nearest = z;
+                ++endedAt[nearest];
+            }
+        }
         wins.push_back(won);
+        clumsyWins.push_back(clumsyWon);
+        for (const auto& [z, count] : endedAt)
+            EXPECT_LE(2 * count, losses) << LevelName(level) << ": the piece at z " << z << " ended " << count
+                                         << " of " << losses << " lost runs";
     }
-    std::string curve;
+    std::string curve, clumsyCurve;
     for (int w : wins) curve += " " + std::to_string(w);
+    for (int w : clumsyWins) clumsyCurve += " " + std::to_string(w);
     EXPECT_GE(wins.front(), kSeeds * 9 / 10) << "the first level is won nine times in ten:" << curve;
-    for (int level = 2; level <= kLevels; ++level)
+    for (int level = 2; level <= kLevels; ++level) {
         EXPECT_LT(wins[level - 1], wins[level - 2]) << LevelName(level) << " is harder:" << curve;
+        EXPECT_LE(clumsyWins[level - 1], clumsyWins[level - 2])
+            << LevelName(level) << " is no easier for a clumsy player:" << clumsyCurve;
+    }
     EXPECT_GE(wins.back(), kSeeds * 3 / 10) << curve;
     EXPECT_LE(wins.back(), kSeeds * 6 / 10) << curve;
 }

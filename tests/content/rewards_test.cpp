@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "app/bot.h"
 #include "app/sim.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/core/game_object.h"
@@ -25,6 +26,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/label.h"
+#include "flow/game_controller.h"
 #include "runner/player.h"
 #include "runner/plus1.h"
 #include "support/shipped_run.h"
@@ -134,10 +136,17 @@ TEST_F(ShippedRewards, ThreeWinsPayCoinsFillTheCrownAndShowOneAd) {
     int adsShown = 0, mainLoads = 0;
     std::string counter, unlockedTitle;
     double adShownAt = -1.0, adClosedAt = -1.0;
+    // Per win: when its coins were stored and when the first of them took off.
+    std::vector<double> storedAt, flownAt;
     for (const json& e : Trace(o.traceFile)) {
         const std::string ev = e["ev"];
-        if (ev == "prefs" && e["key"] == "Coins")
+        if (ev == "prefs" && e["key"] == "Coins") {
             coinsStored.push_back(std::stoi(e["value"].get<std::string>()));
+            storedAt.push_back(e["t"]);
+        }
+        if (ev == "active" && e["object"] == "CoinTemplate(Clone)" && e["value"].get<bool>() &&
+            flownAt.size() < static_cast<std::size_t>(mainLoads))
+            flownAt.push_back(e["t"]);
         if (ev == "prefs" && e["key"] == "Crown")
             crownStored.push_back(std::stoi(e["value"].get<std::string>()));
         if (ev == "text" && e["object"] == "CoinAmount") counter = e["text"];
@@ -164,6 +173,10 @@ TEST_F(ShippedRewards, ThreeWinsPayCoinsFillTheCrownAndShowOneAd) {
         expected.push_back(wallet);
     }
     EXPECT_EQ(coinsStored, expected);
+    // The wallet is stored before the coins fly: a session killed mid-flight keeps them.
+    ASSERT_EQ(flownAt.size(), 3u) << "coins fly after every win";
+    ASSERT_EQ(storedAt.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_LE(storedAt[i], flownAt[i]) << "win " << i + 1;
     // The counter has counted up to the balance before the next level loads.
     ASSERT_EQ(shownBalances.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
@@ -184,6 +197,73 @@ TEST_F(ShippedRewards, ThreeWinsPayCoinsFillTheCrownAndShowOneAd) {
     EXPECT_GT(adClosedAt, adShownAt);
     EXPECT_GT(adFrames, 60);
     EXPECT_EQ(adFramesRunning, 0) << "the game ran on under the ad";
+}
+
+// What two won levels (01, 02) stored, and what the player saw of the second win, with
+// its Continue pressed at the autopilot's own pace or `early` seconds after the panel
+// showed. The session's one ad follows the first win, so nothing holds the second
+// reload back.
+struct ContinuedWin {
+    std::string coinsStored, crownStored;
+    std::string counterAtReload;  // the HUD's number when the next level's scenes load
+    std::string progressAtReload;
+    int coinsStillFlying = 0;  // coin copies on the screen then
+    bool pressedEarly = false;
+};
+
+ContinuedWin WinTwoLevels(const std::string& trace, double early) {
+    SimOptions o = crownrun::ShippedRun(1);
+    o.bot = true;
+    o.levels = 3;  // a session ends at the last Continue: play on through the reload
+    o.traceFile = trace;
+    int wins = 0;
+    double wonAt = -1.0;
+    ContinuedWin seen;
+    RunSimulation(o, nullptr, [&](engine::World& world) {
+        const double now = world.time().realtimeSinceStartup;
+        auto* gc = engine::FindObjectOfType<KORVEN::GameController>();
+        const bool won = gc && gc->_isGameOver && gc->_isPlayerWin;
+        if (won && wonAt < 0.0) {
+            wonAt = now;
+            ++wins;
+        }
+        if (!won) wonAt = -1.0;
+        if (won && wins == 2 && early > 0.0 && !seen.pressedEarly && now - wonAt >= early)
+            seen.pressedEarly = crownrun::ClickObject("Continue");
+        return wins < 3;
+    });
+    std::ifstream in(trace);
+    int mainLoads = 0;
+    for (std::string line; std::getline(in, line) && mainLoads < 3;) {
+        const json e = json::parse(line);
+        const std::string ev = e["ev"];
+        if (ev == "scene.load" && e["name"] == "Main") ++mainLoads;
+        if (ev == "prefs" && e["key"] == "Coins") seen.coinsStored = e["value"];
+        if (ev == "prefs" && e["key"] == "Crown") seen.crownStored = e["value"];
+        if (ev == "text" && e["object"] == "CoinAmount") seen.counterAtReload = e["text"];
+        if (ev == "text" && e["object"] == "ProgressText") seen.progressAtReload = e["text"];
+        if (ev == "active" && e["object"] == "CoinTemplate(Clone)" && mainLoads == 2)
+            seen.coinsStillFlying += e["value"].get<bool>() ? 1 : -1;
+    }
+    EXPECT_EQ(mainLoads, 3) << "the third level loaded";
+    return seen;
+}
+
+TEST_F(ShippedRewards, ContinuePressedAtOnceStillShowsTheRewardAndStoresTheSame) {
+    const ContinuedWin late = WinTwoLevels(File("late.jsonl"), 0.0);
+    const ContinuedWin early = WinTwoLevels(File("early.jsonl"), 0.1);
+    ASSERT_TRUE(early.pressedEarly) << "Continue could be pressed 0.1 s after the win";
+    // Nothing paid changes with the moment of the press.
+    ASSERT_FALSE(late.coinsStored.empty());
+    EXPECT_EQ(early.coinsStored, late.coinsStored);
+    EXPECT_EQ(early.crownStored, late.crownStored);
+    // And the player saw it: the counter at the new balance, the fill at its end, no coin
+    // left halfway.
+    EXPECT_EQ(late.counterAtReload, late.coinsStored);
+    EXPECT_EQ(early.counterAtReload, early.coinsStored);
+    EXPECT_EQ(early.progressAtReload, "PROGRESS : " + early.crownStored + "%");
+    EXPECT_EQ(early.progressAtReload, late.progressAtReload);
+    EXPECT_EQ(early.coinsStillFlying, 0);
 }
 
 TEST_F(ShippedRewards, EveryPickupLeavesAMarkerWithItsAmountWhereItHappened) {
@@ -282,8 +362,13 @@ TEST_F(ShippedRewards, TheWalletAndAnUnlockedItemOutlastTheSession) {
     o.prefsPath = File("prefs.sqlite");
     o.bot = true;
     o.levels = 3;
+    o.traceFile = File("first.jsonl");
     SimResult first = RunSimulation(o, nullptr);
     ASSERT_EQ(first.runs.size(), 3u);
+    // What the first session left in the store: its last write of the wallet.
+    int stored = -1;
+    for (const json& e : Trace(o.traceFile))
+        if (e["ev"] == "prefs" && e["key"] == "Coins") stored = std::stoi(e["value"].get<std::string>());
 
     // The next session: the counter shows what was earned and the runner wears the
     // crown, not yet the cape.
@@ -303,12 +388,8 @@ TEST_F(ShippedRewards, TheWalletAndAnUnlockedItemOutlastTheSession) {
         }
         return false;
     });
-    int stored = -1;
-    for (const json& e : Trace(o.traceFile))
-        if (e["ev"] == "text" && e["object"] == "CoinAmount")
-            stored = std::stoi(e["text"].get<std::string>());
-    EXPECT_GT(stored, 3 * MainSceneField("VictoryReward", "_baseCoins").get<int>());
-    EXPECT_EQ(shown, std::to_string(stored));
+    EXPECT_GE(stored, 3 * MainSceneField("VictoryReward", "_baseCoins").get<int>());
+    EXPECT_EQ(shown, std::to_string(stored)) << "the counter shows the stored wallet";
     EXPECT_TRUE(wearsCrown);
     EXPECT_FALSE(wearsCape);
 }

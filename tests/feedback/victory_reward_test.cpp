@@ -89,4 +89,37 @@ TEST(VictoryRewardCoins, ABaseAndTheWholeCountKeptNeverLessThanTheBase) {
     EXPECT_EQ(reward->CoinsFor(23.0f), 32) << "half a coin a count, rounded";
 }
 
+// The panel pays when it is first shown; shown again (hidden and shown, as a reopened
+// panel is) it pays nothing more, and the wallet holds the pay from the first showing.
+TEST(VictoryRewardCoins, APanelShownTwicePaysOnce) {
+    World world;
+    KORVEN::RegisterGameTypes();
+    PlayerPrefs::Install(CreateMemoryPrefsStore());
+    const int saved = CoinManager::Coins;
+    CoinManager::Coins = 100;
+    Scene& scene = world.CreateScene("Main");
+    GameObject* panel = GameObject::Create("VictoryPanel", scene);
+    panel->SetActive(false);
+    auto* reward = panel->AddComponent<VictoryReward>();
+    reward->_baseCoins = 20;
+    auto* text = GameObject::Create("CoinsText", *panel->transform())->AddComponent<Label>();
+    reward->_coinsText = Ref<Label>(text);
+    EXPECT_EQ(CoinManager::Coins, 100) << "nothing paid while the panel is hidden";
+    panel->SetActive(true);
+    EXPECT_EQ(CoinManager::Coins, 120);
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 120) << "stored at once";
+    EXPECT_EQ(text->text(), "+20");
+    for (int again = 0; again < 2; ++again) {
+        panel->SetActive(false);
+        world.Step(kFrame);
+        panel->SetActive(true);
+        world.Step(kFrame);
+    }
+    EXPECT_EQ(CoinManager::Coins, 120);
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 120);
+    EXPECT_EQ(text->text(), "+20");
+    EXPECT_TRUE(reward->paid());
+    CoinManager::Coins = saved;
+}
+
 }  // namespace

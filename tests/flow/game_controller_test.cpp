@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/platform/analytics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/image.h"
 #include "services/korven_analytics.h"
@@ -120,15 +121,23 @@ TEST(GameControllerTest, AnalyticsCopiesFromReloadedScenesNeverInitialiseAgain) 
     GameFixture f;
     KorvenAnalytics* first = KorvenAnalytics::instance->get();
     ASSERT_NE(first, nullptr);
-    SceneManager::LoadScene("Main");
-    f.Frame();
-    f.Frame();
+    ASSERT_TRUE(Analytics::initialized());
+    int startUps = 0;
+    Analytics::SetObserver([&](const Analytics::Event& e) { startUps += e.kind == "init"; });
+    for (int reload = 0; reload < 2; ++reload) {
+        SceneManager::LoadScene("Main");
+        f.Frame();
+        f.Frame();
+    }
+    Analytics::SetObserver(nullptr);
+    EXPECT_EQ(startUps, 0) << "the SDK is started once a session, by the first instance";
     EXPECT_EQ(KorvenAnalytics::instance->get(), first);
     EXPECT_EQ(FindObjectsOfType<KorvenAnalytics>().size(), 1u);
     first->LogRewardADCompleteEvent("");
     first->LogRewardADCompleteEvent("Rewarded");
     first->LogLevelFailedEvent(-3);
-    EXPECT_EQ(f.AnalyticsLog(), (std::vector<std::string>{"design AdType:", "design AdType:Rewarded", "fail -3"}));
+    EXPECT_EQ(f.AnalyticsLog(),
+              (std::vector<std::string>{"design AdType:", "design AdType:Rewarded", "fail -3"}));
 }
 
 }  // namespace

@@ -63,8 +63,10 @@ TEST(PlayerDeath, StopsTheRunHidesTheBadgeFollowsTheHipsAndLosesTheLevel) {
     EXPECT_NEAR(p->transform()->position().z, rootZ, 1e-3) << "the root stays where it fell";
     EXPECT_LT(hips->transform()->position().z, rootZ - 1.0f) << "thrown against the running direction";
     EXPECT_LT(hips->transform()->position().y, 0.8f) << "the ragdoll falls";
-    Vector3 goal = hips->transform()->position() + f.camera->_offsetPosition;
-    EXPECT_LT(glm::length(f.camera->transform()->position() - goal), 1.0f) << "the camera is over the hips";
+    const Vector3 toHips = hips->transform()->position() - f.camera->transform()->position();
+    EXPECT_GT(-toHips.y, f.camera->_offsetPosition.y) << "the camera is above the hips";
+    EXPECT_GT(glm::dot(f.camera->transform()->forward(), glm::normalize(toHips)), 0.95f)
+        << "and looks at them";
 }
 
 TEST(PlayerDeath, ANegativeCountStillShowsZero) {

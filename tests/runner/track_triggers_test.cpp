@@ -123,6 +123,28 @@ TEST(TrackDamageRepeat, TheSameVolumeEnteredTwiceHurtsTwice) {
     EXPECT_EQ(f.HapticCount(HapticPreset::SoftImpact), 2);
 }
 
+// A thin obstacle volume hurts once, however fast the level sets the character to run:
+// at the fastest speeds one step takes it right through the volume.
+class TrackDamageAtSpeed : public ::testing::TestWithParam<float> {};
+
+TEST_P(TrackDamageAtSpeed, AThinObstacleHurtsOnceAtAnySpeed) {
+    PlayerSetup setup;
+    setup.forwardSpeed = GetParam();
+    RunnerFixture f;
+    Player* p = f.AddPlayer(10, 0.0f, 0.0f, setup);
+    auto* volume =
+        BuildTriggerBox(*f.scene, "Obstacle", Vector3(0.0f, 1.0f, 40.0f), Vector3(4.0f, 2.0f, 0.4f));
+    volume->gameObject()->AddComponent<ObstacleCollision>()->_damageAmount = 3;
+    f.StartGame();
+    RunPast(f, *p, 45.0f);
+    f.Frame();
+    EXPECT_GT(p->transform()->position().z, 45.0f);
+    EXPECT_EQ(CountText(*p), "7") << "at " << GetParam() << " units a second";
+    EXPECT_EQ(f.shakes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, TrackDamageAtSpeed, ::testing::Values(8.0f, 60.0f, 120.0f, 1000.0f));
+
 TEST(TrackDamageRepeat, OnlyTheCharacterSetsTheTrackOff) {
     RunnerFixture f;
     Player* p = f.AddPlayer(10);
@@ -377,6 +399,35 @@ TEST(StandingCharacterMarker, EachPickupLeavesItsAmountWhereItStood) {
         EXPECT_NEAR(at.y, 1.0f + 3.5f, 1e-3f) << "at the template's height above it";
     }
     EXPECT_EQ(marker->GetComponent<Label>()->text(), "?") << "the template itself is left as it was";
+}
+
+// A mismatch that finds the count already gone kills and takes nothing, so it leaves no
+// marker; the one before it, which did take, left its own.
+TEST(StandingCharacterMarker, AMismatchThatTakesNothingLeavesNoMarker) {
+    RunnerFixture f;
+    Player* p = f.AddPlayer(3);
+    GameObject* marker = f.Make("Marker");
+    marker->AddComponent<Label>()->SetText("?");
+    for (float z : {3.0f, 6.0f}) Standing(f, z, kRed)->_marker = Ref<GameObject>(marker);
+    f.StartGame();
+    std::vector<std::string> shown;
+    std::vector<Label*> made;
+    for (int i = 0; i < 600 && !f.gc->_isPlayerDead && p->transform()->position().z < 8.0f; ++i) {
+        f.Frame();
+        for (Label* label : FindObjectsOfType<Label>())
+            if (label->gameObject()->name() == "Marker(Clone)" &&
+                std::find(made.begin(), made.end(), label) == made.end()) {
+                made.push_back(label);
+                shown.push_back(label->text());
+            }
+    }
+    f.Frame();
+    for (Label* label : FindObjectsOfType<Label>())
+        if (label->gameObject()->name() == "Marker(Clone)" &&
+            std::find(made.begin(), made.end(), label) == made.end())
+            shown.push_back(label->text());
+    ASSERT_TRUE(f.gc->_isPlayerDead) << "the second mismatch, at -2, ends the run";
+    EXPECT_EQ(shown, (std::vector<std::string>{"-5"})) << "only the pickup that took shows an amount";
 }
 
 }  // namespace

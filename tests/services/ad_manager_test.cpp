@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "app/sim.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_format.h"
+#include "engine/core/scene_manager.h"
 #include "services/ad_handler.h"
 #include "support/game_fixture.h"
+#include "support/shipped_run.h"
 
 using namespace engine;
 
@@ -140,6 +143,33 @@ TEST_F(AdManagerTest, AHandlerInASceneWithoutAManagerGetsOneThatRequestsItsAds) 
     EXPECT_EQ(log.Count(LogLevel::Warning), 2);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Ads: an ad unit id is needed to load an ad"));
     EXPECT_EQ(AdManager::Instance(), FindObjectOfType<AdManager>());
+}
+
+// Every reload of the main scene brings a new copy of the manager; the one kept from the
+// first load serves the whole session, so its banner and interstitial are the only ads
+// ever loaded, however many runs the session plays.
+TEST(AdManagerOnTheShippedGame, ThreeRunsLoadOneBannerAndOneInterstitial) {
+    engine::SceneManager::ClearBuilders();
+    const std::string trace = ::testing::TempDir() + std::to_string(::getpid()) + "_ads.jsonl";
+    crownrun::SimOptions o = crownrun::ShippedRun(1);
+    o.bot = true;
+    o.levels = 3;
+    o.traceFile = trace;
+    const crownrun::SimResult r = crownrun::RunSimulation(o, nullptr);
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.runsDone, 3);
+    std::ifstream in(trace);
+    int banners = 0, interstitials = 0, reloads = 0;
+    for (std::string line; std::getline(in, line);) {
+        banners += line.find("\"call\":\"banner.load\"") != std::string::npos;
+        interstitials += line.find("\"call\":\"interstitial.load\"") != std::string::npos;
+        reloads += line.find("\"ev\":\"scene.load\"") != std::string::npos &&
+                   line.find("\"name\":\"Main\"") != std::string::npos;
+    }
+    std::remove(trace.c_str());
+    EXPECT_EQ(reloads, 3) << "each run loads the main scene";
+    EXPECT_EQ(banners, 1);
+    EXPECT_EQ(interstitials, 1);
 }
 
 TEST(AdHandlerQuitting, AButtonPressWhileQuittingShowsNothingAndMakesNoManager) {

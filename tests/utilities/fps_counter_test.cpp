@@ -41,6 +41,28 @@ TEST(FPSCounter, FirstChangesHalfASecondAfterStartWithTheFramesOfThePeriod) {
     }
 }
 
+TEST(FPSCounter, CountsTheFramesAHostDrewNotItsFixedSteps) {
+    KORVEN::RegisterUtilitiesTypes();
+    // A host stepping 60 times a second: drawing every second step shows 30, every step
+    // 60, and a draw without a step (a fast screen between steps) counts too.
+    struct Case {
+        int stepsPerDraw, drawsPerStep;
+        const char* shows;
+    };
+    for (const Case c : {Case{2, 1, "30 FPS"}, Case{1, 1, "60 FPS"}, Case{1, 2, "120 FPS"}}) {
+        World world;
+        GameObject* object = GameObject::Create("Fps", world.CreateScene("Main"));
+        Label* label = object->AddComponent<Label>();
+        object->AddComponent<KORVEN::FPSCounter>();
+        for (int step = 1; step <= 90; ++step) {
+            world.Step(1.0f / 60.0f);
+            if (step % c.stepsPerDraw == 0) world.time().drawnFrames += c.drawsPerStep;
+        }
+        EXPECT_EQ(label->text(), c.shows)
+            << c.stepsPerDraw << " steps a draw, " << c.drawsPerStep << " draws a step";
+    }
+}
+
 TEST(FPSCounter, WithoutALabelItReportsAndSwitchesOff) {
     KORVEN::RegisterUtilitiesTypes();
     World world;

@@ -83,6 +83,14 @@ protected:
         s->SetRadius(radius);
         return s;
     }
+    /// A runner's body: a capsule of radius 0.4 standing on `at`, upright for good.
+    CapsuleCollider* Runner(const std::string& name, const Vector3& at) {
+        auto* capsule = Object(name, at)->AddComponent<CapsuleCollider>();
+        capsule->SetCenter(Vector3(0.0f, 1.0f, 0.0f));
+        capsule->SetRadius(0.4f);
+        Body(capsule)->SetConstraints(RigidbodyConstraints::FreezeRotation);
+        return capsule;
+    }
     Rigidbody* Body(Component* on, float mass = 1.0f, bool kinematic = false) {
         auto* rb = on->gameObject()->AddComponent<Rigidbody>();
         rb->SetMass(mass);

@@ -175,12 +175,11 @@ TEST_P(MoveIntoAWall, StopsAtTheFaceAndSlidesAlong) {
     Ground();
     BoxCollider* wall = Box("Wall", Vector3(3.0f, 1.5f, 0.0f), Vector3(1.0f, 3.0f, 40.0f));
     if (c.kinematicWall) Body(wall)->SetIsKinematic(true);
-    GameObject* runner = Object("Runner", Vector3(0.0f, 0.0f, -10.0f));
-    auto* capsule = runner->AddComponent<CapsuleCollider>();
-    capsule->SetCenter(Vector3(0.0f, 1.0f, 0.0f));
-    capsule->SetRadius(0.4f);
-    Rigidbody* body = Body(capsule);
-    body->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    physics_test::EventLog* wallLog = Log(wall);
+    CapsuleCollider* capsule = Runner("Runner", Vector3(0.0f, 0.0f, -10.0f));
+    GameObject* runner = capsule->gameObject();
+    Rigidbody* body = capsule->GetComponent<Rigidbody>();
+    physics_test::EventLog* runnerLog = Log(capsule);
     if (c.ignored) Physics::IgnoreCollision(*capsule, *wall);
     const float face = 2.5f - 0.4f;
     float widest = 0.0f;
@@ -192,12 +191,22 @@ TEST_P(MoveIntoAWall, StopsAtTheFaceAndSlidesAlong) {
     const Vector3 p = runner->transform()->position();
     if (c.ignored) {
         EXPECT_GT(p.x, 3.0f) << "through the wall";
+        EXPECT_EQ(wallLog->Count("CollisionEnter Runner"), 0);
         return;
     }
     EXPECT_LE(widest, face + 0.01f);
     EXPECT_GT(widest, face - 0.01f) << "it reached the wall";
     EXPECT_NEAR(p.z, 0.0f, 0.02f) << "sliding along it at full speed";
     EXPECT_NEAR(p.y, 0.0f, 0.05f) << "on the ground";
+    // Held at the face, it touches it: both hear one contact, as they would had the
+    // solver stopped it there, and sliding on along the face is still that contact.
+    EXPECT_EQ(wallLog->Count("CollisionEnter Runner"), 1);
+    EXPECT_EQ(runnerLog->Count("CollisionEnter Wall"), 1);
+    for (const Collision& seen : runnerLog->collisions) {
+        if (seen.collider != wall) continue;
+        ASSERT_FALSE(seen.contacts.empty());
+        EXPECT_LT(seen.contacts.front().normal.x, -0.99f) << "the wall's face pushes back along -x";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Steering, MoveIntoAWall,

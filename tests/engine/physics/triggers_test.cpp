@@ -194,4 +194,65 @@ TEST_F(Triggers, ExitsComeBeforeEntriesWithinOneStep) {
                                                  "Second: TriggerEnter Ball", "Ball: TriggerEnter Second"}));
 }
 
+// A dynamic body's MovePosition at any speed enters a thin trigger it passes right
+// through within one step, once, and leaves it in the next step.
+class CrossedInOneStep : public PhysicsTest, public ::testing::WithParamInterface<float> {
+protected:
+    // Moves the body along +z at the test's speed, by MovePosition, until it is past z 30.
+    void RunPastTheVolume(Rigidbody& body) {
+        while (body.transform()->position().z < 30.0f) {
+            body.MovePosition(body.position() + Vector3(0.0f, 0.0f, GetParam() * kStep));
+            Steps(1);
+        }
+        Steps(1);
+    }
+};
+
+TEST_P(CrossedInOneStep, AThinTriggerIsEnteredOnceAndLeft) {
+    const float speed = GetParam();
+    Ground();
+    BoxCollider* volume = Box("Volume", Vector3(0.0f, 1.0f, 10.0f), Vector3(4.0f, 2.0f, 0.4f), true);
+    EventLog* volumeLog = Log(volume);
+    CapsuleCollider* capsule = Runner("Runner", Vector3(0.0f));
+    Rigidbody* body = capsule->GetComponent<Rigidbody>();
+    EventLog* runnerLog = Log(capsule);
+    Steps(2);
+    RunPastTheVolume(*body);
+    EXPECT_EQ(volumeLog->lines, (std::vector<std::string>{"TriggerEnter Runner", "TriggerExit Runner"}))
+        << "at " << speed << " units a second";
+    EXPECT_EQ(runnerLog->Count("TriggerEnter Volume"), 1);
+}
+
+TEST_P(CrossedInOneStep, AKinematicBodyEntersAThinTriggerOnItsWayToo) {
+    const float speed = GetParam();
+    BoxCollider* volume = Box("Volume", Vector3(0.0f, 0.0f, 10.0f), Vector3(4.0f, 2.0f, 0.4f), true);
+    EventLog* volumeLog = Log(volume);
+    SphereCollider* ball = Sphere("Ball", Vector3(0.0f), 0.4f);
+    Rigidbody* body = Body(ball, 1.0f, true);
+    Steps(1);
+    RunPastTheVolume(*body);
+    EXPECT_EQ(volumeLog->lines, (std::vector<std::string>{"TriggerEnter Ball", "TriggerExit Ball"}))
+        << "at " << speed << " units a second";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, CrossedInOneStep,
+                         ::testing::Values(8.0f, 60.0f, 120.0f, 150.0f, 1000.0f, 1e5f));
+
+// A move that a wall stops short of a trigger never enters it.
+TEST_F(Triggers, AMoveStoppedByAWallDoesNotReachTheTriggerBehindIt) {
+    Ground();
+    Box("Wall", Vector3(0.0f, 1.5f, 5.0f), Vector3(4.0f, 3.0f, 0.5f));
+    BoxCollider* volume = Box("Volume", Vector3(0.0f, 1.0f, 6.0f), Vector3(4.0f, 2.0f, 0.4f), true);
+    EventLog* volumeLog = Log(volume);
+    CapsuleCollider* capsule = Runner("Runner", Vector3(0.0f));
+    GameObject* runner = capsule->gameObject();
+    Rigidbody* body = capsule->GetComponent<Rigidbody>();
+    for (int i = 0; i < 10; ++i) {
+        body->MovePosition(body->position() + Vector3(0.0f, 0.0f, 3.0f));
+        Steps(1);
+    }
+    EXPECT_LT(runner->transform()->position().z, 4.8f) << "held at the wall";
+    EXPECT_TRUE(volumeLog->lines.empty());
+}
+
 }  // namespace

@@ -24,11 +24,13 @@ constexpr float kFrame = 0.1f;
 
 class AdsTest : public ::testing::Test {
 protected:
+    // The world first: an observer set while no world is current would be the
+    // process-wide one, copied into every later world with this fixture long gone.
     void SetUp() override {
-        HouseAds::Reset();
-        HouseAds::SetObserver([this](const HouseAds::Event& e) { calls.push_back(e.call + " " + e.unit); });
         world = std::make_unique<World>();
         world->CreateScene("Main");
+        HouseAds::Reset();
+        HouseAds::SetObserver([this](const HouseAds::Event& e) { calls.push_back(e.call + " " + e.unit); });
     }
     void TearDown() override {
         HouseAds::SetObserver(nullptr);

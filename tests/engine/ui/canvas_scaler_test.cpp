@@ -1,9 +1,10 @@
+#include "engine/ui/canvas_scaler.h"
+
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "engine/ui/canvas_scaler.h"
 #include "tests/engine/ui/ui_scene.h"
 
 using namespace engine;
@@ -67,6 +68,33 @@ TEST(Canvas, FollowsTheScreenAtTheNextFrame) {
     EXPECT_FLOAT_EQ(full.height, 1920.0f);
     EXPECT_FLOAT_EQ(box->ScreenRectangle().width, 200.0f);
     EXPECT_FLOAT_EQ(box->ScreenRectangle().center().y, 960.0f + 400.0f);
+}
+
+TEST(Canvas, LaysOutInsideTheScreensSafeArea) {
+    UiScene ui(1080, 2340);  // a 19.5:9 phone, its notch 120 deep, its home bar 60
+    ui.Frame();
+    // A button anchored at the top right corner, another at the bottom.
+    RectTransform* corner = ui.Element("Corner", nullptr, {200, 100});
+    corner->SetAnchorMin({1, 1});
+    corner->SetAnchorMax({1, 1});
+    corner->SetAnchoredPosition({-100, -50});
+    RectTransform* bottom = ui.Element("Bottom", nullptr, {400, 100});
+    bottom->SetAnchorMin({0.5f, 0});
+    bottom->SetAnchorMax({0.5f, 0});
+    bottom->SetAnchoredPosition({0, 50});
+    ui.Frame();
+    EXPECT_FLOAT_EQ(corner->ScreenRectangle().yMax(), 2340.0f) << "without insets, at the very edge";
+    Screen::SetSafeInsets({0, 0, 120, 60});
+    ui.Frame();
+    EXPECT_FLOAT_EQ(corner->ScreenRectangle().yMax(), 2340.0f - 120.0f) << "below the notch";
+    EXPECT_FLOAT_EQ(corner->ScreenRectangle().xMax(), 1080.0f);
+    EXPECT_FLOAT_EQ(bottom->ScreenRectangle().yMin(), 60.0f) << "above the home bar";
+    EXPECT_FLOAT_EQ(ui.canvas->scaleFactor(), 1.0f) << "the same size as before";
+    // Insets that would leave nothing are held to half of each side; negatives read as 0.
+    Screen::SetSafeInsets({-5, 0, 3000, 3000});
+    EXPECT_FLOAT_EQ(Screen::safeArea().height, 1170.0f);
+    EXPECT_FLOAT_EQ(Screen::safeArea().x, 0.0f);
+    Screen::SetSafeInsets({});
 }
 
 TEST(Canvas, WorldSpaceCanvasKeepsItsOwnPlacement) {
