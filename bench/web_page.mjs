@@ -1,6 +1,6 @@
 // The page's weight and start: each file of build/web/page with its raw and gzip size, the
-// total against the budget (2 MB gzip at most, 1.5 MB hoped for: what playable-ad
-// networks take for a whole game), and the time from navigation to the first drawn frame
+// total against the budget (2 MB gzip at most, what playable-ad networks take for a
+// whole game; 900 kB aimed for), and the time from navigation to the first drawn frame
 // in headless chromium as a phone (software WebGL 2, so slower than a real phone's GPU).
 //
 //   node bench/web_page.mjs [--loads N]     (after cmake --build --preset web)
@@ -12,7 +12,7 @@ import { gzipSync } from "node:zlib";
 import { launch, servePage, pageFolder } from "../tests/browser/phone.mjs";
 
 const LIMIT = 2 * 1000 * 1000;
-const HOPED = 1.5 * 1000 * 1000;
+const AIMED = 900 * 1000;
 
 let loads = 3;
 const args = process.argv.slice(2);
@@ -46,7 +46,7 @@ for (const name of files) {
 console.log(`${"total".padEnd(18)} ${kb(raw).padStart(10)} ${kb(gzip).padStart(12)}`);
 console.log(
   `budget: ${kb(gzip)} of ${kb(LIMIT)} gzip (${gzip <= LIMIT ? "within" : "OVER"} the limit; ` +
-    `${gzip <= HOPED ? "under" : "over"} the hoped-for ${kb(HOPED)})`,
+    `${gzip <= AIMED ? "under" : "over"} the aimed-for ${kb(AIMED)})`,
 );
 
 const site = await servePage();

@@ -35,14 +35,16 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/bullet_web.cmake)
 
+include(${CMAKE_CURRENT_LIST_DIR}/cut_font.cmake)
+
 # The page: build/web/page/crownrun.html (web/crownrun.html, our own page) with
-# crownrun.js, crownrun.wasm and crownrun.data, the content and the labels' font packed
-# as files the program finds where the desktop's does. The folder holds the page's files
-# and nothing of the build (no cache with absolute paths, no links into /usr/include),
-# so it is served as it is by any static file server.
+# crownrun.js, crownrun.wasm and crownrun.data, the content and the labels' font (cut to
+# the atlas's characters) packed as files the program finds where the desktop's does. The
+# folder holds the page's files and nothing of the build (no cache with absolute paths, no
+# links into /usr/include), so it is served as it is by any static file server.
 function(crownrun_add_web_page)
   set(page ${CMAKE_BINARY_DIR}/page)
-  set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+  set(font ${CROWNRUN_FULL_FONT})
   add_executable(crownrun app/page_web.cpp)
   target_link_libraries(crownrun PRIVATE crownrun_app)
   set_target_properties(crownrun PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${page})
@@ -50,10 +52,11 @@ function(crownrun_add_web_page)
     -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=ccall
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
-    "SHELL:--preload-file ${font}@${font}")
+    "SHELL:--preload-file ${CROWNRUN_CUT_FONT}@${font}")
   # Changed content repacks the data file.
   file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
-  set_property(TARGET crownrun APPEND PROPERTY LINK_DEPENDS ${content_files} ${font})
+  set_property(TARGET crownrun APPEND PROPERTY LINK_DEPENDS ${content_files} ${CROWNRUN_CUT_FONT})
+  add_dependencies(crownrun crownrun_cut_font)
 
   add_custom_command(
     OUTPUT ${page}/crownrun.html

@@ -20,7 +20,7 @@ CROWNRUN_NATIVE_PACKAGES=(
     libglm-dev nlohmann-json3-dev libsqlite3-dev libopenal-dev
     libglfw3-dev libegl-dev libgles-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core
+    fonts-dejavu-core python3-fonttools
     libgl1-mesa-dri libegl-mesa0
     xvfb xauth
 )

@@ -63,4 +63,18 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * Value();
 }
 
+void Random::Spread(const float* reaches, float* out, int count) {
+    // One look-up of the world's generator for all of them (a shake draws three a frame).
+    Generator& g = Global();
+    for (int i = 0; i < count; ++i) {
+        const float reach = reaches[i];
+        if (!(reach > 0.0f)) {
+            out[i] = 0.0f;
+            continue;
+        }
+        const float value = static_cast<float>(g.Next() >> 40) / static_cast<float>((1u << 24) - 1);
+        out[i] = -reach + (reach - -reach) * value;
+    }
+}
+
 }  // namespace engine

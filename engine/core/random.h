@@ -17,6 +17,9 @@ public:
     static float Range(float minInclusive, float maxInclusive);
     /// Uniform float in [0, 1].
     static float Value();
+    /// For each of `count` reaches, in order: a uniform float in [-reach, reach], or 0
+    /// without a draw for a reach of 0 or less; what as many calls of Range would give.
+    static void Spread(const float* reaches, float* out, int count);
 };
 
 }  // namespace engine

@@ -40,9 +40,11 @@ void Transform::RefreshRotation() const {
     if (Transform* p = parent()) {
         _worldRotation = glm::normalize(p->rotation() * _localRotation);
         _worldScale = p->lossyScale() * _localScale;
+        _rigid = p->_rigid && _localScale == Vector3(1.0f);
     } else {
         _worldRotation = _localRotation;
         _worldScale = _localScale;
+        _rigid = _localScale == Vector3(1.0f);
     }
     _rotationStale = false;
 }
@@ -68,7 +70,15 @@ Matrix4 Transform::localToWorldMatrix() const {
     return _worldMatrix;
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::worldToLocalMatrix() const {
+    const Matrix4 m = localToWorldMatrix();
+    if (!_rigid) return glm::inverse(m);
+    // A turn and a move only: the inverse turns back (the transpose) and moves back.
+    const Matrix3 back = glm::transpose(Matrix3(m));
+    Matrix4 inverse(back);
+    inverse[3] = Vector4(-(back * Vector3(m[3])), 1.0f);
+    return inverse;
+}
 
 Vector3 Transform::position() const {
     if (Transform* p = parent()) return p->TransformPoint(_localPosition);
@@ -108,7 +118,9 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-    return Vector3(worldToLocalMatrix() * Vector4(world, 1.0f));
+    if (_worldStale) RefreshWorld();
+    if (!_rigid) return Vector3(glm::inverse(_worldMatrix) * Vector4(world, 1.0f));
+    return glm::transpose(Matrix3(_worldMatrix)) * (world - Vector3(_worldMatrix[3]));
 }
 
 Vector3 Transform::TransformDirection(const Vector3& local) const { return rotation() * local; }

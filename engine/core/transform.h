@@ -34,6 +34,14 @@ public:
         ++_changeCount;
         InvalidateWorld();
     }
+    /// As SetLocalRotation, for a rotation its caller has already normalised (and keeps,
+    /// to know later whether it is still the transform's): it is stored as it is.
+    void SetLocalUnitRotation(const Quaternion& unit) {
+        if (unit == _localRotation) return;
+        _localRotation = unit;
+        ++_changeCount;
+        InvalidateWorld();
+    }
     void SetLocalScale(const Vector3& s) {
         if (s == _localScale) return;
         _localScale = s;
@@ -119,6 +127,9 @@ private:
     mutable Vector3 _worldScale{1.0f};
     mutable bool _worldStale = true;
     mutable bool _rotationStale = true;
+    // No scale anywhere up the chain: the world matrix is a turn and a move, whose inverse
+    // is its transpose and a move back, not a general 4x4 inverse.
+    mutable bool _rigid = true;
     std::uint64_t _worldVersion = 0;  // bumped whenever the cache turns stale
 };
 

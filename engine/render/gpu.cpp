@@ -124,6 +124,14 @@ void main() {
 }
 )";
 
+// The sky's gradient: its vertices' colours and nothing else, no texture to sample.
+const char* const kSkyFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
 GLuint Compile(GLenum kind, const char* source, std::string& error) {
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
@@ -228,6 +236,7 @@ Gpu::~Gpu() {
     glDeleteVertexArrays(2, arrays);
     if (_litProgram) glDeleteProgram(_litProgram);
     if (_quadProgram) glDeleteProgram(_quadProgram);
+    if (_skyProgram) glDeleteProgram(_skyProgram);
     if (_depthProgram) glDeleteProgram(_depthProgram);
 }
 
@@ -242,6 +251,8 @@ bool Gpu::Initialize(std::string& error) {
     if (!_litProgram) return false;
     _quadProgram = Link(kQuadVertex, kQuadFragment, error);
     if (!_quadProgram) return false;
+    _skyProgram = Link(kQuadVertex, kSkyFragment, error);
+    if (!_skyProgram) return false;
     _depthProgram = Link(kDepthVertex, kDepthFragment, error);
     if (!_depthProgram) return false;
 
@@ -260,6 +271,7 @@ bool Gpu::Initialize(std::string& error) {
     _quadMatrix = glGetUniformLocation(_quadProgram, "u_matrix");
     _quadTexture = glGetUniformLocation(_quadProgram, "u_texture");
     _quadAlphaOnly = glGetUniformLocation(_quadProgram, "u_alphaOnly");
+    _skyMatrix = glGetUniformLocation(_skyProgram, "u_matrix");
 
     glGenVertexArrays(1, &_litArray);
     glBindVertexArray(_litArray);
@@ -455,8 +467,7 @@ GLuint Gpu::TextureFor(const QuadTexture& t) {
     return u.id;
 }
 
-void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, bool offsetTowardsViewer,
-                    bool opaque) {
+void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, bool offsetTowardsViewer) {
     if (quads.vertices.empty()) return;
     glUseProgram(_quadProgram);
     glUniformMatrix4fv(_quadMatrix, 1, GL_FALSE, &matrix[0][0]);
@@ -478,12 +489,8 @@ void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, b
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
     }
-    if (opaque) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (const QuadList::Run& run : quads.runs) {
         glBindTexture(GL_TEXTURE_2D, TextureFor(run.texture));
         const QuadTexture::Kind kind = run.texture.kind;
@@ -493,6 +500,23 @@ void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, b
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
     }
     if (offsetTowardsViewer) glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
+void Gpu::DrawSky(const QuadList& quads) {
+    if (quads.vertices.empty()) return;
+    glUseProgram(_skyProgram);
+    const Matrix4 identity(1.0f);
+    glUniformMatrix4fv(_skyMatrix, 1, GL_FALSE, &identity[0][0]);
+    glBindVertexArray(_quadArray);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadVertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.vertices.size() * sizeof(QuadVertex)),
+                 quads.vertices.data(), GL_STREAM_DRAW);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.vertices.size()));
     glBindVertexArray(0);
 }
 

@@ -106,9 +106,12 @@ public:
     void DrawShadowMap(const Matrix4& lightMatrix);
     /// Draws the uploaded triangles lit (`blend`: over what is there, without depth writes).
     void DrawLit(const Matrix4& viewProjection, const Lighting& lighting, bool blend);
-    /// Draws quads blended over what is there (`opaque`: replacing it, as the sky does).
+    /// Draws quads in screen coordinates (-1 to 1) in their vertices' colours over what is
+    /// there, before anything else: no texture, depth or blending, which is what the sky needs.
+    void DrawSky(const QuadList& quads);
+    /// Draws quads blended over what is there.
     void DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth,
-                   bool offsetTowardsViewer = false, bool opaque = false);
+                   bool offsetTowardsViewer = false);
 
     /// Drops the GPU copies of textures that are gone.
     void PruneTextures();
@@ -117,7 +120,8 @@ private:
     GLuint TextureFor(const QuadTexture& texture);
 
     bool _started = false;  // Initialize ran, on a surface's context: there may be objects to delete
-    GLuint _litProgram = 0, _quadProgram = 0, _depthProgram = 0;
+    GLuint _litProgram = 0, _quadProgram = 0, _depthProgram = 0, _skyProgram = 0;
+    GLint _skyMatrix = -1;
     GLuint _shadowFramebuffer = 0, _shadowMap = 0;
     GLsizei _litIndexCount = 0, _casterIndexCount = 0;
     GLuint _casterIndices = 0;

@@ -291,6 +291,7 @@ struct Renderer::Impl {
     std::vector<std::uint32_t> opaqueIndices, clearIndices;
     std::vector<std::uint32_t> casterIndices;  // the opaque triangles that cast the sun's shadows
     QuadList sky, shadows, effects, worldUi, screenUi;
+    float skyHorizon = -1.0f;  // the horizon's height on the screen, -1 (bottom) to 1
 
     std::vector<MeshRendererBase*> renderers;
     std::vector<ParticleSystem*> particleSystems;
@@ -334,7 +335,7 @@ struct Renderer::Impl {
     }
 
     void Gather(const World& world);
-    void BuildSky(float horizon);  // the horizon's height on the screen, -1 (bottom) to 1
+    void BuildSky();
     void BuildWorld(const Matrix4& viewProjection, const Vector3& eye);
     float pixelsPerUnitAtOne = 1.0f;  // screen pixels a unit spans one unit away, this frame
     bool sawWorld = false;            // the last frame had a camera
@@ -408,14 +409,14 @@ void Renderer::Impl::Gather(const World& world) {
     }
 }
 
-void Renderer::Impl::BuildSky(float horizon) {
-    // The horizon's colour below the horizon's line (what the fog turns the far sea and
-    // land into), deepening to the top colour above it.
-    horizon = std::clamp(horizon, -1.0f, 0.95f);
+// The horizon's colour (what the fog turns the far sea and land into) is the picture's
+// clear colour; above the horizon's line one quad deepens it to the top colour, in colour
+// alone, before the world. A software rasteriser fills a clear many times faster than a
+// quad, and a quad without a texture or a depth test much faster than one with them; the
+// world, drawn next, covers what it covered of the far-plane quads it replaces.
+void Renderer::Impl::BuildSky() {
+    const float horizon = std::clamp(skyHorizon, -1.0f, 0.95f);
     const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    // At the far plane: drawn after the world, it fills only what nothing else covers.
-    const Vector3 below[4] = {{-1, -1, 1}, {1, -1, 1}, {1, horizon, 1}, {-1, horizon, 1}};
-    sky.Add({}, below, uvs, kSkyHorizon);
     const Vector3 above[4] = {{-1, horizon, 1}, {1, horizon, 1}, {1, 1, 1}, {-1, 1, 1}};
     const Color colors[4] = {kSkyHorizon, kSkyHorizon, kSkyTop, kSkyTop};
     sky.Add({}, above, uvs, colors);
@@ -789,7 +790,7 @@ void Renderer::Draw(const World& world, int width, int height) {
     Lighting lighting;
     Camera* camera = Camera::main();
     d.sawWorld = camera != nullptr;
-    if (!camera) d.BuildSky(-1.0f);
+    d.skyHorizon = -1.0f;
     if (camera) {
         const Matrix4 pose = d.Drawn(*camera->transform());
         Vector3 eye = Vector3(pose[3]);
@@ -829,7 +830,7 @@ void Renderer::Draw(const World& world, int width, int height) {
             viewProjection *
             Vector4(eye + (glm::length(ahead) > 0.01f ? glm::normalize(ahead) : kForward) * farPlane * 0.9f,
                     1.0f);
-        d.BuildSky(far.w > 0.0f ? far.y / far.w : -1.0f);
+        d.skyHorizon = far.w > 0.0f ? far.y / far.w : -1.0f;
         d.BuildWorld(viewProjection, eye);
         d.BuildParticles(turn);
     }
@@ -850,22 +851,32 @@ void Renderer::Draw(const World& world, int width, int height) {
     d.DrawBadges(viewProjection, screen);
     d.BuildAds(screen, d.screenUi);
 
-    // The bars first, then everything inside the picture.
+    // The bars first (black), then everything inside the picture, on the horizon's colour:
+    // the sky's below its line.
+    const bool bars = viewport.x > 0 || viewport.y > 0 || viewport.width < width || viewport.height < height;
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (bars)
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    else
+        glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+    if (bars) {
+        glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices);
     d.gpu.DrawShadowMap(lighting.lightMatrix);
+    d.BuildSky();
+    d.gpu.DrawSky(d.sky);
     d.gpu.DrawLit(viewProjection, lighting, false);
-    d.gpu.DrawQuads(d.sky, Matrix4(1.0f), Gpu::Depth::Test, false, /*opaque=*/true);
     d.gpu.DrawQuads(d.shadows, viewProjection, Gpu::Depth::Test, /*offsetTowardsViewer=*/true);
     d.gpu.UploadLit(d.clearVertices, d.clearIndices);
     d.gpu.DrawLit(viewProjection, lighting, true);

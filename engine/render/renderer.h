@@ -2,8 +2,8 @@
 // from the components' own state; no game code knows it exists. The app calls Draw after
 // the world's step, so headless runs never pay for it.
 //
-// What a frame shows, bottom to top: a sky gradient; the sea and islands of the scene's
-// Surroundings (surroundings.h); the meshes of every live, enabled MeshRenderer and
+// What a frame shows, bottom to top: a sky gradient (a clear and one plain quad); the sea and islands of the
+// scene's Surroundings (surroundings.h); the meshes of every live, enabled MeshRenderer and
 // SkinnedMeshRenderer (mesh_library.h), coloured by their drawn material and lit per
 // pixel by the sun (diffuse, a little specular, a sky-coloured rim) and a sky/ground
 // ambient, fading into the horizon's colour far away; the sun's soft shadows from a
@@ -74,7 +74,7 @@ public:
         int meshes = 0;  // mesh renderers drawn (after culling), figures included
         int figures = 0;
         int triangles = 0;  // lit triangles
-        int quads = 0;      // sky, shadows, particles and UI quads
+        int quads = 0;      // sky, shadow, particle and UI quads
     };
     [[nodiscard]] const Stats& stats() const { return _stats; }
 

@@ -295,6 +295,10 @@ void TweenService::Begin(Running& t, GameObject& object) {
         case TweenKind::RotateBy:
             t.startRotation = t.lastWrittenRotation = tr.localRotation();
             t.lastTurn = QuaternionIdentity();
+            t.turnAxis = -1;
+            for (int a = 0; a < kAxisCount; ++a)
+                if (t.request[a] != 0.0f) t.turnAxis = t.turnAxis == -1 ? a : kAxisCount;
+            if (t.turnAxis == kAxisCount) t.turnAxis = -1;
             length = glm::length(t.request);
             break;
         case TweenKind::ShakeScale:
@@ -351,8 +355,9 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
         case TweenKind::RotateTo: {
             float e = Ease(t.ease, progress);
             Vector3 angles = e == 1.0f ? t.end : e == 0.0f ? t.start : t.start + t.change * e;
+            // A rotation made from angles is a unit one already.
             if (inOwnSpace)
-                tr.SetLocalEulerAngles(angles);
+                tr.SetLocalUnitRotation(EulerToQuaternion(angles));
             else
                 tr.SetEulerAngles(angles);
             break;
@@ -372,24 +377,57 @@ void TweenService::Apply(Running& t, GameObject& object, float progress) {
         }
         case TweenKind::RotateBy: {
             float e = Ease(t.ease, progress);
-            Quaternion turn = EulerToQuaternion(e == 1.0f ? t.request : t.request * e);
             Quaternion current = tr.localRotation();
             if (current != t.lastWrittenRotation) t.disturbed = true;
-            Quaternion next =
-                t.disturbed ? current * glm::inverse(t.lastTurn) * turn : t.startRotation * turn;
-            tr.SetLocalRotation(next);
+            Quaternion turn;
+            if (t.turnAxis >= 0 && !t.disturbed) {
+                // About one axis the turn is one sine and one cosine, and the product with
+                // the start rotation needs only the terms they are in: the same numbers as
+                // the whole product, whose other terms are zeros.
+                const int a = t.turnAxis;
+                const float h = (e == 1.0f ? t.request[a] : t.request[a] * e) * kDegreesToRadians * 0.5f;
+                const float s = h == 0.0f ? h : std::sin(h);
+                const float c = h == 0.0f ? 1.0f : std::cos(h);
+                turn = QuaternionIdentity();
+                turn.w = c;
+                turn[a] = s;
+                const Quaternion& q = t.startRotation;
+                Quaternion next;
+                if (a == 0)
+                    next = Quaternion(q.w * c - q.x * s, q.x * c + q.w * s, q.y * c + q.z * s,
+                                      q.z * c - q.y * s);
+                else if (a == 1)
+                    next = Quaternion(q.w * c - q.y * s, q.x * c - q.z * s, q.w * s + q.y * c,
+                                      q.z * c + q.x * s);
+                else
+                    next = Quaternion(q.w * c - q.z * s, q.x * c + q.y * s, q.y * c - q.x * s,
+                                      q.w * s + q.z * c);
+                tr.SetLocalUnitRotation(next);
+                t.lastTurn = turn;
+                t.lastWrittenRotation = next;
+                break;
+            }
+            turn = EulerToQuaternion(e == 1.0f ? t.request : t.request * e);
+            // Two unit turns make a unit turn to the last bit or so, and each frame starts
+            // afresh from the start rotation, so nothing builds up; only a turn added onto
+            // someone else's, frame after frame, needs normalising. The transform keeps
+            // exactly what this tween compares with.
+            const Quaternion next = t.disturbed ? glm::normalize(current * glm::inverse(t.lastTurn) * turn)
+                                                : t.startRotation * turn;
+            tr.SetLocalUnitRotation(next);
             t.lastTurn = turn;
-            t.lastWrittenRotation = glm::normalize(next);  // what the transform keeps
+            t.lastWrittenRotation = next;
             break;
         }
         case TweenKind::ShakeScale: {
             Vector3 offset(0.0f);
             if (progress < 1.0f) {
                 float fade = 1.0f - progress;
-                for (int a = 0; a < kAxisCount; ++a) {
-                    float reach = std::fabs(t.request[a]);
-                    if (reach > 0.0f) offset[a] = Random::Range(-reach, reach) * fade;
-                }
+                const float reaches[kAxisCount] = {std::fabs(t.request.x), std::fabs(t.request.y),
+                                                   std::fabs(t.request.z)};
+                float drawn[kAxisCount];
+                Random::Spread(reaches, drawn, kAxisCount);
+                for (int a = 0; a < kAxisCount; ++a) offset[a] = drawn[a] * fade;
             }
             Vector3 next = addVector(tr.localScale(), t.start + offset);
             tr.SetLocalScale(next);

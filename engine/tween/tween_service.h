@@ -53,6 +53,7 @@ private:
         bool wholeNumbers = false;  // value tween between two ints
         bool vectorValue = false;   // value tween between two vectors
         unsigned axes = 0;          // bit per axis the request names
+        int turnAxis = -1;          // rotate-by about one axis only: that axis
         Vector3 request{0.0f};      // end values, offsets, angles or amounts as asked
         Vector3 from{0.0f};         // value tween ends (numbers in x)
         Vector3 to{0.0f};

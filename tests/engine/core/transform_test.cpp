@@ -31,6 +31,13 @@ void ExpectWorldValuesCurrent(const Transform& t) {
     EXPECT_NEAR(glm::distance(t.TransformPoint(Vector3(1.0f, 2.0f, 3.0f)), Vector3(m * Vector4(1, 2, 3, 1))), 0.0f,
                 1e-4f)
         << t.gameObject()->name();
+    // Back from the world: a turned and moved chain takes the short way, a scaled one the
+    // general inverse; both must agree with the chain's own inverse.
+    const Vector3 world(-3.0f, 0.5f, 7.0f);
+    const Vector3 local(glm::inverse(m) * Vector4(world, 1.0f));
+    EXPECT_NEAR(glm::distance(t.InverseTransformPoint(world), local), 0.0f, 1e-4f) << t.gameObject()->name();
+    EXPECT_NEAR(glm::distance(Vector3(t.worldToLocalMatrix() * Vector4(world, 1.0f)), local), 0.0f, 1e-4f)
+        << t.gameObject()->name();
 }
 
 struct Change {
@@ -87,6 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"RootScaled",
                [](Transform& root, Transform&, Transform&, Scene&) {
                    root.SetLocalScale(Vector3(2.0f, 0.5f, 3.0f));
+                   return nullptr;
+               }},
+        Change{"RootScaledAndReadThenUnscaled",
+               [](Transform& root, Transform&, Transform& leaf, Scene&) {
+                   root.SetLocalScale(Vector3(2.0f, 0.5f, 3.0f));
+                   ExpectWorldValuesCurrent(leaf);
+                   root.SetLocalScale(Vector3(1.0f));
                    return nullptr;
                }},
         Change{"LeafMovedToTheRootKeepingItsLocalValues",

@@ -83,6 +83,45 @@ TEST_F(FontTest, RichTextTagsColourAndSizeTheirLetters) {
         << "an unknown tag is text";
 }
 
+// The page packs the face cut to the atlas's characters: every letter a label can show must
+// come out of it exactly as out of the whole face, or the phone shows other words than
+// the desktop.
+TEST(Font, TheCutFaceOfThePageDrawsEveryLetterAsTheWholeFace) {
+    Font whole, cut;
+    ASSERT_TRUE(whole.Load());
+    ASSERT_TRUE(cut.Load(CROWNRUN_CUT_FONT));
+    auto utf8 = [](std::string& out, std::uint32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    };
+    std::string everything;
+    for (std::uint32_t cp = 0x21; cp < 0x2800; ++cp)
+        if (cp < 0xD800) utf8(everything, cp);
+    EXPECT_EQ(cut.MissingCharacters(everything), whole.MissingCharacters(everything))
+        << "the cut face lacks a letter the atlas bakes from the whole face";
+    EXPECT_EQ(cut.atlas(), whole.atlas()) << "the baked letters differ";
+
+    // Kerned pairs, accents and the symbols of the game's labels, laid out alike.
+    const std::string text = "AVATAR To Wa LEVEL 12 \u00c9t\u00e9 \u00d7 \u2605 \u2192 +1 FPS: 60";
+    const Rect box{0.0f, 0.0f, 2000.0f, 200.0f};
+    const auto a = whole.Layout(text, 48.0f, box, TextAlignment::Left, Color::White());
+    const auto b = cut.Layout(text, 48.0f, box, TextAlignment::Left, Color::White());
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].rect.x, b[i].rect.x) << "letter " << i;
+        EXPECT_EQ(a[i].rect.width, b[i].rect.width) << "letter " << i;
+        EXPECT_EQ(a[i].uv, b[i].uv) << "letter " << i;
+    }
+}
+
 TEST(Font, AMissingFileDrawsNothingAndSaysWhichFile) {
     LogCapture log;
     Font font;

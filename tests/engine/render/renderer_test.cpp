@@ -42,6 +42,29 @@ Vector2 Centroid(const std::vector<Vector2>& points) {
     return points.empty() ? sum : sum / static_cast<float>(points.size());
 }
 
+// Nothing in the world but a level camera: the sky alone, horizon colour below the middle
+// deepening to blue at the top, row after row without a step or a gap.
+TEST(Renderer, TheSkyDeepensSmoothlyFromTheHorizonToTheTop) {
+    RenderScene s;
+    REQUIRE_RENDERING(s);
+    s.Camera({0.0f, 2.0f, 0.0f}, {0.0f, 2.0f, 10.0f});
+    s.Frame();
+    const float row = static_cast<float>(Screen::kDefaultHeight) / RenderScene::kHeight;
+    const Rgb horizon = s.At(540, 100);
+    EXPECT_TRUE(Near(horizon, {204, 230, 250}, 1)) << horizon << "; picture: " << s.Save("sky");
+    EXPECT_TRUE(Near(s.At(540, 900), horizon, 0)) << "below the horizon's line, its colour";
+    const Rgb top = s.At(540, Screen::kDefaultHeight - row * 0.5f);
+    EXPECT_TRUE(Near(top, {77, 148, 235}, 3)) << top << "; picture: " << s.Save("sky");
+    Rgb below = horizon;
+    for (float y = 960.0f + row * 0.5f; y < Screen::kDefaultHeight; y += row) {
+        const Rgb here = s.At(540, y);
+        ASSERT_TRUE(Near(here, below, 1) && here.r <= below.r && here.g <= below.g && here.b <= below.b)
+            << "at " << y << ": " << here << " after " << below << "; picture: " << s.Save("sky");
+        EXPECT_TRUE(Near(s.At(20, y), here, 0) && Near(s.At(1060, y), here, 0)) << "a row is one colour";
+        below = here;
+    }
+}
+
 TEST(Renderer, SkyGroundFigureAndLabelLandWhereTheSceneSaysTheyAre) {
     RenderScene s;
     REQUIRE_RENDERING(s);

@@ -627,6 +627,30 @@ TEST_F(TweenTest, RotateToTurnsOneAxisTheShortWayAndLeavesTheOtherTwo) {
     EXPECT_TRUE(SameRotation(hammer->transform()->rotation(), EulerToQuaternion({10.0f, 20.0f, -90.0f})));
 }
 
+TEST_F(TweenTest, RotateByTurnsATiltedObjectAboutItsOwnAxes) {
+    // One axis takes a shorter road than several; every road ends where the turn says.
+    struct Case {
+        const char* name;
+        Vector3 angles;
+    };
+    const Case cases[] = {{"x", {120.0f, 0.0f, 0.0f}},
+                          {"y", {0.0f, -200.0f, 0.0f}},
+                          {"z", {0.0f, 0.0f, 75.0f}},
+                          {"x and z", {30.0f, 0.0f, -60.0f}}};
+    const Quaternion tilt = EulerToQuaternion({15.0f, 40.0f, -25.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* go = Make("Turned");
+        go->transform()->SetLocalRotation(tilt);
+        Tween::RotateBy(*go, Hash("amount", c.angles, "time", 1.0f, "easetype", "linear"));
+        Frames(4, 0.1f);
+        EXPECT_TRUE(SameRotation(go->transform()->rotation(), tilt * EulerToQuaternion(c.angles * 0.4f)));
+        Frames(6, 0.1f);
+        EXPECT_TRUE(SameRotation(go->transform()->rotation(), tilt * EulerToQuaternion(c.angles)));
+        EXPECT_NEAR(glm::length(go->transform()->localRotation()), 1.0f, 1e-6f);
+    }
+}
+
 TEST_F(TweenTest, RotateToTurnsTheYawOfATiltedCamera) {
     GameObject* camera = Make("Camera");
     camera->transform()->SetEulerAngles({25.0f, 170.0f, 0.0f});
