@@ -5,7 +5,10 @@
 //
 // The page passes its query as arguments: `?bot` lets the autopilot play (as `crownrun
 // sim --bot`, from seed 1 unless `?seed=N`), `?fresh` clears the page's stored settings
-// first. Stored settings live in the page's local storage and are written as they change,
+// first, `?replay=URL` plays the replay the page fetched (its settings in memory, checked
+// at every state hash, stopped with a message where it diverges). Every other visit is
+// recorded as a replay, handed to the page as it is made (crownrun.html keeps it). Stored
+// settings live in the page's local storage and are written as they change,
 // so a reload or a closed tab keeps them. A hidden page (another tab, a locked phone)
 // stops game time and sound and goes on where it was when shown; a lost WebGL context
 // stops game time too, and a new renderer (every GPU object made again) draws once the
@@ -17,9 +20,10 @@
 //
 // For tests and the benchmark the page offers a small read-only hook,
 // crownrun.state() (game time, steps, frames drawn, presses, the runner's position, the
-// level, the last run's outcome, the labels shown, sound, pause and context state, whether the
-// full-screen ad shows) and crownrun.rect(name) (where a UI object, or "InterstitialClose", the
-// ad's close button, lies on the page, in CSS pixels), both built on the two exported functions below.
+// level, the last run's outcome and how many were decided, the labels shown, sound, pause
+// and context state, whether the full-screen ad shows, the replay's state) and
+// crownrun.rect(name) (where a UI object, or "InterstitialClose", the ad's close button,
+// lies on the page, in CSS pixels), both built on the two exported functions below.
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -33,6 +37,7 @@
 
 #include "app/bot.h"
 #include "app/frame_pacer.h"
+#include "app/replay_session.h"
 #include "app/sim_options.h"
 #include "app/window_input.h"
 #include "engine/audio/audio_backend.h"
@@ -113,6 +118,22 @@ EM_JS(void, crownrun_watch_audio_and_lifecycle, (), {
     if (document.visibilityState === "hidden") hide(true);  // opened in a background tab
 });
 
+// The replay of this visit goes to the page, which keeps it and the last few in local
+// storage and gives them out (crownrun.html); text of a replay is plain ASCII.
+EM_JS(void, crownrun_replay_append, (const char* text, int length), {
+    var part = "";
+    for (var i = 0; i < length; ++i) part += String.fromCharCode(HEAPU8[text + i]);
+    if (typeof crownrunReplays !== "undefined") crownrunReplays.append(part);
+});
+
+// The replay the page fetched for ?replay=URL: its length, and the text into out when it fits.
+EM_JS(int, crownrun_replay_fetched, (char* out, int capacity), {
+    var text = typeof crownrunPage !== "undefined" && crownrunPage.replayText ? crownrunPage.replayText : "";
+    if (text.length <= capacity)
+        for (var i = 0; i < text.length; ++i) HEAPU8[out + i] = text.charCodeAt(i) & 255;
+    return text.length;
+});
+
 EM_JS(void, crownrun_frame_drawn, (int frames), {
     if (frames === 1 && typeof performance !== "undefined" && performance.mark) performance.mark("crownrun-first-frame");
 });
@@ -132,7 +153,8 @@ EM_JS(int, crownrun_audio_state, (), {
 namespace crownrun {
 namespace {
 
-constexpr double kStepSeconds = 1.0 / 60.0;
+constexpr double kStepsPerSecond = 60.0;
+constexpr double kStepSeconds = 1.0 / kStepsPerSecond;
 constexpr int kMostStepsPerFrame = 4;  // a slow frame catches up this far; the rest is let go
 constexpr unsigned long long kBotSeed = 1;
 // crownrun.rect's name for the full-screen ad's close button.
@@ -142,8 +164,19 @@ struct PageOptions {
     bool bot = false;
     bool fresh = false;
     bool seedGiven = false;
+    bool replay = false;  // play the replay the page fetched
     unsigned long long seed = kBotSeed;
 };
+
+std::string FetchedReplay() {
+    std::string text(1 << 16, '\0');
+    for (;;) {
+        const int length = crownrun_replay_fetched(text.data(), static_cast<int>(text.size()));
+        const bool fits = length <= static_cast<int>(text.size());
+        text.resize(static_cast<std::size_t>(length));
+        if (fits) return text;
+    }
+}
 
 class Page {
 public:
@@ -162,6 +195,8 @@ public:
 private:
     void Stop(const std::string& message);
     void HandleContext(const std::vector<engine::WindowEvent>& events);
+    // Before each step: the replay's check and input, and this visit's recording.
+    bool BeforeStep();
 
     PageOptions _options;
     std::unique_ptr<engine::Window> _window;
@@ -171,6 +206,12 @@ private:
     WindowInput _input;
     FramePacer _pacer{kStepSeconds, kMostStepsPerFrame};
     Bot _bot;
+    bool _botPlays = false;
+    TimelinePlayer _replay;
+    bool _replaying = false;
+    bool _replayEnded = false;
+    std::string _replayProblem;
+    std::unique_ptr<ReplayRecorder> _recorder;
     std::vector<engine::WindowEvent> _events;
     long long _steps = 0;
     long long _frames = 0;
@@ -182,6 +223,7 @@ private:
     bool _stopped = false;
     bool _toldUnsaved = false;  // the player knows settings are not being saved
     std::string _result;        // the last decided run's outcome: "won" or "lost"
+    int _results = 0;           // runs decided
 };
 
 Page* gPage = nullptr;
@@ -190,15 +232,54 @@ bool Page::Start(const PageOptions& options) {
     _options = options;
     KORVEN::RegisterGameTypes();
     engine::Resources::SetContentRoot("content");
-    engine::PlayerPrefs::Install(engine::OpenSqlitePrefsStore(engine::DefaultPrefsPath()));
-    if (options.fresh) engine::PlayerPrefs::DeleteAll();
+    Timeline replay;
+    if (options.replay) {
+        const std::string text = FetchedReplay();
+        replay = ParseTimeline(text, kStepsPerSecond);
+        std::string why = replay.error;
+        if (text.size() > kMaxInputFileBytes) why = "it is larger than a replay may be (8 MiB)";
+        if (why.empty() && !replay.isReplay) why = "it is a timeline, not a replay";
+        if (why.empty() && replay.header.stepsPerSecond != kStepsPerSecond)
+            why = "the page plays 60 steps a second";
+        if (why.empty()) why = CheckReplayContent(replay.header, "content");
+        if (!why.empty()) {
+            Stop("Crown Run can't play this replay: " + why + ".");
+            return false;
+        }
+    }
+    // The world first: the settings, the queue and the seed below are its own.
+    _world = std::make_unique<engine::World>();
+    if (!options.replay) {
+        engine::PlayerPrefs::Install(engine::OpenSqlitePrefsStore(engine::DefaultPrefsPath()));
+        if (options.fresh) engine::PlayerPrefs::DeleteAll();
+    }
     engine::Analytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
     engine::InstallPlatformUrlOpener();
     engine::AudioOutput::Install(engine::OpenDeviceAudioBackend());
     const bool fixedSeed = options.bot || options.seedGiven;
-    engine::Random::InitState(fixedSeed ? options.seed
-                                        : static_cast<unsigned long long>(
-                                              std::chrono::system_clock::now().time_since_epoch().count()));
+    const unsigned long long seed =
+        fixedSeed
+            ? options.seed
+            : static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
+    engine::Random::InitState(seed);
+    if (options.replay) {
+        // The player's own settings stay as they are: the replay's live in memory.
+        StartAsRecorded(replay.header);
+        _botPlays = replay.header.autopilot;
+        _bot = Bot(BotSkill{replay.header.autopilotSkill, replay.header.seed});
+        _replaying = true;
+        _replay = TimelinePlayer(std::move(replay));
+    } else {
+        _botPlays = options.bot;
+        _recorder = std::make_unique<ReplayRecorder>([](const std::string& text) {
+            crownrun_replay_append(text.data(), static_cast<int>(text.size()));
+            return true;
+        });
+        ReplayHeader header = CaptureReplayHeader("content", seed, kStepsPerSecond);
+        header.autopilot = options.bot;
+        _recorder->Begin(header);
+        _input.SetRecorder([this](const InputCommand& c) { _recorder->Input(_steps, c); });
+    }
     engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
 
     std::string why;
@@ -216,8 +297,10 @@ bool Page::Start(const PageOptions& options) {
     _renderersMade = 1;
     std::printf("crownrun: %s\n", _window->description().c_str());
 
-    _world = std::make_unique<engine::World>();
-    KORVEN::GameController::SetResultObserver([this](bool win) { _result = win ? "won" : "lost"; });
+    KORVEN::GameController::SetResultObserver([this](bool win) {
+        _result = win ? "won" : "lost";
+        ++_results;
+    });
     _load = engine::SceneManager::LoadScene("Main");
     crownrun_watch_audio_and_lifecycle();
     return true;
@@ -260,16 +343,20 @@ bool Page::Frame(double milliseconds) {
         HandleContext(_events);
         if (_stopped) return false;
         const int width = _window->width(), height = _window->height();
-        const engine::Vector2 fitted = engine::Screen::FittedTo(width, height);
-        engine::Screen::SetSize(static_cast<int>(fitted.x), static_cast<int>(fitted.y));
+        // A replay lays the game out on the Screen it was recorded with, in bars if need be.
+        if (!_replaying) {
+            const engine::Vector2 fitted = engine::Screen::FittedTo(width, height);
+            engine::Screen::SetSize(static_cast<int>(fitted.x), static_cast<int>(fitted.y));
+        }
         const engine::Viewport viewport = engine::LetterboxViewport(width, height, engine::Screen::size());
-        SetSafeInsets(viewport, width, height);
+        if (!_replaying) SetSafeInsets(viewport, width, height);
         _input.Feed(_events, viewport, height);
 
         // Hidden or without a context the game holds still; the pacer restarts on return.
         const int due = _hidden || _contextLost ? 0 : _pacer.StepsFor(milliseconds / 1000.0);
-        for (int i = 0; i < due; ++i) {
-            if (_options.bot) _bot.Frame(_world->time().realtimeSinceStartup);
+        for (int i = 0; i < due && !_replayEnded; ++i) {
+            if (!BeforeStep()) return !_stopped;
+            if (_botPlays) _bot.Frame(_world->time().realtimeSinceStartup);
             _world->Step(static_cast<float>(kStepSeconds));
             ++_steps;
             if (!_loadChecked && _load->isDone()) {
@@ -296,6 +383,25 @@ bool Page::Frame(double milliseconds) {
     } catch (const std::exception& e) {
         Stop(std::string("Crown Run stopped after an error: ") + e.what() +
              ". Reload the page to play again.");
+        return false;
+    }
+    return true;
+}
+
+bool Page::BeforeStep() {
+    if (_recorder) _recorder->BeforeStep(_steps, *_world);
+    if (!_replaying) return true;
+    _replayProblem = _replay.BeforeStep(_steps, *_world, nullptr);
+    if (!_replayProblem.empty()) {
+        Stop("The " + _replayProblem + ".");
+        return false;
+    }
+    if (_replay.Ended(_steps)) {
+        _replayEnded = true;
+        const std::string done = "The replay played to its end: " + std::to_string(_steps) + " steps, " +
+                                 std::to_string(_replay.checksPassed()) + " state hashes matched.";
+        engine::Log::Info(done);
+        crownrun_show_message(done.c_str());
         return false;
     }
     return true;
@@ -338,7 +444,13 @@ nlohmann::json Page::State() const {
     s["contextsLost"] = _contextsLost;
     s["renderersMade"] = _renderersMade;
     s["stopped"] = _stopped;
+    s["replay"] = {{"recording", _recorder != nullptr},
+                   {"playing", _replaying},
+                   {"ended", _replayEnded},
+                   {"checked", _replay.checksPassed()},
+                   {"problem", _replayProblem}};
     s["result"] = _result;
+    s["results"] = _results;
     s["loaded"] = _loadChecked;
     s["muted"] = engine::AudioListener::pause();
     static const char* const kAudioStates[] = {"none", "suspended", "running", "closed"};
@@ -414,6 +526,8 @@ PageOptions ParsePageArguments(const std::vector<std::string>& args) {
             o.bot = true;
         } else if (a == "--fresh") {
             o.fresh = true;
+        } else if (a == "--replay") {
+            o.replay = true;
         } else if (a == "--seed" && i + 1 < args.size()) {
             long long seed = 0;
             if (ParseWholeNumber(args[++i], 0, 1LL << 62, seed)) {

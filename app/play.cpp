@@ -7,7 +7,9 @@
 #include <memory>
 #include <thread>
 
+#include "app/bot.h"
 #include "app/input_script.h"
+#include "app/replay_session.h"
 #include "app/sim.h"
 #include "app/sim_options.h"
 #include "app/trace.h"
@@ -28,8 +30,9 @@
 namespace crownrun {
 namespace {
 
-constexpr double kStep = 1.0 / 60.0;   // seconds of game time a world step
-constexpr int kMostStepsPerFrame = 4;  // a slow frame catches up this far, then time slips
+constexpr double kStepsPerSecond = 60.0;
+constexpr double kStep = 1.0 / kStepsPerSecond;  // seconds of game time a world step
+constexpr int kMostStepsPerFrame = 4;            // a slow frame catches up this far, then time slips
 constexpr int kSmallestSide = 16;
 constexpr int kLargestSide = 8192;
 
@@ -45,11 +48,11 @@ std::vector<std::string> HeadlessArguments(const PlayOptions& o) {
     if (!o.prefsPath.empty()) args.insert(args.end(), {"--prefs", o.prefsPath});
     if (o.seconds > 0.0) args.insert(args.end(), {"--seconds", std::to_string(o.seconds)});
     if (!o.traceFile.empty()) args.insert(args.end(), {"--trace", o.traceFile});
+    if (!o.recordFile.empty()) args.insert(args.end(), {"--record", o.recordFile});
     return args;
 }
 
-int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& window,
-              engine::Renderer& renderer) {
+int RunWindow(const PlayOptions& o, Timeline script, engine::Window& window, engine::Renderer& renderer) {
     KORVEN::RegisterGameTypes();
     engine::Resources::SetContentRoot(o.content);
     // The world first: the settings, the queue, the seed and the observers below are its own.
@@ -64,10 +67,32 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
     }
     engine::InstallPlatformUrlOpener();
     engine::AudioOutput::Install(engine::OpenDeviceAudioBackend());
-    engine::Random::InitState(static_cast<unsigned long long>(Clock::now().time_since_epoch().count()));
+    // A replay starts where it was recorded: its seed and stored settings (in memory).
+    const bool replay = script.isReplay;
+    const unsigned long long seed =
+        replay ? script.header.seed
+               : static_cast<unsigned long long>(Clock::now().time_since_epoch().count());
+    engine::Random::InitState(seed);
+    if (replay) StartAsRecorded(script.header);
+    const bool botPlays = replay && script.header.autopilot;
+    Bot bot(BotSkill{script.header.autopilotSkill, seed});
     // The game is laid out for the reference phone; a taller window shows more of the
     // world (Screen::FittedTo), a wider one shows it with bars.
     engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!o.recordFile.empty()) {
+        std::string error;
+        recorder = ReplayRecorder::ToFile(o.recordFile, error);
+        if (!recorder) {
+            std::fprintf(stderr, "crownrun play: %s\n", error.c_str());
+            return 2;
+        }
+        ReplayHeader header = CaptureReplayHeader(o.content, seed, kStepsPerSecond);
+        header.autopilot = botPlays;
+        header.autopilotSkill = script.header.autopilotSkill;
+        recorder->Begin(header);
+    }
 
     Trace trace;
     if (!o.traceFile.empty()) {
@@ -83,8 +108,10 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
     auto load = engine::SceneManager::LoadScene("Main");
 
     WindowInput input;
+    long long worldSteps = 0;  // the steps the world took (the clock's count below lets time go)
+    if (recorder) input.SetRecorder([&](const InputCommand& c) { recorder->Input(worldSteps, c); });
+    TimelinePlayer player(std::move(script));
     std::vector<engine::WindowEvent> events;
-    std::size_t nextCommand = 0;
     long long steps = 0;
     bool loadChecked = false;
     int status = 0;
@@ -94,8 +121,11 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
     while (open && !window.shouldClose()) {
         window.MakeCurrent();
         const int width = window.width(), height = window.height();
-        const engine::Vector2 fitted = engine::Screen::FittedTo(width, height);
-        engine::Screen::SetSize(static_cast<int>(fitted.x), static_cast<int>(fitted.y));
+        // A replay lays the game out on the Screen it was recorded with, in bars if need be.
+        if (!replay) {
+            const engine::Vector2 fitted = engine::Screen::FittedTo(width, height);
+            engine::Screen::SetSize(static_cast<int>(fitted.x), static_cast<int>(fitted.y));
+        }
         const engine::Viewport viewport = engine::LetterboxViewport(width, height, engine::Screen::size());
         events.clear();
         window.PollEvents(events);
@@ -109,11 +139,23 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
             due = kMostStepsPerFrame;
         }
         for (long long i = 0; i < due && open; ++i) {
-            const double now = world.time().realtimeSinceStartup;
-            while (nextCommand < script.commands.size() && script.commands[nextCommand].time <= now + 1e-9)
-                ApplyInputCommand(script.commands[nextCommand++]);
+            if (recorder) recorder->BeforeStep(worldSteps, world);
+            if (std::string diverged = player.BeforeStep(worldSteps, world, recorder.get());
+                !diverged.empty()) {
+                std::fprintf(stderr, "crownrun play: %s\n", diverged.c_str());
+                status = kReplayDiverged;
+                open = false;
+                break;
+            }
+            if (replay && player.Ended(worldSteps)) {
+                std::printf("crownrun play: the replay played to its end (%lld steps)\n", worldSteps);
+                open = false;
+                break;
+            }
+            if (botPlays) bot.Frame(world.time().realtimeSinceStartup);
             world.Step(static_cast<float>(kStep));
             ++steps;
+            ++worldSteps;
             trace.WatchFrame();
             if (!loadChecked && load->isDone()) {
                 loadChecked = true;
@@ -138,6 +180,13 @@ int RunWindow(const PlayOptions& o, const InputScript& script, engine::Window& w
         const Clock::time_point now = Clock::now();
         if (frameStart < now - std::chrono::milliseconds(250)) frameStart = now;
         std::this_thread::sleep_until(frameStart);
+    }
+    if (recorder) {
+        recorder->End(worldSteps, world);
+        if (!recorder->ok()) {
+            std::fprintf(stderr, "crownrun play: %s\n", recorder->error().c_str());
+            if (status == 0) status = 4;
+        }
     }
     world.Quit();
     engine::PlayerPrefs::Save();
@@ -203,7 +252,9 @@ std::string PlayHelp() {
            "                     its portrait shape inside it, with bars where it does not fit\n"
            "  --prefs PATH       stored settings file (default: the user's store)\n"
            "  --fresh            start from an empty temporary store instead\n"
-           "  --script FILE      also play this input timeline (the format of sim --input)\n"
+           "  --script FILE      also play this input timeline or replay (as sim --input);\n"
+           "                     a replay is checked as it plays and stops where it diverges\n"
+           "  --record FILE      write what is played as a replay, line by line (docs/replay.md)\n"
            "  --seconds S        close the window after S seconds of game time\n"
            "  --trace FILE       write every observable event as JSON lines (- for stdout)\n"
            "  --watch A[,B]      add the positions of these objects to the trace every frame\n"
@@ -213,7 +264,8 @@ std::string PlayHelp() {
            "script), like crownrun sim --bot.\n"
            "\n"
            "Exit status: 0 when the window closed, 2 for bad arguments or input, 3 when the\n"
-           "content does not load.\n";
+           "content does not load, 4 when the replay could not be written, 6 when a replay\n"
+           "diverged, 7 when a replay was made with other content.\n";
 }
 
 int PlayCommand(const std::vector<std::string>& args) {
@@ -233,12 +285,23 @@ int PlayCommand(const std::vector<std::string>& args) {
                     CROWNRUN_VERSION);
         return 0;
     }
-    InputScript script;
+    Timeline script;
     if (!o.scriptFile.empty()) {
-        script = LoadInputScript(o.scriptFile);
+        script = LoadTimeline(o.scriptFile, kStepsPerSecond);
         if (!script.error.empty()) {
             std::fprintf(stderr, "crownrun play: %s\n", script.error.c_str());
             return 2;
+        }
+        if (script.isReplay) {
+            if (std::string why = CheckReplayContent(script.header, o.content); !why.empty()) {
+                std::fprintf(stderr, "crownrun play: %s: %s\n", o.scriptFile.c_str(), why.c_str());
+                return kReplayOtherContent;
+            }
+            if (script.header.stepsPerSecond != kStepsPerSecond) {
+                std::fprintf(stderr, "crownrun play: %s: the window plays 60 steps a second, the replay %g\n",
+                             o.scriptFile.c_str(), script.header.stepsPerSecond);
+                return 2;
+            }
         }
     }
 
@@ -266,7 +329,7 @@ int PlayCommand(const std::vector<std::string>& args) {
     std::printf("crownrun play: a %dx%d window, %s\n", window->width(), window->height(),
                 window->description().c_str());
     std::fflush(stdout);
-    const int status = RunWindow(o, script, *window, renderer);
+    const int status = RunWindow(o, std::move(script), *window, renderer);
     window->MakeCurrent();
     return status;
 }

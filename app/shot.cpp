@@ -13,6 +13,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/play.h"
+#include "app/replay_session.h"
 #include "app/sim.h"
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
@@ -196,7 +197,8 @@ std::string ShotHelp() {
            "\n"
            "Exit status: 0 when every picture was written, 1 when the session ended first, 2\n"
            "for bad arguments, 3 when the content does not load, 4 when nothing can draw (no\n"
-           "GPU or EGL), 5 when a picture can't be written.\n";
+           "GPU or EGL), 5 when a picture can't be written, 6 when a replay diverged before\n"
+           "the last moment, 7 when a replay was made with other content.\n";
 }
 
 int ShotCommand(const std::vector<std::string>& args) {
@@ -274,7 +276,9 @@ int ShotCommand(const std::vector<std::string>& args) {
     SimResult result = RunSimulation(o.sim, out, hook);
     surface->MakeCurrent();
     if (status != 0) return status;
-    if (result.exitCode == 2 || result.exitCode == 3) return result.exitCode;
+    if (result.exitCode == 2 || result.exitCode == 3 || result.exitCode == kReplayDiverged ||
+        result.exitCode == kReplayOtherContent)
+        return result.exitCode;
     if (next < order.size()) {
         std::fprintf(stderr, "crownrun shot: the session ended at %.2f s, before --at %g\n",
                      result.simulatedSeconds, o.at[order[next]]);

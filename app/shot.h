@@ -51,7 +51,8 @@ struct ShotParseResult {
 
 /// `crownrun shot` with its arguments; returns the exit status: 0 every picture written,
 /// 1 the session ended before a moment, 2 bad arguments, 3 content that does not load,
-/// 4 no GPU or EGL to draw with, 5 a picture that can't be written.
+/// 4 no GPU or EGL to draw with, 5 a picture that can't be written, 6 a replay that diverged
+/// before the last moment, 7 a replay of other content.
 int ShotCommand(const std::vector<std::string>& args);
 
 }  // namespace crownrun

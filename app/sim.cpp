@@ -1,12 +1,17 @@
 #include "app/sim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/bot.h"
 #include "app/input_script.h"
+#include "app/replay_session.h"
 #include "app/trace.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -19,6 +24,7 @@
 #include "engine/platform/touch_pad.h"
 #include "engine/platform/url_opener.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/screen.h"
 #include "flow/game_controller.h"
 #include "flow/level_controller.h"
 #include "flow/level_manager.h"
@@ -53,6 +59,16 @@ std::string CurrentLevel(const Session& s) {
     return levels->LevelName();
 }
 
+std::optional<engine::Key> KeyNamed(const std::string& name) {
+    using engine::Key;
+    static const std::pair<const char*, Key> kKeys[] = {
+        {"Left", Key::Left},   {"Right", Key::Right}, {"Space", Key::Space}, {"Escape", Key::Escape},
+        {"Enter", Key::Enter}, {"A", Key::A},         {"D", Key::D},         {"Backspace", Key::Backspace}};
+    for (const auto& [text, key] : kKeys)
+        if (name == text) return key;
+    return std::nullopt;
+}
+
 std::string ReportLine(const RunReport& r) {
     return r.level + "  " + r.outcome + "  " +
            engine::Format("{0}", static_cast<float>(std::round(r.seconds * 10.0) / 10.0)) + " s  count " +
@@ -79,9 +95,26 @@ void ApplyInputCommand(const InputCommand& c) {
         case Kind::Down: engine::Input::FeedPointerDown(c.x, c.y); break;
         case Kind::Drag: engine::Input::FeedPointerMove(c.x, c.y); break;
         case Kind::Up:
-            engine::Input::FeedPointerUp(engine::Input::pointerPosition().x,
-                                         engine::Input::pointerPosition().y);
+            if (c.hasPoint)
+                engine::Input::FeedPointerUp(c.x, c.y);
+            else
+                engine::Input::FeedPointerUp(engine::Input::pointerPosition().x,
+                                             engine::Input::pointerPosition().y);
             break;
+        case Kind::KeyDown:
+        case Kind::KeyUp:
+            if (auto key = KeyNamed(c.name)) {
+                if (c.kind == Kind::KeyDown)
+                    engine::Input::FeedKeyDown(*key);
+                else
+                    engine::Input::FeedKeyUp(*key);
+            }
+            break;
+        case Kind::Text: engine::Input::FeedText(c.name); break;
+        case Kind::Screen:
+            engine::Screen::SetSize(static_cast<int>(c.box[0]), static_cast<int>(c.box[1]));
+            break;
+        case Kind::Insets: engine::Screen::SetSafeInsets({c.box[0], c.box[1], c.box[2], c.box[3]}); break;
         case Kind::Click:
             if (!ClickObject(c.name.c_str()))
                 engine::Log::Warning("input line " + std::to_string(c.line) +
@@ -114,21 +147,41 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     }
     engine::Resources::SetContentRoot(o.content);
 
-    InputScript script;
+    Timeline timeline;
     if (!o.inputFile.empty()) {
-        script = LoadInputScript(o.inputFile);
-        if (!script.error.empty()) {
-            Print(stderr, "crownrun sim: " + script.error);
+        timeline = LoadTimeline(o.inputFile, o.fps);
+        if (!timeline.error.empty()) {
+            Print(stderr, "crownrun sim: " + timeline.error);
             result.exitCode = 2;
             return result;
         }
+        if (timeline.isReplay) {
+            if (std::string why = CheckReplayContent(timeline.header, o.content); !why.empty()) {
+                result.replayProblem = o.inputFile + ": " + why;
+                Print(stderr, "crownrun sim: " + result.replayProblem);
+                result.exitCode = kReplayOtherContent;
+                return result;
+            }
+        }
+    }
+    // A replay brings its own seed, rate, level, stored settings and autopilot.
+    const bool replay = timeline.isReplay;
+    const ReplayHeader& recorded = timeline.header;
+    const double fps = replay ? recorded.stepsPerSecond : o.fps;
+    const unsigned long long seed = replay ? recorded.seed : o.seed;
+    const bool botPlays = replay ? recorded.autopilot : o.bot;
+    const double botSkill = replay ? recorded.autopilotSkill : o.botSkill;
+    long long replayEnd = timeline.endStep;
+    if (replay && replayEnd < 0) {  // cut short: as far as it goes
+        for (const InputCommand& c : timeline.commands) replayEnd = std::max(replayEnd, c.step);
+        for (const StateCheck& c : timeline.checks) replayEnd = std::max(replayEnd, c.step);
     }
 
     // The world first: the settings, the queue, the seed and the observers below are its own.
     engine::World world;
 
     // Stored settings and the analytics queue: the user's, a given file, or memory.
-    if (o.fresh) {
+    if (o.fresh || replay) {
         engine::PlayerPrefs::Install(engine::CreateMemoryPrefsStore());
         engine::Analytics::InstallQueue(engine::CreateMemoryAnalyticsQueue());
     } else {
@@ -137,8 +190,26 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
         engine::Analytics::InstallQueue(engine::OpenSqliteAnalyticsQueue(engine::AnalyticsPathBeside(prefs)));
     }
     engine::InstallRecordingUrlOpener();
-    engine::Random::InitState(o.seed);
-    if (o.level > 0) engine::PlayerPrefs::SetInt("LevelIndex", o.level - 1);
+    engine::Random::InitState(seed);
+    if (replay)
+        StartAsRecorded(recorded);
+    else if (o.level > 0)
+        engine::PlayerPrefs::SetInt("LevelIndex", o.level - 1);
+
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!o.recordFile.empty()) {
+        std::string error;
+        recorder = ReplayRecorder::ToFile(o.recordFile, error);
+        if (!recorder) {
+            Print(stderr, "crownrun sim: " + error);
+            result.exitCode = 2;
+            return result;
+        }
+        ReplayHeader header = CaptureReplayHeader(o.content, seed, fps);
+        header.autopilot = botPlays;
+        header.autopilotSkill = botSkill;
+        recorder->Begin(header);
+    }
 
     Trace trace;
     if (!o.traceFile.empty()) {
@@ -176,16 +247,31 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     });
 
     (void)engine::SceneManager::LoadScene(o.scene);
-    const double dt = 1.0 / o.fps;
-    const double limit = o.seconds > 0.0 ? o.seconds : kDefaultRunLimit * o.levels;
-    Bot bot(BotSkill{o.botSkill, o.seed});
-    std::size_t nextCommand = 0;
+    const double dt = 1.0 / fps;
+    // A replay ends where it was recorded to, whatever runs it holds.
+    const bool untilReplayEnds = replay && o.seconds <= 0.0;
+    const double limit = o.seconds > 0.0 ? o.seconds : untilReplayEnds ? 1e15 : kDefaultRunLimit * o.levels;
+    const int levels = untilReplayEnds ? std::numeric_limits<int>::max() : o.levels;
+    Bot bot(BotSkill{botSkill, seed});
+    TimelinePlayer player(std::move(timeline));
+    long long step = 0;
+    bool replayPlayed = false;
     while (true) {
         double now = world.time().realtimeSinceStartup;
-        while (nextCommand < script.commands.size() && script.commands[nextCommand].time <= now + 1e-9)
-            ApplyInputCommand(script.commands[nextCommand++]);
-        if (o.bot) bot.Frame(now);
+        if (recorder) recorder->BeforeStep(step, world);
+        if (std::string diverged = player.BeforeStep(step, world, recorder.get()); !diverged.empty()) {
+            Print(stderr, "crownrun sim: " + diverged);
+            result.replayProblem = diverged;
+            result.exitCode = kReplayDiverged;
+            break;
+        }
+        if (untilReplayEnds && step >= replayEnd) {
+            replayPlayed = true;
+            break;
+        }
+        if (botPlays) bot.Frame(now);
         world.Step(static_cast<float>(dt));
+        ++step;
         trace.WatchFrame();
         if (!failedScene.empty()) {
             Print(stderr, "crownrun sim: the scene '" + failedScene + "' did not load (see the log above)");
@@ -203,13 +289,13 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
             next.previous =
                 engine::Ref<KORVEN::LevelController>(engine::FindObjectOfType<KORVEN::LevelController>());
             s = std::move(next);
-            if (result.runsDone >= o.levels) break;
+            if (result.runsDone >= levels) break;
             continue;
         }
-        bool perRunOut =
-            o.seconds <= 0.0 && world.time().realtimeSinceStartup - s.runStart > kDefaultRunLimit;
+        bool perRunOut = o.seconds <= 0.0 && !untilReplayEnds &&
+                         world.time().realtimeSinceStartup - s.runStart > kDefaultRunLimit;
         if (world.time().realtimeSinceStartup >= limit || perRunOut) {
-            if (result.runsDone < o.levels) {
+            if (result.runsDone < levels) {
                 RunReport unfinished = s.current;
                 if (!s.decided) {
                     unfinished.outcome = "unfinished";
@@ -223,6 +309,29 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
             }
             result.exitCode = 1;
             break;
+        }
+    }
+    if (replayPlayed) {
+        if (!s.current.level.empty() || s.decided) {
+            RunReport unfinished = s.current;
+            if (!s.decided) {
+                unfinished.outcome = "unfinished";
+                unfinished.seconds = world.time().realtimeSinceStartup - s.runStart;
+                if (Player* p = engine::FindObjectOfType<Player>(true)) unfinished.count = p->_healthCounts;
+            }
+            if (o.keepReports) result.runs.push_back(unfinished);
+            ++result.runsDone;
+            Print(out, ReportLine(unfinished));
+        }
+        Print(out, "replay played to its end: " + std::to_string(step) + " steps, " +
+                       std::to_string(player.checksPassed()) + " state hashes matched");
+    }
+    result.steps = step;
+    if (recorder) {
+        recorder->End(step, world);
+        if (!recorder->ok()) {
+            Print(stderr, "crownrun sim: " + recorder->error());
+            if (result.exitCode == 0 || result.exitCode == 1) result.exitCode = kTraceNotWritten;
         }
     }
     result.simulatedSeconds = world.time().realtimeSinceStartup;

@@ -26,12 +26,15 @@ struct RunReport {
 };
 
 struct SimResult {
-    // 0 runs finished, 1 out of time, 2 bad input, 3 content does not load, 4 the trace
-    // could not be written
+    // 0 runs finished (or a replay played to its end), 1 out of time, 2 bad input, 3
+    // content does not load, 4 the trace or the replay could not be written, 6 a replay
+    // diverged, 7 a replay of other content
     int exitCode = 0;
     std::vector<RunReport> runs;  // every run's report, unless the options said not to keep them
     int runsDone = 0;             // the runs reported, kept or not
     double simulatedSeconds = 0.0;
+    long long steps = 0;        // world steps taken
+    std::string replayProblem;  // why a replay diverged or was refused ("" when it was not)
 };
 
 /// Called after each step of the session's world; returning false ends the session there

@@ -76,6 +76,8 @@ bool ParseSessionOption(const std::vector<std::string>& args, std::size_t& i, Se
             error = "--seconds needs a number of seconds above 0, not '" + v + "'";
     } else if (a == "--trace") {
         if (value(o.traceFile) && o.traceFile.empty()) error = "--trace needs a file or -";
+    } else if (a == "--record") {
+        if (value(o.recordFile) && o.recordFile.empty()) error = "--record needs a file";
     } else if (a == "--watch") {
         if (value(v)) {
             SplitNames(v, o.watch);
@@ -109,26 +111,31 @@ ParseResult ParseSimOptions(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             long long n;
             if (!value(v)) return r;
-            if (!ParseWholeNumber(v, 0, 0x7fffffffffffffffLL, n)) return r.error = "--seed needs a whole number of 0 or more, not '" + v + "'", r;
+            if (!ParseWholeNumber(v, 0, 0x7fffffffffffffffLL, n))
+                return r.error = "--seed needs a whole number of 0 or more, not '" + v + "'", r;
             o.seed = static_cast<unsigned long long>(n);
         } else if (a == "--fps") {
             if (!value(v)) return r;
-            if (!ParseNumber(v, 1.0, 10000.0, o.fps)) return r.error = "--fps needs a number from 1 to 10000, not '" + v + "'", r;
+            if (!ParseNumber(v, 1.0, 10000.0, o.fps))
+                return r.error = "--fps needs a number from 1 to 10000, not '" + v + "'", r;
         } else if (a == "--level") {
             long long n;
             if (!value(v)) return r;
-            if (!ParseWholeNumber(v, 1, 1000000, n)) return r.error = "--level needs a level number of 1 or more, not '" + v + "'", r;
+            if (!ParseWholeNumber(v, 1, 1000000, n))
+                return r.error = "--level needs a level number of 1 or more, not '" + v + "'", r;
             o.level = static_cast<int>(n);
         } else if (a == "--levels") {
             long long n;
             if (!value(v)) return r;
-            if (!ParseWholeNumber(v, 1, 100000, n)) return r.error = "--levels needs a count of 1 or more, not '" + v + "'", r;
+            if (!ParseWholeNumber(v, 1, 100000, n))
+                return r.error = "--levels needs a count of 1 or more, not '" + v + "'", r;
             o.levels = static_cast<int>(n);
         } else if (a == "--bot") {
             o.bot = true;
         } else if (a == "--bot-skill") {
             if (!value(v)) return r;
-            if (!ParseNumber(v, 0.0, 1.0, o.botSkill)) return r.error = "--bot-skill needs a number from 0 to 1, not '" + v + "'", r;
+            if (!ParseNumber(v, 0.0, 1.0, o.botSkill))
+                return r.error = "--bot-skill needs a number from 0 to 1, not '" + v + "'", r;
             o.bot = true;
         } else if (a == "--input") {
             if (!value(o.inputFile)) return r;
@@ -139,7 +146,8 @@ ParseResult ParseSimOptions(const std::vector<std::string>& args) {
         }
     }
     r.error = SessionOptionsConflict(o);
-    if (r.error.empty() && o.bot && !o.inputFile.empty()) r.error = "--bot and --input can't be used together";
+    if (r.error.empty() && o.bot && !o.inputFile.empty())
+        r.error = "--bot and --input can't be used together";
     return r;
 }
 
@@ -164,14 +172,19 @@ std::string SimHelp() {
            "                     1 none, 0.5 a typical player, 0 the clumsiest\n"
            "  --input FILE       a timeline of input, one command a line (see docs/sim.md):\n"
            "                       T axis NAME VALUE | T tap [X Y] | T down X Y | T drag X Y |\n"
-           "                       T up | T click NAME | T call NAME METHOD | T close-ad\n"
+           "                       T up [X Y] | T click NAME | T call NAME METHOD | T close-ad |\n"
+           "                       T key-down KEY | T key-up KEY | T text TEXT\n"
+           "                     or a replay (docs/replay.md): played with its own seed, rate,\n"
+           "                     level and stored settings, checked against its state hashes\n"
+           "  --record FILE      write the session as a replay (docs/replay.md)\n"
            "  --trace FILE       write every observable event as JSON lines (- for stdout)\n"
            "  --watch A[,B]      add the positions of these objects to the trace every frame\n"
            "  --help             show this help\n"
            "\n"
-           "Exit status: 0 when the runs finished, 1 when the time ran out first, 2 for bad\n"
-           "arguments or input, 3 when the content does not load, 4 when the trace could not\n"
-           "be written.\n";
+           "Exit status: 0 when the runs finished (or a replay played to its end), 1 when the\n"
+           "time ran out first, 2 for bad arguments or input, 3 when the content does not\n"
+           "load, 4 when the trace or the replay could not be written, 6 when a replay\n"
+           "diverged, 7 when a replay was made with other content.\n";
 }
 
 }  // namespace crownrun

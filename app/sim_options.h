@@ -13,8 +13,9 @@ struct SessionOptions {
     std::string content = "content";
     std::string prefsPath;  // empty: the user's store
     bool fresh = false;
-    double seconds = 0.0;   // 0: no limit of game time (each command says what ends it)
-    std::string traceFile;  // "-" for standard output
+    double seconds = 0.0;    // 0: no limit of game time (each command says what ends it)
+    std::string traceFile;   // "-" for standard output
+    std::string recordFile;  // the session written as a replay
     std::vector<std::string> watch;
     bool help = false;
 };
@@ -23,8 +24,8 @@ struct SimOptions : SessionOptions {
     std::string scene = "Main";
     unsigned long long seed = 1;
     double fps = 60.0;
-    int level = 0;          // 0: leave "LevelIndex" as stored
-    int levels = 1;         // a session of `seconds` 0 ends when they are done, at most 600 s a run
+    int level = 0;   // 0: leave "LevelIndex" as stored
+    int levels = 1;  // a session of `seconds` 0 ends when they are done, at most 600 s a run
     bool bot = false;
     double botSkill = 1.0;  // 1: the autopilot makes no mistakes (--bot-skill)
     std::string inputFile;

@@ -25,6 +25,22 @@ std::optional<engine::Key> EngineKey(engine::WindowEvent::KeyCode key) {
     }
 }
 
+// The timeline's name of a key (input_script.h).
+const char* KeyWord(engine::Key key) {
+    using engine::Key;
+    switch (key) {
+        case Key::Left: return "Left";
+        case Key::Right: return "Right";
+        case Key::Space: return "Space";
+        case Key::Escape: return "Escape";
+        case Key::Enter: return "Enter";
+        case Key::A: return "A";
+        case Key::D: return "D";
+        case Key::Backspace: return "Backspace";
+    }
+    return "Space";
+}
+
 }  // namespace
 
 bool WindowInput::Feed(const std::vector<engine::WindowEvent>& events, const engine::Viewport& viewport,
@@ -42,26 +58,28 @@ bool WindowInput::Feed(const std::vector<engine::WindowEvent>& events, const eng
                 if (!inside || _mouseDown) break;
                 if (engine::HouseAdLayout::InterstitialShowing()) {
                     // A full-screen ad takes every press; only its close mark does anything.
-                    if (engine::HouseAdLayout::InterstitialClose(screen).Contains(point))
+                    if (engine::HouseAdLayout::InterstitialClose(screen).Contains(point)) {
                         engine::HouseAds::CloseInterstitials();
+                        Record(InputCommand::Of(InputCommand::Kind::CloseAd));
+                    }
                     break;
                 }
                 _mouseDown = true;
                 _pointer = point;
                 if (!_spaceDown) {
-                    engine::Input::FeedPointerDown(point.x, point.y);
+                    Pointer(InputCommand::Kind::Down, point);
                     ++_presses;
                 }
                 break;
             case Kind::PointerMove:
                 _pointer = point;
                 _pointerKnown = true;
-                engine::Input::FeedPointerMove(point.x, point.y);
+                Pointer(InputCommand::Kind::Drag, point);
                 break;
             case Kind::PointerUp:
                 if (!_mouseDown) break;
                 _mouseDown = false;
-                if (!_spaceDown) engine::Input::FeedPointerUp(point.x, point.y);
+                if (!_spaceDown) Pointer(InputCommand::Kind::Up, point);
                 break;
             case Kind::KeyDown:
             case Kind::KeyUp: {
@@ -71,11 +89,21 @@ bool WindowInput::Feed(const std::vector<engine::WindowEvent>& events, const eng
                         engine::Input::FeedKeyDown(*key);
                     else
                         engine::Input::FeedKeyUp(*key);
+                    InputCommand c =
+                        InputCommand::Of(down ? InputCommand::Kind::KeyDown : InputCommand::Kind::KeyUp);
+                    c.name = KeyWord(*key);
+                    Record(c);
                 }
                 if (e.key == engine::WindowEvent::KeyCode::Space) Tap(down, screen);
                 break;
             }
-            case Kind::Text: engine::Input::FeedText(e.text); break;
+            case Kind::Text: {
+                engine::Input::FeedText(e.text);
+                InputCommand c = InputCommand::Of(InputCommand::Kind::Text);
+                c.name = e.text;
+                Record(c);
+                break;
+            }
             case Kind::Resized: break;  // the size is read every frame
             case Kind::Close: open = false; break;
             case Kind::ContextLost:
@@ -95,11 +123,31 @@ void WindowInput::Tap(bool down, const engine::Vector2& screen) {
             _spaceDown = false;
             return;
         }
-        engine::Input::FeedPointerDown(at.x, at.y);
+        Pointer(InputCommand::Kind::Down, at);
         ++_presses;
     } else {
-        engine::Input::FeedPointerUp(at.x, at.y);
+        Pointer(InputCommand::Kind::Up, at);
     }
+}
+
+void WindowInput::Pointer(InputCommand::Kind kind, const engine::Vector2& point) {
+    using Kind = InputCommand::Kind;
+    if (kind == Kind::Down)
+        engine::Input::FeedPointerDown(point.x, point.y);
+    else if (kind == Kind::Drag)
+        engine::Input::FeedPointerMove(point.x, point.y);
+    else
+        engine::Input::FeedPointerUp(point.x, point.y);
+    InputCommand c = InputCommand::Of(kind);
+    c.x = point.x;
+    c.y = point.y;
+    c.hasPoint = kind == Kind::Up;
+    Record(c);
+}
+
+void WindowInput::Record(InputCommand command) {
+    if (command.kind == InputCommand::Kind::Text && command.name.empty()) return;
+    if (_recorder) _recorder(command);
 }
 
 }  // namespace crownrun

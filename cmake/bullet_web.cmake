@@ -1,6 +1,9 @@
-# Bullet for the web build: Debian's native libbullet cannot be linked into WebAssembly,
-# so the same source, from Debian's source package (scripts/fetch-bullet-source.sh puts it
-# in third_party/bullet-web/src), is compiled here with em++ into static libraries.
+# Bullet for every build: Debian's native libbullet cannot be linked into WebAssembly, so
+# the same source, from Debian's source package (scripts/fetch-bullet-source.sh puts it in
+# third_party/bullet-web/src), is compiled here into static libraries, with em++ for the
+# web and natively with the same settings: scalar code, no contraction of a * b + c into
+# fused operations (-ffp-contract=off), optimised whatever our build type, so both builds
+# simulate to the same bits.
 #
 # Bullet is built by its own CMake as an external project, in a build folder of its own:
 # its top-level CMakeLists overrides add_library and target_link_libraries, which would
@@ -29,10 +32,17 @@ foreach(lib ${_bullet_libraries})
   list(APPEND _bullet_byproducts "${_bullet_library_dir}/lib${lib}.a")
 endforeach()
 
-if(CMAKE_BUILD_TYPE)
+# Optimised natively even in our debug builds: it was Debian's optimised library before,
+# and the sanitizers' runs have no time for Bullet at -O0.
+if(CMAKE_BUILD_TYPE AND CROWNRUN_WEB)
   set(_bullet_build_type ${CMAKE_BUILD_TYPE})
 else()
   set(_bullet_build_type Release)
+endif()
+if(CROWNRUN_WEB)
+  set(_bullet_toolchain "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}")
+else()
+  set(_bullet_toolchain "-DCMAKE_POSITION_INDEPENDENT_CODE=ON")
 endif()
 
 # Engine code throws through Bullet's callbacks (motion states, contact callbacks), so
@@ -42,9 +52,9 @@ ExternalProject_Add(bullet_web
   BINARY_DIR "${_bullet_binary_dir}"
   PREFIX "${_bullet_binary_dir}/project"
   CMAKE_ARGS
-    "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}"
+    "${_bullet_toolchain}"
     "-DCMAKE_BUILD_TYPE=${_bullet_build_type}"
-    "-DCMAKE_CXX_FLAGS=-fexceptions"
+    "-DCMAKE_CXX_FLAGS=-fexceptions -ffp-contract=off"
     -DUSE_DOUBLE_PRECISION=OFF
     -DBUILD_SHARED_LIBS=OFF
     -DBUILD_BULLET3=OFF

@@ -4,6 +4,7 @@ add_library(crownrun_deps INTERFACE)
 if(EMSCRIPTEN)
   set(CROWNRUN_WEB ON)
 endif()
+option(CROWNRUN_BULLET_FROM_SOURCE "Natively, build Bullet from the web build's source" ON)
 
 if(CROWNRUN_WEB)
   include(${CMAKE_CURRENT_LIST_DIR}/web.cmake)
@@ -11,7 +12,14 @@ else()
   find_package(nlohmann_json 3 REQUIRED)
   find_package(glm REQUIRED)
   find_package(SQLite3 REQUIRED)
-  find_package(Bullet REQUIRED)
+  # Bullet from the same source and with the same settings as the web build, so both
+  # simulate alike (CROWNRUN_BULLET_FROM_SOURCE=OFF links Debian's shared libbullet instead).
+  if(CROWNRUN_BULLET_FROM_SOURCE)
+    include(${CMAKE_CURRENT_LIST_DIR}/bullet_web.cmake)
+  else()
+    find_package(Bullet REQUIRED)
+  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/shared_maths.cmake)
   find_package(Threads REQUIRED)
   find_package(PkgConfig REQUIRED)
   # stb's headers only: the parts used are compiled in (engine/render/stb_image.cpp).

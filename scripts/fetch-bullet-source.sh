@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Fetches Bullet's source from Debian's source package into third_party/bullet-web/src,
-# for the web build (cmake/bullet_web.cmake compiles it with em++). Debian's native
-# libbullet cannot be linked into WebAssembly, and the emscripten ports cannot be used
-# offline, so the web build compiles the very source Debian's binary package came from.
+# for both builds (cmake/bullet_web.cmake compiles it with em++ for the web, with g++
+# natively). Debian's native libbullet cannot be linked into WebAssembly, and the
+# emscripten ports cannot be used offline, so the web build compiles the very source
+# Debian's binary package came from; the native build compiles it too, with the same
+# settings, so a replay recorded on the page plays natively to the bit.
 #
 # Needs a deb-src entry in apt's sources. When there is none, one is added beside the
 # existing Debian deb entries (in a file of our own under /etc/apt/sources.list.d/), which

@@ -88,6 +88,7 @@ seed material_files asset-pair '{"type": "Material", "fields": {"color": [1, 0, 
 for controller in content/resources/Animators/*.controller.json; do
     seed animator_controller "$(basename "$controller")" "$(cat "$controller")"
 done
+seed input_timeline replay $'crownrun-replay 1\ncontent 77bfba9f43224951 1\nfile scenes/Main.json 0a9b3c7d1e2f4a41\nseed 9\nsteps-per-second 60\nlevel 2\nsetting int Coins 70\nsetting text Sound False\nautopilot 0.5\n@90 click Start\n@120 down 540 300.5\n@121 text a%20b\n@122 key-down Left\n@130 up 600 310\n@200 end\n'
 seed input_timeline steering $'# steer, press, click\n0 axis Horizontal 0.5\n1.5 tap 540 300\n2 down 100 200\n2.1 drag 300 200\n2.2 up\n3 click Start\n4 call Player StartRayCasting\n'
 seed stored_settings midway $'LevelIndex=3\nGameplayCount=12\nCoins=500\nSound=True\nVibrate=False\n'
 seed stored_settings last-level $'LevelIndex=6\nGameplayCount=40\nCoins=0\nSound=False\nVibrate=True\n'

@@ -16,8 +16,8 @@ CROWNRUN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # package lists are read by the scripts that source this file.)
 # shellcheck disable=SC2034
 CROWNRUN_NATIVE_PACKAGES=(
-    cmake ninja-build g++ pkg-config
-    libbullet-dev libglm-dev nlohmann-json3-dev libsqlite3-dev libopenal-dev
+    cmake ninja-build g++ pkg-config dpkg-dev
+    libglm-dev nlohmann-json3-dev libsqlite3-dev libopenal-dev
     libglfw3-dev libegl-dev libgles-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core python3-fonttools
@@ -29,9 +29,9 @@ CROWNRUN_NATIVE_PACKAGES=(
 # shellcheck disable=SC2034
 CROWNRUN_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
-# What the web build adds: the compiler, and dpkg-source to unpack Bullet's source package.
+# What the web build adds: the compiler (whose musl maths the native build compiles too).
 # shellcheck disable=SC2034
-CROWNRUN_WEB_PACKAGES=(emscripten dpkg-dev)
+CROWNRUN_WEB_PACKAGES=(emscripten)
 
 # What the browser test adds: Debian's chromium, and node's npm (which installs the pinned
 # playwright-core of package-lock.json) unless the machine's node already has one.
@@ -83,7 +83,7 @@ crownrun_ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
-# Bullet's source for the web build, unpacked from Debian's source package.
+# Bullet's source for both builds, unpacked from Debian's source package.
 CROWNRUN_BULLET_SOURCE="$CROWNRUN_ROOT/third_party/bullet-web/src"
 CROWNRUN_BULLET_STAMP="$CROWNRUN_BULLET_SOURCE/.crownrun-fetched"
 

@@ -1144,6 +1144,33 @@ void PhysicsWorld::SetQueriesHitTriggers(bool hit) { _state->queriesHitTriggers 
 
 void PhysicsWorld::Flush() { _state->Flush(); }
 
+std::uint64_t PhysicsWorld::StateDigest() const {
+    // FNV-1a over the raw bits: two runs match only when every bit does.
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    auto mixVector = [&mix](const btVector3& v) {
+        const btScalar xyz[3] = {v.x(), v.y(), v.z()};
+        mix(xyz, sizeof xyz);
+    };
+    const btCollisionObjectArray& objects = _state->world.getCollisionObjectArray();
+    const int count = objects.size();
+    mix(&count, sizeof count);
+    for (int i = 0; i < count; ++i) {
+        const btCollisionObject* object = objects[i];
+        const btTransform& pose = object->getWorldTransform();
+        mixVector(pose.getOrigin());
+        for (int row = 0; row < 3; ++row) mixVector(pose.getBasis()[row]);
+        if (const btRigidBody* body = btRigidBody::upcast(object)) {
+            mixVector(body->getLinearVelocity());
+            mixVector(body->getAngularVelocity());
+        }
+    }
+    return hash;
+}
+
 void PhysicsWorld::AddBody(Rigidbody& rb) {
     if (rb._record) return;
     auto record = std::make_unique<BodyRecord>();

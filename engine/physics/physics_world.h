@@ -80,6 +80,11 @@ public:
     /// Applies pending structural changes now (the step and the queries do it themselves).
     void Flush();
 
+    /// A hash of the bits of every Bullet object's pose and velocities and of their number,
+    /// as the last step left them. It only reads (no pending change is applied), so taking
+    /// it never changes a run; replays compare runs by it.
+    [[nodiscard]] std::uint64_t StateDigest() const;
+
     // Used by the physics components; not for game code.
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);

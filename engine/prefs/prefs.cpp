@@ -32,6 +32,13 @@ public:
 
     bool HasKey(std::string_view key) const override { return _values.find(key) != _values.end(); }
 
+    std::vector<std::string> Keys() const override {
+        std::vector<std::string> keys;
+        keys.reserve(_values.size());
+        for (const auto& entry : _values) keys.push_back(entry.first);
+        return keys;
+    }
+
     void DeleteKey(std::string_view key) override {
         auto it = _values.find(key);
         if (it != _values.end()) _values.erase(it);

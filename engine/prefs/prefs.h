@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +32,8 @@ public:
     virtual void SetInt(std::string_view key, int value) = 0;
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     [[nodiscard]] virtual bool HasKey(std::string_view key) const = 0;
+    /// Every key held, in byte order (a replay starts from what the store held).
+    [[nodiscard]] virtual std::vector<std::string> Keys() const = 0;
     virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
     /// Makes every write so far durable against power loss.

@@ -12,6 +12,7 @@
 // be read but not written (full, over its quota), what it holds is still read: the
 // changes it refuses are kept in memory over it for the session (WriteFailure says why,
 // one warning says so) and tried again at the next change of that key.
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <optional>
@@ -83,6 +84,26 @@ EM_JS(int, crownrun_prefs_item_remove, (const char* name, int nameLength), {
     }
 });
 
+// The names after the prefix of every item that has it, one a line, into out when they
+// fit; their length.
+EM_JS(int, crownrun_prefs_list_prefixed, (const char* prefix, int prefixLength, char* out, int capacity), {
+    try {
+        var start = "";
+        for (var i = 0; i < prefixLength; ++i) start += String.fromCharCode(HEAPU8[prefix + i]);
+        var names = [];
+        for (var j = 0; j < localStorage.length; ++j) {
+            var key = localStorage.key(j);
+            if (key !== null && key.lastIndexOf(start, 0) === 0) names.push(key.substring(start.length));
+        }
+        var text = names.join("\n");
+        if (text.length <= capacity)
+            for (var k = 0; k < text.length; ++k) HEAPU8[out + k] = text.charCodeAt(k) & 255;
+        return text.length;
+    } catch (e) {
+        return -2;
+    }
+});
+
 // Removes every item whose name starts with the prefix, and no other.
 EM_JS(int, crownrun_prefs_remove_prefixed, (const char* prefix, int prefixLength), {
     try {
@@ -147,6 +168,40 @@ public:
     }
 
     bool HasKey(std::string_view key) const override { return Read(key).has_value(); }
+
+    // What storage lists, with the changes it refused laid over it.
+    std::vector<std::string> Keys() const override {
+        std::vector<std::string> keys;
+        if (!_clearedAll) {
+            std::string text(kFirstReadCapacity * 4, '\0');
+            for (;;) {
+                const int length =
+                    crownrun_prefs_list_prefixed(_prefix.data(), Length(_prefix), text.data(), Length(text));
+                if (length == kRefused) {
+                    Log::Error(
+                        Format("Stored settings: cannot list the keys in local storage ('{0}')", _prefix));
+                    text.clear();
+                    break;
+                }
+                const bool fits = length <= Length(text);
+                text.resize(static_cast<size_t>(length));
+                if (fits) break;
+            }
+            for (std::size_t from = 0; from < text.size();) {
+                std::size_t end = text.find('\n', from);
+                if (end == std::string::npos) end = text.size();
+                keys.push_back(text.substr(from, end - from));
+                from = end + 1;
+            }
+        }
+        for (const auto& [key, item] : _unsaved) {
+            const auto at = std::find(keys.begin(), keys.end(), key);
+            if (item && at == keys.end()) keys.push_back(key);
+            if (!item && at != keys.end()) keys.erase(at);
+        }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
 
     void DeleteKey(std::string_view key) override {
         std::string name = Name(key);

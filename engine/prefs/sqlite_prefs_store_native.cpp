@@ -384,6 +384,7 @@ public:
     void SetInt(std::string_view key, int value) override { _values->SetInt(key, value); }
     void SetString(std::string_view key, std::string_view value) override { _values->SetString(key, value); }
     bool HasKey(std::string_view key) const override { return _values->HasKey(key); }
+    std::vector<std::string> Keys() const override { return _values->Keys(); }
     void DeleteKey(std::string_view key) override { _values->DeleteKey(key); }
     void DeleteAll() override { _values->DeleteAll(); }
     void Save() override {}
@@ -442,6 +443,7 @@ public:
         return _values->GetString(key);
     }
     bool HasKey(std::string_view key) const override { return _values->HasKey(key); }
+    std::vector<std::string> Keys() const override { return _values->Keys(); }
 
     void SetInt(std::string_view key, int value) override {
         _values->SetInt(key, value);

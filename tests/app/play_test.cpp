@@ -2,6 +2,7 @@
 // sets the runner running; without a display it says so and plays headless.
 #include "app/play.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,7 @@ TEST(PlayOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(d.options.content, "content");
     PlayParseResult r =
         ParsePlayOptions({"--content", "c", "--size", "720x1280", "--fresh", "--script", "s.txt", "--seconds",
-                          "4.5", "--trace", "-", "--watch", "Player,King"});
+                          "4.5", "--trace", "-", "--watch", "Player,King", "--record", "r.txt"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.content, "c");
     EXPECT_EQ(r.options.width, 720);
@@ -37,6 +38,7 @@ TEST(PlayOptions, DefaultsAndEveryOption) {
     EXPECT_DOUBLE_EQ(r.options.seconds, 4.5);
     EXPECT_EQ(r.options.traceFile, "-");
     EXPECT_EQ(r.options.watch, (std::vector<std::string>{"Player", "King"}));
+    EXPECT_EQ(r.options.recordFile, "r.txt");
 }
 
 TEST(PlayOptions, BadArgumentsGiveOneClearError) {
@@ -52,6 +54,7 @@ TEST(PlayOptions, BadArgumentsGiveOneClearError) {
         {{"--seconds", "0"}, "--seconds needs a number of seconds above 0, not '0'"},
         {{"--prefs", "a.db", "--fresh"}, "--prefs and --fresh can't be used together"},
         {{"--watch", ","}, "--watch needs object names"},
+        {{"--record", ""}, "--record needs a file"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
     };
     for (const Case& c : cases) {
@@ -130,6 +133,74 @@ TEST_F(PlayWindow, UnderXvfbAScriptedClickOnStartSetsTheRunnerRunning) {
     EXPECT_LT(runSince, 2.0) << "and runs once it is pressed";
     EXPECT_NEAR(lastTime, 5.0, 0.05) << "the window closed after five seconds of game time";
     EXPECT_GT(zAtEnd - zAtClick, 10.0) << "the runner ran down the track";
+}
+
+std::vector<std::string> Lines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(PlayWindow, AWindowSessionRecordedReplaysInSimEventForEvent) {
+    if (Shell("command -v xvfb-run", folder / "which.txt").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (Debian's xvfb package)";
+    {
+        std::ofstream script(folder / "swerves.txt");
+        script << "1.5 click Start\n2.5 down 540 500\n2.6 drag 700 500\n3.1 drag 380 520\n3.9 up\n"
+                  "4.2 axis Horizontal -0.6\n4.9 axis Horizontal 0\n5.3 tap\n";
+    }
+    const fs::path replay = folder / "replay.txt", windowTrace = folder / "window.jsonl",
+                   simTrace = folder / "sim.jsonl";
+    const Outcome window = Shell(
+        "xvfb-run -a " + Play("--script " + (folder / "swerves.txt").string() + " --seconds 6 --record " +
+                              replay.string() + " --trace " + windowTrace.string() + " --watch Player"),
+        folder / "window.txt");
+    ASSERT_EQ(window.status, 0) << window.output;
+    const Outcome sim =
+        Shell(std::string(CROWNRUN_BINARY) + " sim --content " + CROWNRUN_CONTENT_DIR + " --input " +
+                  replay.string() + " --trace " + simTrace.string() + " --watch Player",
+              folder / "sim.txt");
+    ASSERT_EQ(sim.status, 0) << sim.output;
+    EXPECT_NE(sim.output.find("replay played to its end: 360 steps, 6 state hashes matched"),
+              std::string::npos)
+        << sim.output;
+
+    // The frame-rate label counts the frames drawn, which a replay does not draw again.
+    auto withoutFrameRate = [](std::vector<std::string> lines) {
+        lines.erase(
+            std::remove_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("\"FPSLabel\"") != std::string::npos; }),
+            lines.end());
+        return lines;
+    };
+    std::vector<std::string> played = withoutFrameRate(Lines(windowTrace));
+    const std::vector<std::string> replayed = withoutFrameRate(Lines(simTrace));
+    // The window saves the settings once more as it closes, after its last step.
+    ASSERT_FALSE(played.empty());
+    if (played.back().find("\"prefs.save\"") != std::string::npos) played.pop_back();
+    ASSERT_GT(played.size(), 300u) << "every step's position, and the run's events";
+    ASSERT_EQ(played.size(), replayed.size());
+    for (std::size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], replayed[i]) << "event " << i;
+
+    // Watched in the window with Start pressed a step late, it stops at the next hash.
+    std::string text;
+    {
+        std::ifstream in(replay);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    const auto start = text.find("@90 click Start\n");
+    ASSERT_NE(start, std::string::npos) << text;
+    text.replace(start, 3, "@91");
+    std::ofstream(folder / "moved.txt") << text;
+    const Outcome watched =
+        Shell("xvfb-run -a " + Play("--script " + (folder / "moved.txt").string()), folder / "watched.txt");
+    EXPECT_EQ(watched.status, 6) << watched.output;
+    EXPECT_NE(watched.output.find("crownrun play: replay diverged at step 120, 2.00 s: Player at ("),
+              std::string::npos)
+        << watched.output;
 }
 
 TEST_F(PlayWindow, WithoutADisplayItSaysSoAndPlaysHeadless) {

@@ -19,6 +19,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
 #include "engine/prefs/prefs.h"
+#include "support/content_copy.h"
 #include "support/stores.h"
 
 namespace {
@@ -26,24 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class SimStatus : public testing::Test {
+class SimStatus : public crownrun_test::ContentCopyTest {
 protected:
-    void SetUp() override {
-        _savedRoot = engine::Resources::ContentRoot();
-        engine::SceneManager::ClearBuilders();
-        _dir = fs::path(testing::TempDir()) / ("sim_status_" + std::to_string(::getpid()) + "_" +
-                                               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
-        fs::copy(CROWNRUN_CONTENT_DIR, _dir / "content", fs::copy_options::recursive);
-    }
-    void TearDown() override {
-        engine::Resources::SetContentRoot(_savedRoot);
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
-    [[nodiscard]] std::string Content() const { return (_dir / "content").string(); }
-    [[nodiscard]] std::string Path(const std::string& name) const { return (_dir / name).string(); }
     // Changes the runner of the first level.
     void EditRunner(const std::function<void(json& runner)>& change) const {
         std::string file = Content() + "/scenes/Level_01.json";
@@ -57,10 +42,6 @@ protected:
         args.insert(args.begin(), {"--content", Content()});
         return crownrun::SimCommand(args);
     }
-
-private:
-    std::string _savedRoot;
-    fs::path _dir;
 };
 
 TEST_F(SimStatus, ContentThatDoesNotLoadEndsTheSessionWithStatus3) {

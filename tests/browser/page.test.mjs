@@ -5,7 +5,9 @@
 //   node --test tests/browser/        (./test runs it after the web build)
 import { test, before, after, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readdirSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { spawnSync } from "node:child_process";
 import path from "node:path";
 import { launch, servePage, state, waitForState, repository, PHONE, pageFolder } from "./phone.mjs";
 
@@ -36,9 +38,10 @@ after(async () => {
 });
 
 // A page with every console error and uncaught exception collected.
-async function openPage(query = "", { beforeLoad } = {}) {
+async function openPage(query = "", { beforeLoad, prepare } = {}) {
   const page = await browser.context.newPage();
   if (beforeLoad) await page.addInitScript(beforeLoad);
+  if (prepare) await prepare(page);
   const problems = [];
   page.on("console", (message) => {
     if (message.type() === "error") problems.push(`console error: ${message.text()}`);
@@ -574,7 +577,7 @@ test("?bot&fresh wins Level_01, Continue brings Level_02, and a reload shows LEV
   await again.page.close();
 });
 
-test("a whole level played by touch: steering with one finger along the autopilot's path, taps in the King fight", LEVEL_LIMIT, async () => {
+test("Level_01 by touch: wrong-way swerves and a loss, Retry, then a win along the autopilot's path; the page's replay plays natively", LEVEL_LIMIT, async () => {
   let route = autopilotRoute;
   if (!route) {
     const bot = await openPage("?bot&fresh");
@@ -593,15 +596,12 @@ test("a whole level played by touch: steering with one finger along the autopilo
     return route[route.length - 1][1];
   };
 
-  const { page, problems } = await openPage("?fresh", { beforeLoad: recordVibrations });
+  const { page, problems } = await openPage("?fresh&dev", { beforeLoad: recordVibrations });
   // One device pixel a CSS pixel: software drawing of fewer pixels keeps the frames (and
   // so this loop's steering) prompt on a slow machine.
   const screen = await page.context().newCDPSession(page);
   await screen.send("Emulation.setDeviceMetricsOverride", { ...PHONE.viewport, deviceScaleFactor: 1, mobile: true });
   await ready(page);
-  const start = await centreOf(page, "Start");
-  await page.touchscreen.tap(start.x, start.y);
-  await waitForState(page, (s) => s.playing, { timeout: 10_000, what: "the run to start" });
 
   // A finger held on the pad, moved sideways by as much as the runner is off the path:
   // the pad gives a full steer for 150 of the Screen's 1080 units, 50 CSS pixels here.
@@ -610,10 +610,45 @@ test("a whole level played by touch: steering with one finger along the autopilo
     finger.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
   const down = { x: PHONE.viewport.width / 2, y: PHONE.viewport.height * 0.7 };
   const fullSteer = (150 / 1080) * PHONE.viewport.width;
+  const end = Date.now() + 240_000;
+
+  // The first run: a few swerves the wrong way, then back to the middle of the track and
+  // held there, where a runner that is never steered loses.
+  let start = await centreOf(page, "Start");
+  await page.touchscreen.tap(start.x, start.y);
+  let s = await waitForState(page, (st) => st.playing, { timeout: 10_000, what: "the first run to start" });
   await touch("touchStart", down.x, down.y);
-  let s = await state(page);
-  const end = Date.now() + 120_000;
-  while (Date.now() < end && !s.fighting && s.result === "") {
+  for (let swerve = 0; swerve < 3 && s.results === 0; ++swerve) {
+    const wrongWay = xAt(s.runner.z + 3) > s.runner.x ? -1 : 1;
+    await touch("touchMove", down.x + wrongWay * fullSteer, down.y);
+    await page.waitForTimeout(400);
+    await touch("touchMove", down.x, down.y);
+    await page.waitForTimeout(300);
+    s = await state(page);
+  }
+  while (Date.now() < end && s.results === 0) {
+    const steer = s.runner ? Math.max(-1, Math.min(1, -s.runner.x / 0.4)) : 0;
+    await touch("touchMove", down.x + steer * fullSteer, down.y);
+    s = await state(page);
+  }
+  await touch("touchEnd");
+  assert.equal(s.result, "lost", "the wrong-way run is lost");
+  await page.waitForTimeout(1000);
+  const retry = await centreOf(page, "Retry");
+  await page.touchscreen.tap(retry.x, retry.y);
+  await waitForState(page, (st) => st.labels.includes("TAP TO START") && !st.playing && st.runner?.z < 0.1, {
+    timeout: 30_000,
+    what: "Level_01 again after Retry",
+  });
+  await page.waitForTimeout(1200);  // the transition overlay takes presses for a second
+
+  // The second run along the autopilot's path.
+  start = await centreOf(page, "Start");
+  await page.touchscreen.tap(start.x, start.y);
+  await waitForState(page, (st) => st.playing, { timeout: 10_000, what: "the second run to start" });
+  await touch("touchStart", down.x, down.y);
+  s = await state(page);
+  while (Date.now() < end && !s.fighting && s.results === 1) {
     const off = xAt(s.runner.z + 0.6) - s.runner.x;  // a little ahead, for the loop's delay
     const steer = Math.max(-1, Math.min(1, off / 0.4));
     await touch("touchMove", down.x + steer * fullSteer, down.y);
@@ -623,12 +658,13 @@ test("a whole level played by touch: steering with one finger along the autopilo
   await finger.detach();
   await screenshot(page, "touch-king-fight");
   // The King fight: tap, tap.
-  while (Date.now() < end && s.result === "") {
+  while (Date.now() < end && s.results === 1) {
     await page.touchscreen.tap(down.x, down.y);
     await page.waitForTimeout(100);
     s = await state(page);
   }
-  assert.equal(s.result, "won", `the run by touch ended ${s.result || "unfinished"}`);
+  assert.equal(s.results, 2, "the second run was decided");
+  assert.equal(s.result, "won", `the run by touch ended ${s.result}`);
   const vibrations = await page.evaluate(() => window.vibrations);
   assert.ok(vibrations.length > 0, "a run by touch vibrates the phone");
   assert.ok(vibrations.every((p) => Array.isArray(p) && p.every((ms) => ms > 0 && ms < 1000)), `${vibrations}`);
@@ -651,7 +687,74 @@ test("a whole level played by touch: steering with one finger along the autopilo
     });
   }
   assert.deepEqual(problems, []);
+
+  // The replay, as a tester takes it: the "save replay" link under the game.
+  await page.waitForTimeout(1500);  // past the transition, for the picture
+  await screenshot(page, "replay-link");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#replays .replay-current")]);
+  const replay = path.join(pictures, "touch-replay.txt");
+  await download.saveAs(replay);
   await page.close();
+  const text = readFileSync(replay, "utf8");
+  assert.match(text, /^crownrun-replay 1\nmade-by web|^crownrun-replay 1\n/);
+  assert.match(text, /\nmade-by web\n/);
+  assert.ok((text.match(/ down /g) || []).length >= 3, "the touches are in it");
+
+  // Played natively (g++, glibc), every state hash matches the page's (clang, WebAssembly).
+  const native = path.join(repository, "build", "default", "crownrun");
+  assert.ok(existsSync(native), `${native} is built (cmake --build --preset default)`);
+  const run = spawnSync(native, ["sim", "--content", path.join(repository, "content"), "--input", replay], {
+    encoding: "utf8",
+    timeout: 120_000,
+  });
+  const said = `${run.stdout}${run.stderr}`;
+  assert.equal(run.status, 0, said);
+  assert.match(said, /Level_01 {2}lost/);
+  const played = /replay played to its end: (\d+) steps, (\d+) state hashes matched/.exec(said);
+  assert.ok(played, said);
+  assert.ok(Number(played[2]) >= 30, `half a minute and more of state hashes: ${said}`);
+  assert.match(said, /Level_01 {2}won/);
+});
+
+test("a replay recorded natively plays on the page with every state hash matching; a changed one stops where it diverges", LIMIT, async () => {
+  const native = path.join(repository, "build", "default", "crownrun");
+  assert.ok(existsSync(native), `${native} is built (cmake --build --preset default)`);
+  const folder = mkdtempSync(path.join(tmpdir(), "crownrun-replay-"));
+  const timeline = path.join(folder, "input.txt");
+  const replay = path.join(folder, "replay.txt");
+  writeFileSync(timeline, "1.5 click Start\n3 axis Horizontal 0.3\n4 axis Horizontal -0.2\n5 axis Horizontal 0\n");
+  const made = spawnSync(native, ["sim", "--content", path.join(repository, "content"), "--fresh", "--level", "2",
+    "--input", timeline, "--seconds", "8", "--record", replay], { encoding: "utf8", timeout: 60_000 });
+  assert.equal(made.status, 1, `${made.stdout}${made.stderr}`);  // out of time after 8 s, as asked
+  const text = readFileSync(replay, "utf8");
+  rmSync(folder, { recursive: true, force: true });
+
+  const serve = (body) => async (route) => route.fulfill({ status: 200, contentType: "text/plain", body });
+  const played = await openPage("?replay=native-replay.txt", {
+    beforeLoad: () => localStorage.setItem("crownrun.prefs.LevelIndex", "i5"),
+    prepare: (page) => page.route("**/native-replay.txt", serve(text)),
+  });
+  const message = played.page.locator("#message");
+  await message.waitFor({ state: "visible", timeout: 60_000 });
+  assert.match(await message.textContent(), /The replay played to its end: 480 steps, 8 state hashes matched\./);
+  const s = await state(played.page);
+  assert.equal(s.level, "Level_02", "the replay's level, not the one the page had stored");
+  assert.equal(await played.page.evaluate(() => localStorage.getItem("crownrun.prefs.LevelIndex")), "i5",
+    "the player's own settings are untouched");
+  await screenshot(played.page, "replay-played");
+  assert.deepEqual(played.problems, []);
+  await played.page.close();
+
+  // Start pressed a step later: caught at the next hash, and the page says so.
+  const moved = text.replace("@90 click Start\n", "@91 click Start\n");
+  assert.notEqual(moved, text);
+  const changed = await openPage("?replay=moved-replay.txt", {
+    prepare: (page) => page.route("**/moved-replay.txt", serve(moved)),
+  });
+  const stop = changed.page.locator("#message");
+  await stop.waitFor({ state: "visible", timeout: 60_000 });
+  assert.match(await stop.textContent(), /^The replay diverged at step 120, 2\.00 s: Player at \(/);
+  await changed.page.close();
 });
 
 test("a browser without WebGL 2 gets a message on the page", LIMIT, async () => {
@@ -697,6 +800,15 @@ test("a crash of the program gets a message on the page", LIMIT, async () => {
   const message = page.locator("#message");
   await message.waitFor({ state: "visible", timeout: 10_000 });
   assert.match(await message.textContent(), /stopped after an error/);
+  // It offers what was played up to the crash, to be seen again.
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#message .replay-current")]);
+  const saved = path.join(pictures, "crash-replay.txt");
+  await download.saveAs(saved);
+  const text = readFileSync(saved, "utf8");
+  assert.match(text, /^crownrun-replay 1\n/);
+  assert.match(text, /\n@\d+ state [0-9a-f]{16} /, "with its state hashes up to the crash");
+  assert.equal(await page.evaluate(() => localStorage.getItem("crownrun.replay.current")?.length), text.length,
+    "and it is in the page's storage too");
   await screenshot(page, "crash-message");
   await page.close();
 });

@@ -210,6 +210,17 @@ TEST_P(PrefsStoreTest, DeleteKeyRemovesOnlyThatKey) {
         if (c.key != "PlayerName") ExpectCase(*store, c);
 }
 
+TEST_P(PrefsStoreTest, KeysListsEveryKeyHeldInByteOrder) {
+    EXPECT_TRUE(store->Keys().empty());
+    store->SetInt("LevelIndex", 2);
+    store->SetString("Sound", "True");
+    store->SetInt("Coins", 40);
+    store->SetInt("levelIndex", 1);
+    store->DeleteKey("Sound");
+    store->SetString("Coins", "forty");  // one key, whatever its kind
+    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"Coins", "LevelIndex", "levelIndex"}));
+}
+
 TEST_P(PrefsStoreTest, DeleteAllEmptiesTheStoreAndItStaysUsable) {
     for (const auto& c : ValueCases()) WriteCase(*store, c);
     store->DeleteAll();
