@@ -65,7 +65,6 @@ private:
     double _decidedAt = -1.0;  // when the run's outcome was first seen
     double _nextPlan = 0.0;    // game time
     float _plannedCount = 0.0f;
-    float _targetX = 0.0f;
     bool _wasStopped = false;
 };
 

@@ -126,7 +126,8 @@ public:
             }
         // Every other bound a type declares beside its field.
         for (const auto& c : o.components()) {
-            const engine::TypeInfo* type = engine::TypeRegistry::Of(std::type_index(typeid(*c)));
+            const engine::Component& component = *c;
+            const engine::TypeInfo* type = engine::TypeRegistry::Of(std::type_index(typeid(component)));
             if (!type) continue;
             const void* owner = static_cast<const engine::Object*>(c.get());
             for (const engine::FieldInfo* f : type->AllFields())

@@ -495,12 +495,14 @@ void CheckLevel(Report& report, const std::string& file, const Roots& roots, con
     // The parts each type declares it needs below it.
     for (const auto& root : roots)
         root->VisitDepthFirst([&](GameObject& o) {
-            for (const auto& c : o.components())
-                for (const engine::TypeInfo* type = engine::TypeRegistry::Of(std::type_index(typeid(*c)));
+            for (const auto& c : o.components()) {
+                const engine::Component& component = *c;
+                for (const engine::TypeInfo* type = engine::TypeRegistry::Of(std::type_index(typeid(component)));
                      type; type = type->base())
                     for (const engine::PartRule& part : type->parts)
                         if (!part.present(*c))
                             report.Object(file, o, "a " + type->name() + " needs " + part.what);
+            }
         });
     for (ColorTrigger* gate : AllOf<ColorTrigger>(roots))
         if (!gate->_material)

@@ -71,7 +71,8 @@ struct TrackComponents {
                 root->VisitDepthFirst(
                     [&](engine::GameObject& object) {
                         for (const auto& c : object.components()) {
-                            const std::type_info* type = &typeid(*c);
+                            const engine::Component& component = *c;
+                            const std::type_info* type = &typeid(component);
                             auto it = std::find_if(kinds.begin(), kinds.end(),
                                                    [&](const auto& k) { return k.first == type; });
                             if (it == kinds.end()) it = kinds.insert(kinds.end(), {type, ListsOf(*c)});

@@ -62,7 +62,7 @@ void Screen::SetSize(int width, int height) {
         Log::Error("Screen size " + std::to_string(width) + " x " + std::to_string(height) + " is not valid; ignored.");
         return;
     }
-    Current() = {width, height};
+    Current() = Size{width, height, {}};  // a new size starts without insets until they are set again
 }
 
 }  // namespace engine

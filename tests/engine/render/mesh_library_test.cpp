@@ -56,7 +56,7 @@ TEST(MeshLibrary, AKindRegisteredFromOutsideIsBuiltOnFirstUseAndCannotBeTakenTwi
     EXPECT_TRUE(MeshLibrary::Knows("test_wedge"));
     EXPECT_EQ(builds, 0);
     const Mesh& wedge = MeshLibrary::Get("test_wedge");
-    MeshLibrary::Get("test_wedge");
+    (void)MeshLibrary::Get("test_wedge");
     EXPECT_EQ(builds, 1);
     EXPECT_NEAR(wedge.boundsMax.y, 1.0f, 1e-5f) << "its bounds come from its own vertices";
     LogCapture log;
