@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
@@ -192,8 +193,14 @@ public:
             if (!type || type->kind() != TypeKind::Component)
                 Fail(path, "unknown component type \"" + typeName + "\"");
             Component* component = nullptr;
+            const Transform& current = *object.transform();
             if (type == TypeRegistry::Of<Transform>()) {
                 component = object.transform();
+            } else if (type->IsA(*TypeRegistry::Of<Transform>()) &&
+                       typeid(current) != typeid(Transform)) {
+                // A second specialised transform would replace, and so destroy, the first one
+                // while its fields and id still wait to be read.
+                Fail(path, "a second transform component \"" + typeName + "\"; an object has one");
             } else {
                 component = object.AddComponent(*type);
                 if (!component) Fail(path, "component type \"" + typeName + "\" can't be created");

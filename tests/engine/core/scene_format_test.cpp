@@ -147,6 +147,8 @@ TEST_F(SceneFiles, EachKindOfBadFileLogsOneErrorNamingWhereAndLoadsNothing) {
         {"layer out of range", R"({"objects": [{"name": "A", "layer": 32}]})", {"object 'A'", "\"layer\" must be from 0 to 31"}},
         {"number beyond a double", R"({"objects": [{"name": "A", "transform": {"position": [0, 1e999, 0]}}]})",
          {"object 'A'", "transform position: number out of range"}},
+        {"two rectangles", R"({"objects": [{"name": "A", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [1, 1]}}, {"type": "RectTransform"}]}]})",
+         {"object 'A'", "a second transform component \"RectTransform\""}},
     };
     for (const auto& c : cases) {
         Write("scenes/Bad.json", c.text);
