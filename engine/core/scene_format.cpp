@@ -196,8 +196,7 @@ public:
             const Transform& current = *object.transform();
             if (type == TypeRegistry::Of<Transform>()) {
                 component = object.transform();
-            } else if (type->IsA(*TypeRegistry::Of<Transform>()) &&
-                       typeid(current) != typeid(Transform)) {
+            } else if (type->IsA(*TypeRegistry::Of<Transform>()) && typeid(current) != typeid(Transform)) {
                 // A second specialised transform would replace, and so destroy, the first one
                 // while its fields and id still wait to be read.
                 Fail(path, "a second transform component \"" + typeName + "\"; an object has one");
