@@ -194,9 +194,10 @@ public:
                 Fail(path, "unknown component type \"" + typeName + "\"");
             Component* component = nullptr;
             const Transform& current = *object.transform();
-            if (type == TypeRegistry::Of<Transform>()) {
+            const TypeInfo* transformType = TypeRegistry::Of<Transform>();
+            if (type == transformType) {
                 component = object.transform();
-            } else if (type->IsA(*TypeRegistry::Of<Transform>()) && typeid(current) != typeid(Transform)) {
+            } else if (transformType && type->IsA(*transformType) && typeid(current) != typeid(Transform)) {
                 // A second specialised transform would replace, and so destroy, the first one
                 // while its fields and id still wait to be read.
                 Fail(path, "a second transform component \"" + typeName + "\"; an object has one");
