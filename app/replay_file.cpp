@@ -1,9 +1,11 @@
 #include "app/replay_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -100,7 +102,11 @@ std::string ReadHeaderLine(const std::vector<std::string>& w, ReplayHeader& h, b
         if (w.size() < 3 || w.size() > 4 || !DecodeWord(w[2], s.key))
             return "expected: setting int|text KEY VALUE";
         if (w[1] == "int") {
-            if (w.size() != 4 || !ReadNumber(w[3], number) || number != static_cast<int>(number))
+            // Range first: casting a number beyond int (or not a number) is undefined.
+            if (w.size() != 4 || !ReadNumber(w[3], number) ||
+                !(number >= static_cast<double>(std::numeric_limits<int>::min()) &&
+                  number <= static_cast<double>(std::numeric_limits<int>::max())) ||
+                number != std::floor(number))
                 return "expected: setting int KEY WHOLE-NUMBER";
             s.isInt = true;
             s.intValue = static_cast<int>(number);

@@ -135,6 +135,8 @@ TEST(ReplayFormat, ABadReplayNamesTheLineAndWhatIsWrong) {
         {head + "@3 wave\n", "line 5: unknown command 'wave'"},
         {head + "@3 key-down Shift\n", "line 5: expected: T key-down KEY"},
         {head + "volume 11\n", "line 5: unknown header line 'volume'"},
+        {head + "setting int Coins 7e23\n", "line 5: expected: setting int KEY WHOLE-NUMBER"},
+        {head + "setting int Coins 2.5\n", "line 5: expected: setting int KEY WHOLE-NUMBER"},
         {head + "@60 state 1 transforms 1 bodies 1 counts 1 clock 1 player none\n",
          "line 5: the state's hash does not match its parts"},
     };
