@@ -16,8 +16,7 @@ Transform* Transform::parent() const {
     return p ? p->transform() : nullptr;
 }
 
-void Transform::InvalidateWorld() {
-    if (_rotationStale) return;
+void Transform::MarkWorldStale() {
     _rotationStale = true;
     if (!_worldStale) {
         _worldStale = true;
@@ -28,8 +27,7 @@ void Transform::InvalidateWorld() {
 }
 
 // A move turns nothing: the world rotations and scales below stay good.
-void Transform::InvalidatePosition() {
-    if (_worldStale) return;
+void Transform::MarkPositionStale() {
     _worldStale = true;
     ++_worldVersion;
     if (GameObject* self = gameObject())

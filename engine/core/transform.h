@@ -104,7 +104,11 @@ public:
 
     /// Forgets the cached world values of this transform and everything below it; called
     /// whenever its local values or its parent link change.
-    void InvalidateWorld();
+    // Inline: a transform written every frame and read by nobody in between (a tweened
+    // object's) is stale already, and the check is all the call would do.
+    void InvalidateWorld() {
+        if (!_rotationStale) MarkWorldStale();
+    }
 
 protected:
     void OnCopied(const Component& source) override;
@@ -121,7 +125,11 @@ private:
     // rotation always comes with a stale matrix.
     void RefreshWorld() const;
     void RefreshRotation() const;
-    void InvalidatePosition();
+    void InvalidatePosition() {
+        if (!_worldStale) MarkPositionStale();
+    }
+    void MarkWorldStale();
+    void MarkPositionStale();
     mutable Matrix4 _worldMatrix{1.0f};
     mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vector3 _worldScale{1.0f};
