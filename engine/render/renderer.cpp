@@ -59,7 +59,6 @@ constexpr float kRim = 0.35f;
 constexpr float kShadowSpan = 70.0f;
 constexpr float kShadowCentreAhead = 24.0f;
 constexpr float kSunDistance = 120.0f;  // how far back towards the sun the map is drawn from
-constexpr int kShadowMapTexels = 2048;  // as the GPU side makes it
 // Things smaller than this (a radius, in units) cast shadows: figures, obstacles, gates,
 // ramps. The track, its walls and the castle only take them, which keeps the map cheap.
 constexpr float kLargestCaster = 10.0f;
@@ -147,7 +146,7 @@ Matrix4 SunMatrix(const Vector3& centre, const Vector3& towardsSun) {
     const float half = kShadowSpan * 0.5f;
     const Matrix4 projection = glm::orthoLH_NO(-half, half, -half, half, 0.0f, kSunDistance * 2.0f);
     Matrix4 m = projection * view;
-    const float texelsPerClipUnit = static_cast<float>(kShadowMapTexels) * 0.5f;
+    const float texelsPerClipUnit = static_cast<float>(Gpu::kShadowMapTexels) * 0.5f;
     const Vector2 origin = Vector2(m[3]) * texelsPerClipUnit;
     const Vector2 snapped = glm::round(origin);
     m[3].x += (snapped.x - origin.x) / texelsPerClipUnit;
@@ -290,6 +289,13 @@ struct Renderer::Impl {
     std::vector<LitVertex> opaqueVertices, clearVertices;
     std::vector<std::uint32_t> opaqueIndices, clearIndices;
     std::vector<std::uint32_t> casterIndices;  // the opaque triangles that cast the sun's shadows
+    std::size_t sceneryFrom = 0;               // the opaque indices from here on take no shadow
+    // The casters' corners (one per index) and the sun's matrix of the shadow map as it was
+    // last drawn: a frame that finds both unchanged keeps the map as it is.
+    std::vector<Vector3> casterCorners, drawnCasterCorners;
+    Matrix4 drawnLightMatrix{0.0f};
+    bool shadowMapDrawn = false;
+    bool ShadowCastersMoved(const Matrix4& lightMatrix, Gpu::TexelRect& rect);
     QuadList sky, shadows, effects, worldUi, screenUi;
     float skyHorizon = -1.0f;  // the horizon's height on the screen, -1 (bottom) to 1
 
@@ -381,6 +387,39 @@ PlacedFigure Renderer::Impl::PlaceFigure(const MeshRendererBase& renderer) {
     }
     out.groundPoint = Vector3(out.frames[static_cast<int>(FigureBone::Hips)][3]);
     return out;
+}
+
+bool Renderer::Impl::ShadowCastersMoved(const Matrix4& lightMatrix, Gpu::TexelRect& rect) {
+    casterCorners.clear();
+    casterCorners.reserve(casterIndices.size());
+    for (std::uint32_t i : casterIndices) {
+        const float* p = opaqueVertices[i].position;
+        casterCorners.emplace_back(p[0], p[1], p[2]);
+    }
+    if (shadowMapDrawn && lightMatrix == drawnLightMatrix && casterCorners == drawnCasterCorners)
+        return false;
+    // Where they fall in the map, with a margin for the rasteriser's rounding and the
+    // depth offset's slope.
+    constexpr int kMarginTexels = 2;
+    const float texels = static_cast<float>(Gpu::kShadowMapTexels);
+    Vector2 lo(texels), hi(0.0f);
+    for (const Vector3& corner : casterCorners) {
+        const Vector2 at = (Vector2(lightMatrix * Vector4(corner, 1.0f)) * 0.5f + Vector2(0.5f)) * texels;
+        lo = glm::min(lo, at);
+        hi = glm::max(hi, at);
+    }
+    rect = {};
+    if (!casterCorners.empty() && lo.x < texels && lo.y < texels && hi.x > 0.0f && hi.y > 0.0f) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(lo.x)) - kMarginTexels);
+        const int y0 = std::max(0, static_cast<int>(std::floor(lo.y)) - kMarginTexels);
+        const int x1 = std::min(Gpu::kShadowMapTexels, static_cast<int>(std::ceil(hi.x)) + kMarginTexels);
+        const int y1 = std::min(Gpu::kShadowMapTexels, static_cast<int>(std::ceil(hi.y)) + kMarginTexels);
+        rect = {x0, y0, x1 - x0, y1 - y0};
+    }
+    std::swap(casterCorners, drawnCasterCorners);
+    drawnLightMatrix = lightMatrix;
+    shadowMapDrawn = true;
+    return true;
 }
 
 void Renderer::Impl::Gather(const World& world) {
@@ -509,6 +548,7 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
             }
         }
     }
+    sceneryFrom = opaqueIndices.size();
     for (Surroundings* world : surroundings) {
         // Islands first: the sea behind them then fails the depth test instead of being shaded.
         for (const Surroundings::Piece& piece : world->pieces()) {
@@ -768,6 +808,7 @@ void Renderer::Draw(const World& world, int width, int height) {
     d.opaqueVertices.clear();
     d.opaqueIndices.clear();
     d.casterIndices.clear();
+    d.sceneryFrom = SIZE_MAX;
     d.clearVertices.clear();
     d.clearIndices.clear();
     d.sky.Clear();
@@ -872,8 +913,9 @@ void Renderer::Draw(const World& world, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices);
-    d.gpu.DrawShadowMap(lighting.lightMatrix);
+    d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices, d.sceneryFrom);
+    if (Gpu::TexelRect casters; d.ShadowCastersMoved(lighting.lightMatrix, casters))
+        d.gpu.DrawShadowMap(lighting.lightMatrix, casters);
     d.BuildSky();
     d.gpu.DrawSky(d.sky);
     d.gpu.DrawLit(viewProjection, lighting, false);
