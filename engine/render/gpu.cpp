@@ -136,7 +136,7 @@ void main() {
 }
 )";
 
-// The sky's gradient: its vertices' colours and nothing else, no texture to sample.
+// Colour alone, no texture to sample: the sky's gradient and the plain quads of the UI.
 const char* const kSkyFragment = R"(#version 300 es
 precision mediump float;
 in vec4 v_color;
@@ -542,12 +542,24 @@ void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, b
     }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Plain quads (panels, bars, dimming) take their colour alone: a software rasteriser
+    // pays for a texture look on every pixel, even of a texture of one white texel.
+    GLuint current = _quadProgram;
     for (const QuadList::Run& run : quads.runs) {
-        glBindTexture(GL_TEXTURE_2D, TextureFor(run.texture));
         const QuadTexture::Kind kind = run.texture.kind;
-        glUniform1i(_quadAlphaOnly, kind == QuadTexture::Kind::Font      ? 1
-                                    : kind == QuadTexture::Kind::FontRim ? 2
-                                                                         : 0);
+        const GLuint program = kind == QuadTexture::Kind::White ? _skyProgram : _quadProgram;
+        if (program != current) {
+            glUseProgram(program);
+            current = program;
+        }
+        if (program == _skyProgram) {
+            glUniformMatrix4fv(_skyMatrix, 1, GL_FALSE, &matrix[0][0]);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, TextureFor(run.texture));
+            glUniform1i(_quadAlphaOnly, kind == QuadTexture::Kind::Font      ? 1
+                                        : kind == QuadTexture::Kind::FontRim ? 2
+                                                                             : 0);
+        }
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
     }
     if (offsetTowardsViewer) glDisable(GL_POLYGON_OFFSET_FILL);
