@@ -296,6 +296,8 @@ struct Renderer::Impl {
     Matrix4 drawnLightMatrix{0.0f};
     bool shadowMapDrawn = false;
     bool ShadowCastersMoved(const Matrix4& lightMatrix, Gpu::TexelRect& rect);
+    std::vector<std::uint32_t> unshadowed;
+    void SetAsideUnshadowed(const Lighting& lighting);
     QuadList sky, shadows, effects, worldUi, screenUi;
     float skyHorizon = -1.0f;  // the horizon's height on the screen, -1 (bottom) to 1
 
@@ -420,6 +422,58 @@ bool Renderer::Impl::ShadowCastersMoved(const Matrix4& lightMatrix, Gpu::TexelRe
     drawnLightMatrix = lightMatrix;
     shadowMapDrawn = true;
     return true;
+}
+
+// Triangles that no shadow can reach (facing away from the sun at every corner, lost in
+// the fog, or wholly off the shadow map) join the scenery's, drawn by the program that
+// does not look into the map. The margins keep any triangle the lit shader could shade
+// (its corners decide by the same tests) with the map's program.
+void Renderer::Impl::SetAsideUnshadowed(const Lighting& lighting) {
+    constexpr float kMargin = 1e-3f;
+    const std::size_t end = std::min(sceneryFrom, opaqueIndices.size());
+    unshadowed.clear();
+    std::size_t kept = 0;
+    const float fogSpan = lighting.fogEnd - lighting.fogStart;
+    auto corner = [&](std::uint32_t i, Vector3& s) {
+        const LitVertex& v = opaqueVertices[i];
+        const Vector3 p(v.position[0], v.position[1], v.position[2]);
+        const Vector3 n(v.normal[0], v.normal[1], v.normal[2]);
+        s = Vector3(lighting.lightMatrix * Vector4(p, 1.0f)) * 0.5f + Vector3(0.5f);
+        const float nLength = glm::length(n);
+        const bool away = !(glm::dot(n, lighting.towardsLight) > -kMargin * nLength);
+        const bool fogged =
+            fogSpan > 0.0f &&
+            (glm::distance(lighting.cameraPosition, p) - lighting.fogStart) / fogSpan > 1.0f + kMargin;
+        return away || fogged;
+    };
+    for (std::size_t t = 0; t + 2 < end; t += 3) {
+        Vector3 s[3];
+        bool dark = true;
+        for (int k = 0; k < 3; ++k) dark = corner(opaqueIndices[t + k], s[k]) && dark;
+        auto allBelow = [&](int axis, float limit) {
+            return s[0][axis] < limit && s[1][axis] < limit && s[2][axis] < limit;
+        };
+        auto allAbove = [&](int axis, float limit) {
+            return s[0][axis] > limit && s[1][axis] > limit && s[2][axis] > limit;
+        };
+        const bool offMap = allBelow(0, -kMargin) || allAbove(0, 1.0f + kMargin) || allBelow(1, -kMargin) ||
+                            allAbove(1, 1.0f + kMargin) || allAbove(2, 1.0f + kMargin);
+        if (dark || offMap) {
+            unshadowed.insert(unshadowed.end(), opaqueIndices.begin() + static_cast<std::ptrdiff_t>(t),
+                              opaqueIndices.begin() + static_cast<std::ptrdiff_t>(t + 3));
+        } else {
+            for (int k = 0; k < 3; ++k) opaqueIndices[kept + k] = opaqueIndices[t + k];
+            kept += 3;
+        }
+    }
+    if (unshadowed.empty()) return;
+    // The shadowed ones first, then these, then the scenery, each in its own order.
+    std::vector<std::uint32_t> scenery(opaqueIndices.begin() + static_cast<std::ptrdiff_t>(end),
+                                       opaqueIndices.end());
+    opaqueIndices.resize(kept);
+    opaqueIndices.insert(opaqueIndices.end(), unshadowed.begin(), unshadowed.end());
+    opaqueIndices.insert(opaqueIndices.end(), scenery.begin(), scenery.end());
+    sceneryFrom = kept;
 }
 
 void Renderer::Impl::Gather(const World& world) {
@@ -913,6 +967,7 @@ void Renderer::Draw(const World& world, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
+    if (camera) d.SetAsideUnshadowed(lighting);
     d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices, d.sceneryFrom);
     if (Gpu::TexelRect casters; d.ShadowCastersMoved(lighting.lightMatrix, casters))
         d.gpu.DrawShadowMap(lighting.lightMatrix, casters);
