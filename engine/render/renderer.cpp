@@ -295,6 +295,7 @@ struct Renderer::Impl {
     std::vector<Vector3> casterCorners, drawnCasterCorners;
     Matrix4 drawnLightMatrix{0.0f};
     bool shadowMapDrawn = false;
+    Gpu::TexelRect shadowRect;  // where the map holds casters; elsewhere it reads lit
     bool ShadowCastersMoved(const Matrix4& lightMatrix, Gpu::TexelRect& rect);
     std::vector<std::uint32_t> unshadowed;
     void SetAsideUnshadowed(const Lighting& lighting);
@@ -419,17 +420,20 @@ bool Renderer::Impl::ShadowCastersMoved(const Matrix4& lightMatrix, Gpu::TexelRe
         rect = {x0, y0, x1 - x0, y1 - y0};
     }
     std::swap(casterCorners, drawnCasterCorners);
+    shadowRect = rect;
     drawnLightMatrix = lightMatrix;
     shadowMapDrawn = true;
     return true;
 }
 
 // Triangles that no shadow can reach (facing away from the sun at every corner, lost in
-// the fog, or wholly off the shadow map) join the scenery's, drawn by the program that
+// the fog, wholly off the shadow map or off the part of it that holds casters) join the
+// scenery's, drawn by the program that
 // does not look into the map. The margins keep any triangle the lit shader could shade
 // (its corners decide by the same tests) with the map's program.
 void Renderer::Impl::SetAsideUnshadowed(const Lighting& lighting) {
     constexpr float kMargin = 1e-3f;
+    const float texels = static_cast<float>(Gpu::kShadowMapTexels);
     const std::size_t end = std::min(sceneryFrom, opaqueIndices.size());
     unshadowed.clear();
     std::size_t kept = 0;
@@ -456,8 +460,18 @@ void Renderer::Impl::SetAsideUnshadowed(const Lighting& lighting) {
         auto allAbove = [&](int axis, float limit) {
             return s[0][axis] > limit && s[1][axis] > limit && s[2][axis] > limit;
         };
-        const bool offMap = allBelow(0, -kMargin) || allAbove(0, 1.0f + kMargin) || allBelow(1, -kMargin) ||
-                            allAbove(1, 1.0f + kMargin) || allAbove(2, 1.0f + kMargin);
+        // The filter reaches a texel and a little more around each look, which lies 1.2
+        // texels off the point: beyond the casters' rectangle by more, every look reads lit.
+        const float reach = 3.0f / texels;
+        const bool offCasters =
+            shadowRect.width <= 0 || shadowRect.height <= 0 ||
+            allBelow(0, static_cast<float>(shadowRect.x) / texels - reach) ||
+            allAbove(0, static_cast<float>(shadowRect.x + shadowRect.width) / texels + reach) ||
+            allBelow(1, static_cast<float>(shadowRect.y) / texels - reach) ||
+            allAbove(1, static_cast<float>(shadowRect.y + shadowRect.height) / texels + reach);
+        const bool offMap = offCasters || allBelow(0, -kMargin) || allAbove(0, 1.0f + kMargin) ||
+                            allBelow(1, -kMargin) || allAbove(1, 1.0f + kMargin) ||
+                            allAbove(2, 1.0f + kMargin);
         if (dark || offMap) {
             unshadowed.insert(unshadowed.end(), opaqueIndices.begin() + static_cast<std::ptrdiff_t>(t),
                               opaqueIndices.begin() + static_cast<std::ptrdiff_t>(t + 3));
@@ -967,10 +981,12 @@ void Renderer::Draw(const World& world, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
+    // Which triangles a shadow can reach depends on where the map holds casters.
+    Gpu::TexelRect casters;
+    const bool castersMoved = d.ShadowCastersMoved(lighting.lightMatrix, casters);
     if (camera) d.SetAsideUnshadowed(lighting);
     d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices, d.sceneryFrom);
-    if (Gpu::TexelRect casters; d.ShadowCastersMoved(lighting.lightMatrix, casters))
-        d.gpu.DrawShadowMap(lighting.lightMatrix, casters);
+    if (castersMoved) d.gpu.DrawShadowMap(lighting.lightMatrix, casters);
     d.BuildSky();
     d.gpu.DrawSky(d.sky);
     d.gpu.DrawLit(viewProjection, lighting, false);
