@@ -44,9 +44,9 @@ public:
     };
 
 private:
-    // What every frame reads comes first, together, in the struct's first cache lines;
-    // what only a request, a begin or a callback reads comes after.
-    struct Running {
+    // What every frame reads comes first, together, in the struct's first cache lines (each
+    // record starts on one); what only a request, a begin or a callback reads comes after.
+    struct alignas(64) Running {
         Ref<GameObject> object;
         double clock = 0.0;  // seconds counted, in the delay and then in the cycle
         double duration = 0.0;
