@@ -100,8 +100,9 @@ public:
     enum class Depth { Off, Test, TestAndWrite };
     /// Hands triangles over for the draws that follow, until the next upload; `casters`
     /// (indices into the same vertices) are the ones the shadow map is drawn from.
-    /// Indices from `sceneryFrom` on belong to triangles none of whose vertices takes a
-    /// shadow (kNoShadowAlpha).
+    /// Indices from `sceneryFrom` on belong to triangles no shadow can reach (the scenery's,
+    /// whose vertices carry kNoShadowAlpha, and any the caller found out of the shadows'
+    /// reach): they are drawn by a program that does not look into the shadow map.
     void UploadLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
                    const std::vector<std::uint32_t>* casters = nullptr, std::size_t sceneryFrom = SIZE_MAX);
     /// Texels of the shadow map (x, y from its bottom left corner; empty: none).
@@ -114,7 +115,8 @@ public:
     /// rectangle and the last one drawn are cleared and drawn: the rest of the map has
     /// held nothing since it was last cleared. The bound framebuffer and viewport are kept.
     void DrawShadowMap(const Matrix4& lightMatrix, const TexelRect& casters);
-    /// Draws the uploaded triangles lit (`blend`: over what is there, without depth writes).
+    /// Draws the uploaded triangles lit, in the order uploaded (`blend`: over what is there,
+    /// without depth writes).
     void DrawLit(const Matrix4& viewProjection, const Lighting& lighting, bool blend);
     /// Draws quads in screen coordinates (-1 to 1) in their vertices' colours over what is
     /// there, before anything else: no texture, depth or blending, which is what the sky needs.
