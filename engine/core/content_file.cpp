@@ -1,11 +1,16 @@
 #include "engine/core/content_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,77 +32,123 @@ private:
     int _fd;
 };
 
-// Builds the document as nlohmann::json's own parser does and stops at the first key
-// an object already holds.
-class NoDuplicateKeys {
+// Builds the document from rapidjson's reader, which reads text several times faster
+// than nlohmann::json's own parser, into the nlohmann::json every content reader takes.
+// Numbers arrive as their text and are read as nlohmann::json reads them (a whole number
+// without a sign as unsigned, with one as signed, one that fits neither, or has a
+// fraction or exponent, with strtod), so a document is the same value whichever parser
+// made it. This is the one place a key given twice in one object is found: inserting it
+// finds the first.
+class DocumentBuilder {
 public:
-    using number_integer_t = json::number_integer_t;
-    using number_unsigned_t = json::number_unsigned_t;
-    using number_float_t = json::number_float_t;
-    using string_t = json::string_t;
-    using binary_t = json::binary_t;
+    using Ch = char;
+    using SizeType = rapidjson::SizeType;
 
-    explicit NoDuplicateKeys(json& out) : _dom(out, /*allow_exceptions=*/false) {}
+    DocumentBuilder(json& out, bool hugeNumbersAsLimit) : _root(out), _hugeAsLimit(hugeNumbersAsLimit) {}
 
-    bool null() { return _dom.null(); }
-    bool boolean(bool v) { return _dom.boolean(v); }
-    bool number_integer(number_integer_t v) { return _dom.number_integer(v); }
-    bool number_unsigned(number_unsigned_t v) { return _dom.number_unsigned(v); }
-    bool number_float(number_float_t v, const string_t& s) { return _dom.number_float(v, s); }
-    bool string(string_t& v) { return _dom.string(v); }
-    bool binary(binary_t& v) { return _dom.binary(v); }
-    bool start_object(std::size_t n) {
-        Push(true);
-        return _dom.start_object(n);
+    bool Null() { return Put(json(nullptr)); }
+    bool Bool(bool v) { return Put(json(v)); }
+    // Only RawNumber is called (numbers are read as text); these complete the handler.
+    bool Int(int v) { return Put(json(v)); }
+    bool Uint(unsigned v) { return Put(json(v)); }
+    bool Int64(std::int64_t v) { return Put(json(v)); }
+    bool Uint64(std::uint64_t v) { return Put(json(v)); }
+    bool Double(double v) { return Put(json(v)); }
+    bool RawNumber(const char* text, SizeType length, bool) {
+        std::string token(text, length);
+        bool whole = token.find_first_of(".eE") == std::string::npos;
+        char* end = nullptr;
+        if (whole) {
+            errno = 0;
+            if (token.front() == '-') {
+                long long v = std::strtoll(token.c_str(), &end, 10);
+                if (errno == 0) return Put(json(static_cast<json::number_integer_t>(v)));
+            } else {
+                unsigned long long v = std::strtoull(token.c_str(), &end, 10);
+                if (errno == 0) return Put(json(static_cast<json::number_unsigned_t>(v)));
+            }
+        }
+        double v = std::strtod(token.c_str(), &end);
+        if (!std::isfinite(v)) {
+            if (!_hugeAsLimit) {
+                overflow = token;
+                return false;
+            }
+            v = token.front() == '-' ? -1e308 : 1e308;
+        }
+        return Put(json(v));
     }
-    bool key(string_t& k) {
-        Level& level = _levels[_depth - 1];
-        if (!level.keys.insert(k).second) {
-            duplicate = k;
+    bool String(const char* text, SizeType length, bool) { return Put(json(std::string(text, length))); }
+    bool StartObject() { return Open(json(json::value_t::object)); }
+    bool Key(const char* text, SizeType length, bool) {
+        auto& object = _open.back()->get_ref<json::object_t&>();
+        auto [at, added] = object.emplace(std::string(text, length), nullptr);
+        if (!added) {
+            duplicate = at->first;
             return false;
         }
-        return _dom.key(k);
+        _member = &at->second;
+        return true;
     }
-    bool end_object() {
-        --_depth;
-        return _dom.end_object();
+    bool EndObject(SizeType) {
+        _open.pop_back();
+        return true;
     }
-    bool start_array(std::size_t n) {
-        Push(false);
-        return _dom.start_array(n);
-    }
-    bool end_array() {
-        --_depth;
-        return _dom.end_array();
-    }
-    template <class Exception>
-    bool parse_error(std::size_t at, const std::string& lastToken, const Exception& ex) {
-        position = at;
-        token = lastToken;
-        id = ex.id;
-        message = ex.what();
-        return false;
+    bool StartArray() { return Open(json(json::value_t::array)); }
+    bool EndArray(SizeType) {
+        _open.pop_back();
+        return true;
     }
 
-    std::string duplicate, token, message;
-    std::size_t position = 0;
-    int id = 0;
+    std::string duplicate;  // the key given twice, when that stopped the reading
+    std::string overflow;   // the number beyond a double's range, when that stopped it
 
 private:
-    struct Level {
-        std::unordered_set<std::string> keys;
-    };
-    // Levels are kept when left, so their sets' storage is reused.
-    void Push(bool object) {
-        if (_depth == _levels.size()) _levels.emplace_back();
-        if (object) _levels[_depth].keys.clear();
-        ++_depth;
+    json* Place(json&& value) {
+        if (_open.empty()) {
+            _root = std::move(value);
+            return &_root;
+        }
+        json* container = _open.back();
+        if (container->is_array()) {
+            auto& array = container->get_ref<json::array_t&>();
+            array.push_back(std::move(value));
+            return &array.back();
+        }
+        *_member = std::move(value);
+        return _member;
+    }
+    bool Put(json&& value) {
+        Place(std::move(value));
+        return true;
+    }
+    // A container's address stays put while it is open: only its own elements are added
+    // until it closes.
+    bool Open(json&& container) {
+        _open.push_back(Place(std::move(container)));
+        return true;
     }
 
-    nlohmann::detail::json_sax_dom_parser<json> _dom;
-    std::vector<Level> _levels;
-    std::size_t _depth = 0;
+    json& _root;
+    bool _hugeAsLimit;
+    std::vector<json*> _open;
+    json* _member = nullptr;
 };
+
+// Past this many numbers beyond a double's range a text is refused as a whole.
+constexpr int kMaxNumbersBeyondRange = 16;
+
+// Line and column (from 1) of a byte offset, for a syntax error's message.
+std::string WhereInText(const std::string& text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
 
 }  // namespace
 
@@ -148,17 +199,64 @@ bool ReadFileText(const std::string& file, std::string& text, std::string& error
     return true;
 }
 
-bool ParseJsonText(const std::string& text, json& out, JsonProblem& problem) {
-    out = json();
-    NoDuplicateKeys reader(out);
-    if (json::sax_parse(text, &reader) && reader.duplicate.empty()) return true;
-    out = json(json::value_t::discarded);
-    if (!reader.duplicate.empty()) {
-        problem = JsonProblem{"duplicate key \"" + reader.duplicate + "\"", 0, {}, 0};
+bool ParseJsonText(const std::string& text, json& out, JsonProblem& problem, JsonNumbers numbers) {
+    // A NUL byte is never JSON, and rapidjson's stream would take it for the text's end.
+    if (std::size_t nul = text.find('\0'); nul != std::string::npos) {
+        out = json(json::value_t::discarded);
+        problem = JsonProblem{"syntax error at " + WhereInText(text, nul) + ": a NUL byte",
+                              nul,
+                              {},
+                              rapidjson::kParseErrorValueInvalid};
         return false;
     }
-    problem = JsonProblem{reader.message, reader.position, reader.token, reader.id};
-    return false;
+    // Iterative, so a deeply nested text cannot overflow the stack; numbers handed over as
+    // text (above). Strings are checked to be UTF-8 unless the text is all ASCII (every
+    // shipped file), where checking each one would find nothing and cost a fifth of a read.
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    const bool hugeAsLimit = numbers == JsonNumbers::BeyondRangeAsLimit;
+    // rapidjson refuses a number whose exponent is beyond a double's before handing it
+    // over; such a number is written as the limit and the text read again, at most a few
+    // times, so reading stays linear.
+    std::string edited;
+    const std::string* source = &text;
+    std::ptrdiff_t shift = 0;  // how much longer the edited text is before where reading stops
+    for (int replaced = 0;; ++replaced) {
+        out = json();
+        DocumentBuilder builder(out, hugeAsLimit);
+        rapidjson::Reader reader;
+        rapidjson::StringStream stream(source->c_str());
+        rapidjson::ParseResult result =
+            ascii ? reader.Parse<kFlags>(stream, builder)
+                  : reader.Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(stream, builder);
+        if (result) return true;
+        out = json(json::value_t::discarded);
+        if (!builder.duplicate.empty()) {
+            problem = JsonProblem{"duplicate key \"" + builder.duplicate + "\"", 0, {}, 0};
+            return false;
+        }
+        std::string overflow = builder.overflow;
+        if (result.Code() == rapidjson::kParseErrorNumberTooBig) {
+            std::size_t end = source->find_first_not_of("+-0123456789.eE", result.Offset());
+            overflow =
+                source->substr(result.Offset(), end == std::string::npos ? end : end - result.Offset());
+            if (hugeAsLimit && replaced < kMaxNumbersBeyondRange && !overflow.empty()) {
+                if (source == &text) source = &(edited = text);
+                const std::string limit = overflow.front() == '-' ? "-1e308" : "1e308";
+                edited.replace(result.Offset(), overflow.size(), limit);
+                shift +=
+                    static_cast<std::ptrdiff_t>(limit.size()) - static_cast<std::ptrdiff_t>(overflow.size());
+                continue;
+            }
+        }
+        std::string what =
+            overflow.empty() ? rapidjson::GetParseError_En(result.Code()) : "number overflow: " + overflow;
+        // Said of the text as written: every edit lies before where reading stopped.
+        const std::size_t at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(result.Offset()) - shift);
+        problem = JsonProblem{"syntax error at " + WhereInText(text, at) + ": " + what, at, overflow,
+                              static_cast<int>(result.Code())};
+        return false;
+    }
 }
 
 }  // namespace engine

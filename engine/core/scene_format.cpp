@@ -97,11 +97,6 @@ public:
     }
 };
 
-// nlohmann::json's id for a number beyond a double's range.
-constexpr int kNumberOverflow = 406;
-// Past this many such numbers a file is refused as a whole, so reading stays linear.
-constexpr int kMaxOverflowsReplaced = 16;
-
 // Every run loads the main scene again, and parsing its text was most of a load: the
 // scene file read most often so far is kept parsed, with its text, and a read of the same
 // file that finds the same text reuses that parse. One file's worth (the main scene's
@@ -373,21 +368,11 @@ public:
         return text;
     }
 
-    json ParseText(std::string text) {
-        // A number beyond a double's range stops the parser without naming the field, so
-        // each one is replaced by a number beyond every field's range (1e308) and the field
-        // that reads it reports the file, object and field.
-        for (int replaced = 0;; ++replaced) {
-            json doc;
-            JsonProblem problem;
-            if (ParseJsonText(text, doc, problem)) return doc;
-            if (problem.id == 0) Fail("", problem.message);
-            if (problem.id != kNumberOverflow || replaced == kMaxOverflowsReplaced ||
-                problem.position < problem.token.size() || problem.position > text.size())
-                Fail("", "syntax error: " + problem.message);
-            std::size_t at = problem.position - problem.token.size();
-            text.replace(at, problem.token.size(), problem.token.front() == '-' ? "-1e308" : "1e308");
-        }
+    json ParseText(const std::string& text) {
+        json doc;
+        JsonProblem problem;
+        if (!ParseJsonText(text, doc, problem, JsonNumbers::BeyondRangeAsLimit)) Fail("", problem.message);
+        return doc;
     }
 
     std::vector<std::unique_ptr<GameObject>> ReadSceneObjects(const json& doc) {
