@@ -33,7 +33,8 @@ private:
 };
 
 // Builds the document from rapidjson's reader, which reads text several times faster
-// than nlohmann::json's own parser, into the nlohmann::json every content reader takes.
+// than nlohmann::json's own parser, into the nlohmann::json every content reader takes
+// (or from nlohmann::json's parser, for a text nested too deep for rapidjson's).
 // Numbers arrive as their text and are read as nlohmann::json reads them (a whole number
 // without a sign as unsigned, with one as signed, one that fits neither, or has a
 // fraction or exponent, with strtod), so a document is the same value whichever parser
@@ -138,6 +139,35 @@ private:
 // Past this many numbers beyond a double's range a text is refused as a whole.
 constexpr int kMaxNumbersBeyondRange = 16;
 
+// Texts nested deeper than this are read by a parser without recursion: rapidjson's
+// reader recurses once a level (its iterative mode does pointer arithmetic on a null
+// stack, which the sanitizer builds refuse). No content file comes near it.
+constexpr int kMaxNestingByRecursion = 256;
+
+// True when lists and objects never nest deeper than kMaxNestingByRecursion, counting
+// brackets outside strings (a text that is not JSON may be judged wrongly here; a reader
+// then refuses it).
+bool Shallow(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNestingByRecursion) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 // Line and column (from 1) of a byte offset, for a syntax error's message.
 std::string WhereInText(const std::string& text, std::size_t offset) {
     offset = std::min(offset, text.size());
@@ -148,6 +178,106 @@ std::string WhereInText(const std::string& text, std::size_t offset) {
             lineStart = i + 1;
         }
     return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+// nlohmann::json's events handed to the same builder, for a text nested too deep for
+// rapidjson's recursion (its own parser keeps a stack of its own).
+class NlohmannEvents {
+public:
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
+
+    explicit NlohmannEvents(DocumentBuilder& builder) : _to(builder) {}
+
+    bool null() { return _to.Null(); }
+    bool boolean(bool v) { return _to.Bool(v); }
+    bool number_integer(number_integer_t v) { return _to.Int64(v); }
+    bool number_unsigned(number_unsigned_t v) { return _to.Uint64(v); }
+    bool number_float(number_float_t v, const string_t&) { return _to.Double(v); }
+    bool string(string_t& v) {
+        return _to.String(v.data(), static_cast<rapidjson::SizeType>(v.size()), true);
+    }
+    bool binary(binary_t&) { return false; }
+    bool start_object(std::size_t) { return _to.StartObject(); }
+    bool key(string_t& k) { return _to.Key(k.data(), static_cast<rapidjson::SizeType>(k.size()), true); }
+    bool end_object() { return _to.EndObject(0); }
+    bool start_array(std::size_t) { return _to.StartArray(); }
+    bool end_array() { return _to.EndArray(0); }
+    template <class Exception>
+    bool parse_error(std::size_t at, const std::string& lastToken, const Exception& ex) {
+        position = at;
+        token = lastToken;
+        id = ex.id;
+        message = ex.what();
+        return false;
+    }
+
+    std::size_t position = 0;
+    std::string token, message;
+    int id = 0;
+
+private:
+    DocumentBuilder& _to;
+};
+
+// Where and why a reading stopped.
+struct Stop {
+    bool done = false;         // the whole text was read
+    std::size_t at = 0;        // the byte where it stopped (where the number starts, for one)
+    std::string message;       // the reader's own words
+    int id = 0;                // the reader's kind of error
+    bool beyondRange = false;  // stopped at a number beyond a double's range...
+    std::string number;        // ...this one
+};
+
+// By rapidjson's reader, in place (strings and numbers are handed over where they lie, in
+// a copy of the text) and by recursion.
+Stop ReadShallow(const std::string& text, bool ascii, DocumentBuilder& builder) {
+    // A few NULs past the end: checking a broken UTF-8 sequence at the very end takes its
+    // continuation bytes before it looks at them, one past the terminator.
+    std::string buffer = text;
+    buffer.append(4, '\0');
+    rapidjson::Reader reader;
+    rapidjson::InsituStringStream stream(buffer.data());
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
+    // Strings are checked to be UTF-8 unless the text is all ASCII (every shipped file),
+    // where checking each one would find nothing and cost a fifth of a read.
+    rapidjson::ParseResult result =
+        ascii ? reader.Parse<kFlags>(stream, builder)
+              : reader.Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(stream, builder);
+    Stop stop;
+    stop.done = !result.IsError();
+    if (stop.done) return stop;
+    stop.at = result.Offset();
+    stop.message = rapidjson::GetParseError_En(result.Code());
+    stop.id = static_cast<int>(result.Code());
+    if (result.Code() == rapidjson::kParseErrorNumberTooBig) {
+        stop.beyondRange = true;
+        std::size_t end = text.find_first_not_of("+-0123456789.eE", stop.at);
+        stop.number = text.substr(stop.at, end == std::string::npos ? end : end - stop.at);
+    }
+    return stop;
+}
+
+// By nlohmann::json's parser: slower, but with no recursion.
+Stop ReadDeep(const std::string& text, DocumentBuilder& builder) {
+    NlohmannEvents events(builder);
+    Stop stop;
+    stop.done = json::sax_parse(text, &events);
+    if (stop.done) return stop;
+    stop.at = events.position;
+    stop.message = events.message;
+    stop.id = events.id != 0 ? events.id : rapidjson::kParseErrorTermination;
+    constexpr int kNumberOverflow = 406;  // nlohmann::json's id for a number beyond a double's
+    if (events.id == kNumberOverflow && events.position >= events.token.size()) {
+        stop.beyondRange = true;
+        stop.number = events.token;
+        stop.at = events.position - events.token.size();
+    }
+    return stop;
 }
 
 }  // namespace
@@ -178,24 +308,30 @@ bool ReadFileText(const std::string& file, std::string& text, std::string& error
                 " a file may have";
         return false;
     }
-    text.clear();
-    text.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
+    // Read straight into the text, asking for a byte more than the file holds: a regular
+    // file that gives all it said it holds and less than asked has ended, so one read is
+    // enough for a file that does not grow.
+    const std::size_t expected = static_cast<std::size_t>(info.st_size);
+    text.assign(std::min(expected + 1, limit + 1), '\0');
+    std::size_t size = 0;
     while (true) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (size == text.size()) text.resize(std::min(text.size() * 2, limit + 1));
+        const std::size_t room = text.size() - size;
+        ssize_t got = ::read(fd, text.data() + size, room);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             error = std::string("can't be read (") + std::strerror(errno) + ")";
             return false;
         }
-        if (got == 0) break;
+        size += static_cast<std::size_t>(got);
         // A file that grows while it is read is held to the same limit.
-        if (text.size() + static_cast<std::size_t>(got) > limit) {
+        if (size > limit) {
             error = "is more than the " + std::to_string(limit) + " bytes a file may have";
             return false;
         }
-        text.append(buffer, static_cast<std::size_t>(got));
+        if (got == 0 || (static_cast<std::size_t>(got) < room && size >= expected)) break;
     }
+    text.resize(size);
     return true;
 }
 
@@ -209,52 +345,38 @@ bool ParseJsonText(const std::string& text, json& out, JsonProblem& problem, Jso
                               rapidjson::kParseErrorValueInvalid};
         return false;
     }
-    // Iterative, so a deeply nested text cannot overflow the stack; numbers handed over as
-    // text (above). Strings are checked to be UTF-8 unless the text is all ASCII (every
-    // shipped file), where checking each one would find nothing and cost a fifth of a read.
-    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+    const bool shallow = Shallow(text);
     const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
     const bool hugeAsLimit = numbers == JsonNumbers::BeyondRangeAsLimit;
-    // rapidjson refuses a number whose exponent is beyond a double's before handing it
-    // over; such a number is written as the limit and the text read again, at most a few
-    // times, so reading stays linear.
+    // A reader that stops at a number beyond a double's range has it written as the limit
+    // and the text read again, at most a few times, so reading stays linear.
     std::string edited;
     const std::string* source = &text;
     std::ptrdiff_t shift = 0;  // how much longer the edited text is before where reading stops
     for (int replaced = 0;; ++replaced) {
         out = json();
         DocumentBuilder builder(out, hugeAsLimit);
-        rapidjson::Reader reader;
-        rapidjson::StringStream stream(source->c_str());
-        rapidjson::ParseResult result =
-            ascii ? reader.Parse<kFlags>(stream, builder)
-                  : reader.Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(stream, builder);
-        if (result) return true;
+        Stop stop = shallow ? ReadShallow(*source, ascii, builder) : ReadDeep(*source, builder);
+        if (stop.done) return true;
         out = json(json::value_t::discarded);
         if (!builder.duplicate.empty()) {
             problem = JsonProblem{"duplicate key \"" + builder.duplicate + "\"", 0, {}, 0};
             return false;
         }
-        std::string overflow = builder.overflow;
-        if (result.Code() == rapidjson::kParseErrorNumberTooBig) {
-            std::size_t end = source->find_first_not_of("+-0123456789.eE", result.Offset());
-            overflow =
-                source->substr(result.Offset(), end == std::string::npos ? end : end - result.Offset());
-            if (hugeAsLimit && replaced < kMaxNumbersBeyondRange && !overflow.empty()) {
-                if (source == &text) source = &(edited = text);
-                const std::string limit = overflow.front() == '-' ? "-1e308" : "1e308";
-                edited.replace(result.Offset(), overflow.size(), limit);
-                shift +=
-                    static_cast<std::ptrdiff_t>(limit.size()) - static_cast<std::ptrdiff_t>(overflow.size());
-                continue;
-            }
+        if (!builder.overflow.empty()) stop.number = builder.overflow;
+        if (stop.beyondRange && hugeAsLimit && replaced < kMaxNumbersBeyondRange && !stop.number.empty()) {
+            if (source == &text) source = &(edited = text);
+            const std::string limit = stop.number.front() == '-' ? "-1e308" : "1e308";
+            edited.replace(stop.at, stop.number.size(), limit);
+            shift +=
+                static_cast<std::ptrdiff_t>(limit.size()) - static_cast<std::ptrdiff_t>(stop.number.size());
+            continue;
         }
-        std::string what =
-            overflow.empty() ? rapidjson::GetParseError_En(result.Code()) : "number overflow: " + overflow;
+        std::string what = stop.number.empty() ? stop.message : "number overflow: " + stop.number;
         // Said of the text as written: every edit lies before where reading stopped.
-        const std::size_t at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(result.Offset()) - shift);
-        problem = JsonProblem{"syntax error at " + WhereInText(text, at) + ": " + what, at, overflow,
-                              static_cast<int>(result.Code())};
+        const std::size_t at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(stop.at) - shift);
+        problem =
+            JsonProblem{"syntax error at " + WhereInText(text, at) + ": " + what, at, stop.number, stop.id};
         return false;
     }
 }

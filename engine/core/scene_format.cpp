@@ -127,9 +127,10 @@ private:
     Entry _kept;
 };
 
+// Never destroyed: a process that ends need not take the kept parse apart first.
 ParsedScenes& RecentScenes() {
-    static ParsedScenes scenes;
-    return scenes;
+    static ParsedScenes* scenes = new ParsedScenes;
+    return *scenes;
 }
 
 class Reader {

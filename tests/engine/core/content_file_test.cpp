@@ -110,6 +110,8 @@ TEST(ParseJsonText, RefusesWhatIsNotJsonWithASyntaxErrorSayingWhere) {
         {"{\"a\": \"\xc3\x28\"}", "line 1, column 8"},      // a broken two-byte sequence
         {"{\"a\": \"\xed\xa0\x80\"}", "line 1, column 8"},  // a surrogate written as UTF-8
         {"[\"\\ud800\"]", "line 1, column 3"},              // a lone surrogate escaped
+        {"[\"\xf0", "line 1, column 3"},  // a four-byte sequence cut off by the end of the text
+        {"\"\xed", "line 1, column 2"},
         {"[1e999]", "line 1, column 2"},
         {"[" + std::string(400, '9') + "]", "line 1, column 2"},
     };
@@ -146,19 +148,46 @@ TEST(ParseJsonText, NumbersBeyondADoublesRangeReadAsTheLimitOnlyWhenAsked) {
                                    ": number overflow: 1e400");
 }
 
-TEST(ParseJsonText, ADeeplyNestedTextIsReadWithoutOverflowingTheStack) {
-    const int depth = 200000;
-    std::string text = std::string(depth, '[') + std::string(depth, ']');
-    nlohmann::json doc;
-    engine::JsonProblem problem;
-    ASSERT_TRUE(engine::ParseJsonText(text, doc, problem)) << problem.message;
-    const nlohmann::json* at = &doc;
-    int levels = 1;
-    while (!at->empty()) at = &(*at)[0], ++levels;
-    EXPECT_EQ(levels, depth);
-    text.insert(depth, "{\"k\": 1, \"k\": 2}");
-    EXPECT_FALSE(engine::ParseJsonText(text, doc, problem));
-    EXPECT_EQ(problem.message, "duplicate key \"k\"");
+TEST(ParseJsonText, TextsOfAnyNestingAreReadAlikeAndTheirFaultsFoundAlike) {
+    auto nested = [](int depth, const std::string& inside) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += i % 2 ? "{\"k\": " : "[";
+        text += inside;
+        for (int i = depth - 1; i >= 0; --i) text += i % 2 ? "}" : "]";
+        return text;
+    };
+    // Shallow texts and deep ones are read by different means; brackets inside strings
+    // (escaped quotes among them) are not nesting.
+    for (int depth : {10, 256, 257, 100000}) {
+        SCOPED_TRACE(depth);
+        nlohmann::json doc;
+        engine::JsonProblem problem;
+        ASSERT_TRUE(engine::ParseJsonText(nested(depth, R"(["[[{{\"[[", 7, -7, 0.5])"), doc, problem))
+            << problem.message;
+        const nlohmann::json* at = &doc;
+        for (int level = 0; level < depth; ++level) at = level % 2 ? &(*at)["k"] : &(*at)[0];
+        ExpectSameDocument(*at, nlohmann::json::parse(R"(["[[{{\"[[", 7, -7, 0.5])"), "");
+
+        EXPECT_FALSE(engine::ParseJsonText(nested(depth, R"({"a": 1, "a": 2})"), doc, problem));
+        EXPECT_EQ(problem.message, "duplicate key \"a\"");
+
+        const std::string broken = nested(depth, "[1,]");
+        EXPECT_FALSE(engine::ParseJsonText(broken, doc, problem));
+        EXPECT_TRUE(doc.is_discarded());
+        EXPECT_EQ(problem.message.rfind("syntax error at line 1, column ", 0), 0u) << problem.message;
+        EXPECT_NE(problem.id, 0);
+
+        ASSERT_TRUE(engine::ParseJsonText(nested(depth, "[1e999, 2]"), doc, problem,
+                                          engine::JsonNumbers::BeyondRangeAsLimit))
+            << problem.message;
+        at = &doc;
+        for (int level = 0; level < depth; ++level) at = level % 2 ? &(*at)["k"] : &(*at)[0];
+        EXPECT_EQ(*at, nlohmann::json::parse("[1e308, 2]"));
+        const std::string huge = nested(depth, "[1e999, 2]");
+        EXPECT_FALSE(engine::ParseJsonText(huge, doc, problem));
+        EXPECT_EQ(problem.message, "syntax error at line 1, column " +
+                                       std::to_string(huge.find("1e999") + 1) + ": number overflow: 1e999");
+    }
 }
 
 TEST(ReadFileText, OnlyARegularFileWithinTheLimitIsRead) {
