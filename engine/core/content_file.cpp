@@ -148,24 +148,37 @@ constexpr int kMaxNestingByRecursion = 256;
 // brackets outside strings (a text that is not JSON may be judged wrongly here; a reader
 // then refuses it).
 bool Shallow(const std::string& text) {
+    // The text holds no NUL (looked for first), so its terminator ends every search.
     int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
+    const char* p = text.c_str();
+    while (*(p += std::strcspn(p, "\"[]{}")) != '\0') {
+        const char c = *p++;
+        if (c == '"') {
+            // On to the closing quote, passing escaped characters.
+            while (*(p += std::strcspn(p, "\"\\")) != '\0') {
+                if (*p++ == '"') break;
+                if (*p != '\0') ++p;
+            }
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxNestingByRecursion) return false;
-        } else if (c == ']' || c == '}') {
+        } else {
             --depth;
         }
     }
     return true;
+}
+
+// True when no byte of `text` has its high bit set, eight bytes at a time.
+bool AllAscii(const std::string& text) {
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        seen |= word;
+    }
+    for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
+    return (seen & 0x8080808080808080ull) == 0;
 }
 
 // Line and column (from 1) of a byte offset, for a syntax error's message.
@@ -346,7 +359,7 @@ bool ParseJsonText(const std::string& text, json& out, JsonProblem& problem, Jso
         return false;
     }
     const bool shallow = Shallow(text);
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    const bool ascii = AllAscii(text);
     const bool hugeAsLimit = numbers == JsonNumbers::BeyondRangeAsLimit;
     // A reader that stops at a number beyond a double's range has it written as the limit
     // and the text read again, at most a few times, so reading stays linear.
