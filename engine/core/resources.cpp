@@ -26,6 +26,14 @@ struct Store {
         std::string path, file;
     };
     std::vector<Reading> reading;  // the files being read, outermost first
+    // While files are read, the folders their assets were looked for in: each name's kind
+    // (d_type), or unlisted when the folder could not be listed. Dropped when the
+    // outermost read ends, so files changed between reads are seen.
+    struct Listing {
+        bool listed = false;
+        std::map<std::string, unsigned char, std::less<>> kinds;
+    };
+    std::map<std::string, Listing, std::less<>> listings;
 };
 
 Store& S() {
@@ -85,6 +93,34 @@ constexpr const char* kDataAssetSuffix = ".asset.json";
 bool IsRegularFile(const std::string& file) {
     struct stat info {};
     return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The names in `dir` with their kinds; unlisted when it can't be read.
+Store::Listing ListFolder(const std::string& dir) {
+    Store::Listing listing;
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) return listing;
+    listing.listed = true;
+    while (const dirent* entry = ::readdir(folder)) listing.kinds.emplace(entry->d_name, entry->d_type);
+    ::closedir(folder);
+    return listing;
+}
+
+// IsRegularFile for the file an asset may be in. While a file is being read (a scene or
+// prefab names dozens of assets, each looked for as every kind of file it could be), its
+// folder is listed once instead of asking after every name; a link, or a name whose kind
+// the listing does not give, is still asked after.
+bool IsAssetFile(Store& s, const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    if (s.reading.empty() || slash == std::string::npos) return IsRegularFile(file);
+    const std::string_view dir = std::string_view(file).substr(0, slash);
+    auto at = s.listings.find(dir);
+    if (at == s.listings.end()) at = s.listings.emplace(std::string(dir), ListFolder(std::string(dir))).first;
+    const Store::Listing& listing = at->second;
+    if (!listing.listed) return IsRegularFile(file);
+    auto entry = listing.kinds.find(std::string_view(file).substr(slash + 1));
+    if (entry == listing.kinds.end()) return false;
+    return entry->second == DT_REG || (entry->second != DT_DIR && IsRegularFile(file));
 }
 
 // The regular files under `base`/`folder` (links to files followed, links to folders not,
@@ -178,7 +214,10 @@ Resources::ReadingScope::ReadingScope(std::string path, std::string file) : _out
 }
 
 Resources::ReadingScope::~ReadingScope() {
-    if (_pushed) S().reading.pop_back();
+    if (!_pushed) return;
+    Store& s = S();
+    s.reading.pop_back();
+    if (s.reading.empty()) s.listings.clear();
 }
 
 std::string Resources::PathOfFile(std::string_view file) {
@@ -220,7 +259,7 @@ Asset* Resources::LoadAsset(std::string_view path) {
     CheckNesting(s, path);
     for (auto& [suffix, loader] : s.loaders) {
         std::string file = ResourcesDir() + "/" + std::string(path) + suffix;
-        if (!IsRegularFile(file)) continue;
+        if (!IsAssetFile(s, file)) continue;
         // Every kind of asset that names another (a sprite its texture, a prefab its
         // parts) is read inside a scope, so a loop through any of them is found here.
         std::unique_ptr<Asset> asset;

@@ -75,7 +75,7 @@ struct PendingFields {
 
 // The member `key` of an object node, or nullptr when it has none (or is no object): one
 // look-up where contains() and [] were two.
-const json* Member(const json& node, const char* key) {
+const json* Member(const json& node, std::string_view key) {
     auto it = node.find(key);
     return it == node.end() ? nullptr : &*it;
 }
