@@ -560,7 +560,7 @@ bool ReadRecordFields(const TypeInfo& type, void* owner, const nlohmann::json& d
 }
 
 void CopyRecordFields(const TypeInfo& type, void* target, const void* source, CopyContext& ctx) {
-    for (const FieldInfo* f : type.AllFields()) f->copy(target, source, ctx);
+    type.ForEachField([&](const FieldInfo& f) { f.copy(target, source, ctx); });
 }
 
 }  // namespace detail

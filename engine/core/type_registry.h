@@ -79,10 +79,19 @@ public:
     [[nodiscard]] const MethodInfo* FindMethod(std::string_view name) const;
     /// Fields of the bases first, then this type's own, in registration order.
     [[nodiscard]] std::vector<const FieldInfo*> AllFields() const;
+    /// Calls `visit` with each field in the order of AllFields, without gathering them
+    /// (every copied component walks its fields).
+    template <class Visit>
+    void ForEachField(Visit&& visit) const {
+        if (_base) _base->ForEachField(visit);
+        for (const FieldInfo& f : fields) visit(f);
+    }
 
     [[nodiscard]] std::unique_ptr<Component> CreateComponent() const;
     [[nodiscard]] std::unique_ptr<Asset> CreateAsset() const;
-    [[nodiscard]] bool CanCreate() const { return static_cast<bool>(_createComponent) || static_cast<bool>(_createAsset); }
+    [[nodiscard]] bool CanCreate() const {
+        return static_cast<bool>(_createComponent) || static_cast<bool>(_createAsset);
+    }
 
     // Filled by TypeBuilder.
     std::vector<FieldInfo> fields;
@@ -110,7 +119,8 @@ public:
         return Of(std::type_index(typeid(T)));
     }
     /// Registers a new type; registering the same C++ type again returns the first record.
-    static TypeInfo& Add(std::type_index type, std::string fullName, TypeKind kind, const TypeInfo* base, bool& isNew);
+    static TypeInfo& Add(std::type_index type, std::string fullName, TypeKind kind, const TypeInfo* base,
+                         bool& isNew);
     [[nodiscard]] static std::vector<const TypeInfo*> All();
 };
 

@@ -282,7 +282,9 @@ TEST_F(SceneFiles, APrefabIsAFileOrALinkToOneAndOneWrittenSinceALoadIsFoundByThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefab);
         EXPECT_EQ(load(c.prefab), c.loads);
-        if (c.loads) EXPECT_NE(FindGameObject("Placed")->transform()->Find("Part"), nullptr);
+        if (c.loads) {
+            EXPECT_NE(FindGameObject("Placed")->transform()->Find("Part"), nullptr);
+        }
     }
     Write("resources/Prefabs/Later.prefab.json", R"({"name": "Later", "children": [{"name": "Part"}]})");
     EXPECT_TRUE(load("Later"));
