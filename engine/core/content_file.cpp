@@ -95,7 +95,13 @@ public:
         _open.pop_back();
         return true;
     }
-    bool StartArray() { return Open(json(json::value_t::array)); }
+    bool StartArray() {
+        // Most lists in content are vectors and colours: room for four spares the regrowth
+        // from one to two to four.
+        json list(json::value_t::array);
+        list.get_ref<json::array_t&>().reserve(4);
+        return Open(std::move(list));
+    }
     bool EndArray(SizeType) {
         _open.pop_back();
         return true;

@@ -6,6 +6,7 @@
 // builder each type's Describe() receives.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -116,7 +117,15 @@ public:
     [[nodiscard]] static const TypeInfo* Of(std::type_index type);
     template <class T>
     [[nodiscard]] static const TypeInfo* Of() {
-        return Of(std::type_index(typeid(T)));
+        // A type is never unregistered, so its record, once found, is kept: asked for at
+        // every component read and look-up, hashing the type's name each time added up.
+        static std::atomic<const TypeInfo*> found{nullptr};
+        const TypeInfo* info = found.load(std::memory_order_acquire);
+        if (!info) {
+            info = Of(std::type_index(typeid(T)));
+            if (info) found.store(info, std::memory_order_release);
+        }
+        return info;
     }
     /// Registers a new type; registering the same C++ type again returns the first record.
     static TypeInfo& Add(std::type_index type, std::string fullName, TypeKind kind, const TypeInfo* base,
