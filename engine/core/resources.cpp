@@ -193,8 +193,9 @@ std::vector<std::pair<std::string, std::string>> PathsUnder(std::string_view fol
 bool DeclaresOtherType(const std::string& file, const TypeInfo& type) {
     std::string text, error;
     if (!ReadFileText(file, text, error)) return false;
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return false;
+    nlohmann::json doc;
+    JsonProblem problem;
+    if (!ParseJsonText(text, doc, problem) || !doc.is_object()) return false;
     auto it = doc.find("type");
     if (it == doc.end() || !it->is_string()) return false;
     const TypeInfo* declared = TypeRegistry::Find(it->get<std::string>());
