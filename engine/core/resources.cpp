@@ -36,9 +36,12 @@ struct Store {
     std::map<std::string, Listing, std::less<>> listings;
 };
 
+// Never destroyed: a process that ends need not take every loaded asset apart first
+// (the store lives as long as the process, and nothing an asset holds outlives it).
 Store& S() {
-    static Store store = [] {
-        Store s;
+    static Store& store = *[] {
+        auto* made = new Store;
+        Store& s = *made;
         const char* env = std::getenv("CROWNRUN_CONTENT");
         s.root = env && *env ? env : "content";
         s.loaders.emplace_back(".prefab.json",
@@ -53,7 +56,7 @@ Store& S() {
         s.loaders.emplace_back(".asset.json", [](const std::string& file, const std::string&) {
             return LoadDataAssetFile(file);
         });
-        return s;
+        return made;
     }();
     return store;
 }
