@@ -45,7 +45,8 @@ public:
     using Ch = char;
     using SizeType = rapidjson::SizeType;
 
-    DocumentBuilder(json& out, bool hugeNumbersAsLimit) : _root(out), _hugeAsLimit(hugeNumbersAsLimit) {}
+    DocumentBuilder(json& out, bool hugeNumbersAsLimit, std::size_t maxNesting)
+        : _root(out), _hugeAsLimit(hugeNumbersAsLimit), _maxNesting(maxNesting) {}
 
     bool Null() { return Put(json(nullptr)); }
     bool Bool(bool v) { return Put(json(v)); }
@@ -109,6 +110,7 @@ public:
 
     std::string duplicate;  // the key given twice, when that stopped the reading
     std::string overflow;   // the number beyond a double's range, when that stopped it
+    bool tooDeep = false;   // lists and objects nested deeper than it was made for stopped it
 
 private:
     json* Place(json&& value) {
@@ -132,12 +134,17 @@ private:
     // A container's address stays put while it is open: only its own elements are added
     // until it closes.
     bool Open(json&& container) {
+        if (_open.size() == _maxNesting) {
+            tooDeep = true;
+            return false;
+        }
         _open.push_back(Place(std::move(container)));
         return true;
     }
 
     json& _root;
     bool _hugeAsLimit;
+    std::size_t _maxNesting;
     std::vector<json*> _open;
     json* _member = nullptr;
 };
@@ -147,32 +154,9 @@ constexpr int kMaxNumbersBeyondRange = 16;
 
 // Texts nested deeper than this are read by a parser without recursion: rapidjson's
 // reader recurses once a level (its iterative mode does pointer arithmetic on a null
-// stack, which the sanitizer builds refuse). No content file comes near it.
-constexpr int kMaxNestingByRecursion = 256;
-
-// True when lists and objects never nest deeper than kMaxNestingByRecursion, counting
-// brackets outside strings (a text that is not JSON may be judged wrongly here; a reader
-// then refuses it).
-bool Shallow(const std::string& text) {
-    // The text holds no NUL (looked for first), so its terminator ends every search.
-    int depth = 0;
-    const char* p = text.c_str();
-    while (*(p += std::strcspn(p, "\"[]{}")) != '\0') {
-        const char c = *p++;
-        if (c == '"') {
-            // On to the closing quote, passing escaped characters.
-            while (*(p += std::strcspn(p, "\"\\")) != '\0') {
-                if (*p++ == '"') break;
-                if (*p != '\0') ++p;
-            }
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxNestingByRecursion) return false;
-        } else {
-            --depth;
-        }
-    }
-    return true;
-}
+// stack, which the sanitizer builds refuse), so its builder stops it at this depth and
+// the text is read again by nlohmann::json's parser. No content file comes near it.
+constexpr std::size_t kMaxNestingByRecursion = 256;
 
 // True when no byte of `text` has its high bit set, eight bytes at a time.
 bool AllAscii(const std::string& text) {
@@ -253,7 +237,8 @@ struct Stop {
 };
 
 // By rapidjson's reader, in place (strings and numbers are handed over where they lie, in
-// a copy of the text) and by recursion.
+// a copy of the text) and by recursion, which the builder stops past
+// kMaxNestingByRecursion levels.
 Stop ReadShallow(const std::string& text, bool ascii, DocumentBuilder& builder) {
     // A few NULs past the end: checking a broken UTF-8 sequence at the very end takes its
     // continuation bytes before it looks at them, one past the terminator.
@@ -364,7 +349,7 @@ bool ParseJsonText(const std::string& text, json& out, JsonProblem& problem, Jso
                               rapidjson::kParseErrorValueInvalid};
         return false;
     }
-    const bool shallow = Shallow(text);
+    bool deep = false;
     const bool ascii = AllAscii(text);
     const bool hugeAsLimit = numbers == JsonNumbers::BeyondRangeAsLimit;
     // A reader that stops at a number beyond a double's range has it written as the limit
@@ -372,12 +357,16 @@ bool ParseJsonText(const std::string& text, json& out, JsonProblem& problem, Jso
     std::string edited;
     const std::string* source = &text;
     std::ptrdiff_t shift = 0;  // how much longer the edited text is before where reading stops
-    for (int replaced = 0;; ++replaced) {
+    for (int replaced = 0;;) {
         out = json();
-        DocumentBuilder builder(out, hugeAsLimit);
-        Stop stop = shallow ? ReadShallow(*source, ascii, builder) : ReadDeep(*source, builder);
+        DocumentBuilder builder(out, hugeAsLimit, deep ? SIZE_MAX : kMaxNestingByRecursion);
+        Stop stop = deep ? ReadDeep(*source, builder) : ReadShallow(*source, ascii, builder);
         if (stop.done) return true;
         out = json(json::value_t::discarded);
+        if (builder.tooDeep) {
+            deep = true;
+            continue;
+        }
         if (!builder.duplicate.empty()) {
             problem = JsonProblem{"duplicate key \"" + builder.duplicate + "\"", 0, {}, 0};
             return false;
@@ -389,6 +378,7 @@ bool ParseJsonText(const std::string& text, json& out, JsonProblem& problem, Jso
             edited.replace(stop.at, stop.number.size(), limit);
             shift +=
                 static_cast<std::ptrdiff_t>(limit.size()) - static_cast<std::ptrdiff_t>(stop.number.size());
+            ++replaced;
             continue;
         }
         std::string what = stop.number.empty() ? stop.message : "number overflow: " + stop.number;
