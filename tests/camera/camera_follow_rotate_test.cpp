@@ -138,6 +138,36 @@ TEST_F(CameraTest, TheReturnFramingRestoresTheStartYawAndOffsetWithoutSlowMotion
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
+TEST_F(CameraTest, TheActionSceneCanPitchAndNarrowTheLensAndTheReturnOrADeathUndoesThem) {
+    Camera* lens = cam->GetComponent<Camera>();
+    lens->fieldOfView = 60.0f;
+    cam->_rotationDamping = 0;
+    cam->_actionScenePitch = 12.0f;
+    cam->_actionSceneFieldOfView = 40.0f;
+    cam->transform()->SetEulerAngles({18, 0, 0});
+    f.Frame();  // Start takes the start pitch and lens
+    cam->OnActionScene();
+    f.Run(0.1f);
+    EXPECT_GT(lens->fieldOfView, 40.5f) << "the lens narrows over the turn, not at once";
+    EXPECT_LT(lens->fieldOfView, 59.5f);
+    f.Run(3.0f);
+    EXPECT_NEAR(Yaw(), -85.0f, 1e-3);
+    EXPECT_NEAR(cam->transform()->eulerAngles().x, 12.0f, 1e-3);
+    EXPECT_FLOAT_EQ(lens->fieldOfView, 40.0f);
+    cam->OnCompleteActionScene();
+    f.Run(0.3f);
+    EXPECT_NEAR(Yaw(), 0.0f, 1e-3);
+    EXPECT_NEAR(cam->transform()->eulerAngles().x, 18.0f, 1e-3) << "the run's pitch again";
+    EXPECT_FLOAT_EQ(lens->fieldOfView, 60.0f) << "and its lens";
+    // Killed in a boss fight's side view: the fall is seen with the run's lens.
+    cam->OnActionScene();
+    f.Run(3.0f);
+    ASSERT_FLOAT_EQ(lens->fieldOfView, 40.0f);
+    cam->CameraOnGameOver(f.Make("Hips")->transform());
+    f.Run(0.3f);
+    EXPECT_FLOAT_EQ(lens->fieldOfView, 60.0f);
+}
+
 TEST_F(CameraTest, LookAtModeFollowsItsTargetWithItsOwnOffset) {
     Transform* followed = f.Make("Followed")->transform();
     followed->SetPosition({3, 0, 0});
