@@ -18,6 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/ads.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/house_ad_layout.h"
 #include "engine/render/mesh_renderer.h"
@@ -482,6 +483,42 @@ TEST_F(LevelShot, ThroughTheVictoryTheWinnerIsInViewAndTheProgressReads) {
     });
     EXPECT_TRUE(wonAt >= 0.0) << "the bot wins Level_01";
     EXPECT_GE(frames, 10) << "from the camera's return to Continue";
+}
+
+TEST_F(LevelShot, ContinuePressedAtOnceLeavesTheNewBalanceInViewOverTheTransition) {
+    // A player who presses Continue 0.1 s after the win meets the session's full-screen ad
+    // at once; once it is closed, the reload's dark cover must still let the counter say
+    // what the win paid.
+    options.botLook = 0.1;
+    options.levels = 2;  // a session ends at its last Continue: play on into the reload
+    bool adSeen = false, checked = false;
+    RunSimulation(options, nullptr, [&](engine::World& world) {
+        KORVEN::GameController* gc = engine::FindObjectOfType<KORVEN::GameController>();
+        if (!gc || !gc->_isPlayerWin) return true;
+        if (engine::HouseAds::InterstitialShowing()) {
+            adSeen = true;
+            return true;
+        }
+        engine::GameObject* transition = engine::FindGameObject("Transition");
+        if (!adSeen || !transition || !transition->activeInHierarchy()) return true;
+        const Picture picture = Draw(world);
+        engine::GameObject* amount = engine::FindGameObject("CoinAmount");
+        const engine::Label* label = amount ? amount->GetComponent<engine::Label>() : nullptr;
+        checked = true;
+        if (!label) {
+            ADD_FAILURE() << "no counter";
+            return false;
+        }
+        EXPECT_EQ(label->text(), std::to_string(engine::PlayerPrefs::GetInt("Coins", -1)))
+            << "the stored balance";
+        EXPECT_NE(label->text(), "0");
+        const Color ink = label->drawnColor();
+        EXPECT_GT(picture.Count(label->rectTransform()->ScreenRectangle(), {ink.r, ink.g, ink.b}, 0.15f), 4)
+            << "and drawn over the cover";
+        return false;
+    });
+    EXPECT_TRUE(adSeen) << "Continue brought the full-screen ad";
+    EXPECT_TRUE(checked) << "the ad closed and the reload began";
 }
 
 // Runs that end in a death, steered as a player who holds one way could: into a gap, and
