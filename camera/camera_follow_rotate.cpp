@@ -111,6 +111,9 @@ void CameraFollowRotate::CameraOnGameOver(engine::Transform* playerHips) {
     if (_actionSceneFieldOfView > 0.0f) ZoomTo(_initialFieldOfView, 0.2f);
     _lowestHeight = transform()->position().y;
     _hipsHeight = playerHips->position().y;
+    // Seen from the track's side of the body: a runner lost along the left wall, seen from
+    // further left, lies behind the wall's rail. The levels' tracks run along world x 0.
+    _aroundSign = playerHips->position().x < 0.0f ? -1.0f : 1.0f;
 }
 
 void CameraFollowRotate::FollowTheFall(engine::Transform& hips, float dt) {
@@ -128,7 +131,8 @@ void CameraFollowRotate::FollowTheFall(engine::Transform& hips, float dt) {
     const float drop = std::max(0.0f, _hipsHeight - body.y);
     const float behind = std::clamp(1.0f - drop / kDropForOverhead, kLeastBehind, 1.0f);
     const engine::Vector3 offset =
-        engine::EulerToQuaternion({0.0f, kAround, 0.0f}) * _initialoffsetPosition + engine::kUp * kHigher;
+        engine::EulerToQuaternion({0.0f, kAround * _aroundSign, 0.0f}) * _initialoffsetPosition +
+        engine::kUp * kHigher;
     _targetPosition = body + engine::Vector3(offset.x * behind, offset.y, offset.z * behind);
     _targetPosition.y = std::max(_targetPosition.y, _lowestHeight);
     const float t = engine::Clamp01(dt * static_cast<float>(_positionDamping));

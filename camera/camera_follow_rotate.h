@@ -63,6 +63,7 @@ private:
     bool _gameOver = false;
     float _lowestHeight = 0.0f;  // the camera's height at the death
     float _hipsHeight = 0.0f;    // the hips' height then
+    float _aroundSign = 1.0f;    // which side of the body it comes round to
     float _initialFieldOfView = 0.0f;
 };
 

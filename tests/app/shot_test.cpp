@@ -24,6 +24,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/surface.h"
+#include "engine/render/surroundings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -528,11 +529,13 @@ struct Death {
     int level;
     float steer;  // held from the start
     bool intoAPit;
+    double start = 1.8;  // when Start is pressed: where the runner meets what it meets
 };
 
 TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
     const Death deaths[] = {
         {"a fall into a pit, the track's gaps (Level_04, held right)", 4, 1.0f, true},
+        {"a fall into a pit along the left wall (Level_02, held left)", 2, -1.0f, true, 1.5},
         {"the turning log (Level_01, never steered)", 1, 0.0f, false},
         {"Level_05's obstacles (held right)", 5, 1.0f, false},
         {"Level_07's obstacles (held right)", 7, 1.0f, false},
@@ -541,7 +544,7 @@ TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
     for (const Death& d : deaths) {
         SCOPED_TRACE(d.what);
         const std::string script = ::testing::TempDir() + std::to_string(::getpid()) + "_death.txt";
-        std::ofstream(script) << "1.8 click Start\n2.0 axis Horizontal " << d.steer << "\n";
+        std::ofstream(script) << d.start << " click Start\n2.0 axis Horizontal " << d.steer << "\n";
         options.bot = false;
         options.inputFile = script;
         options.level = d.level;
@@ -581,6 +584,23 @@ TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
                 << "the hips at " << at.x << ", " << at.y;
             EXPECT_GT(picture.Match(at, runner->_skinMR->color(), 30.0f, true), 0.98f)
                 << "and the body shows there, not hidden under the track";
+            // A blue runner's hue is near the sea's: the body is only there where a pixel of
+            // its hue is not the sea's own colour.
+            if (const auto* sea = engine::FindObjectOfType<engine::Surroundings>()) {
+                const Color skin = runner->_skinMR->color();
+                const Vector3 want = glm::normalize(Vector3(skin.r, skin.g, skin.b) + 1e-4f);
+                const Vector3 water(sea->seaColor.r, sea->seaColor.g, sea->seaColor.b);
+                int body = 0;
+                const float step = w / Picture::kWidth;
+                for (float dy = -30.0f; dy <= 30.0f; dy += step)
+                    for (float dx = -30.0f; dx <= 30.0f; dx += step) {
+                        const Vector3 got = picture.At(at + Vector2(dx, dy));
+                        if (glm::dot(glm::normalize(got + 1e-4f), want) > 0.98f &&
+                            glm::length(got - water) > 0.12f)
+                            ++body;
+                    }
+                EXPECT_GT(body, 3) << "pixels of the body, not of the sea, around the hips";
+            }
             // Down, not standing: the head is no higher than the hips (in a pit the body
             // may rest against its wall).
             std::function<engine::Transform*(engine::Transform&)> find =

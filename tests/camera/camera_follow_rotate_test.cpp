@@ -217,6 +217,27 @@ TEST_F(CameraTest, GameOverFramesTheHipsFromAboveAndNeverSinksUnderTheTrack) {
     EXPECT_GT(looksAtTheHips(), 0.999f);
 }
 
+// Lost along either wall: seen from further out, the wall's rail would hide the body.
+struct FallenBeside : CameraTest, ::testing::WithParamInterface<float> {};
+
+TEST_P(FallenBeside, TheBodyIsSeenFromTheTracksSideOfIt) {
+    const float side = GetParam();
+    Transform* hips = f.Make("Hips")->transform();
+    target->SetPosition({side, 0, 20});
+    hips->SetPosition({side, 1, 20});
+    cam->_positionDamping = 20;
+    cam->_offsetPosition = {0, 6, -9};
+    cam->SetTarget(target);
+    f.Run(1.0f);
+    cam->CameraOnGameOver(hips);
+    f.Run(1.5f);
+    const float across = cam->transform()->position().x - side;
+    EXPECT_GT(std::abs(across), 3.0f) << "from the side";
+    EXPECT_LT(across * side, 0.0f) << "from the track's middle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Walls, FallenBeside, ::testing::Values(-4.0f, 4.0f));
+
 TEST_F(CameraTest, BillboardFacesTheWayTheCameraLooks) {
     cam->transform()->SetEulerAngles({20, 45, 0});
     GameObject* carrier = f.Make("Carrier");

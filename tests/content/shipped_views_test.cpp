@@ -2,9 +2,9 @@
 // camera values, played as `crownrun sim` plays them: the runner and the boss it fights
 // from the end of the camera's turn to the kick, the runner and the King through the King
 // fight, the winner, the King and the confetti after the victory, and the fallen runner
-// after a death. "On screen" is the middle 80 % of the view, as the main camera sees it
-// in the game's portrait shape. A boss fight is also framed on the taller phones' shapes:
-// the two fighters, from their feet to their plates, fill the middle of the view.
+// after a death (above the sea, which hides what lies under it). "On screen" is the middle 80 % of the view,
+// as the main camera sees it in the game's portrait shape. A boss fight is also framed on the taller phones'
+// shapes: the two fighters, from their feet to their plates, fill the middle of the view.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +27,7 @@
 #include "engine/fx/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/render/surroundings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "flow/game_controller.h"
@@ -157,7 +158,13 @@ public:
             if (_deadAt < 0.0) _deadAt = now;
             if (now - _deadAt >= kRagdollFalls && player->_hips) {
                 ++death.seen;
-                death.Check("the fallen runner's hips", player->_hips->transform()->position(), now);
+                const Vector3 hips = player->_hips->transform()->position();
+                death.Check("the fallen runner's hips", hips, now);
+                // The sea is drawn over whatever lies under its surface.
+                if (const auto* sea = engine::FindObjectOfType<engine::Surroundings>();
+                    sea && hips.y < sea->seaLevel && death.missed.size() < 5)
+                    death.missed.push_back("the fallen runner's hips under the sea, at a height of " +
+                                           std::to_string(hips.y) + " at " + std::to_string(now) + " s");
             }
             return true;
         }
