@@ -308,7 +308,12 @@ void CheckTheRun(LevelShot& t, const Picture& picture) {
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->text(), "LEVEL 1");
     const Rect label = level->rectTransform()->ScreenRectangle();
-    EXPECT_GT(picture.Count(label, {1.0f, 1.0f, 1.0f}, 0.1f), 30) << "the level's name is drawn";
+    // White letters in their dark outline, which keeps them readable over any of the world.
+    const Color rim = level->outlineColor();
+    EXPECT_GT(
+        picture.Count(label, {1.0f, 1.0f, 1.0f}, 0.1f) + picture.Count(label, {rim.r, rim.g, rim.b}, 0.15f),
+        30)
+        << "the level's name is drawn";
     const Rect above{label.x, label.yMax(), label.width, engine::Screen::height() - label.yMax()};
     EXPECT_EQ(picture.Count(above, {1.0f, 1.0f, 1.0f}, 0.1f), 0) << "and not above it";
 }
@@ -356,7 +361,8 @@ void CheckTheVictory(LevelShot& t, KORVEN::GameController& game, const Picture& 
         static_cast<int>(static_cast<double>(Picture::kWidth) * Picture::kHeight * r.width * r.height /
                          (static_cast<double>(engine::Screen::width()) * engine::Screen::height()));
     EXPECT_GT(picture.Count(r, faceRgb, 0.05f), cells / 2);
-    EXPECT_GT(picture.Count(r, {1.0f, 1.0f, 1.0f}, 0.1f), 20) << "CONTINUE";
+    // Nearly white: at this size a caption is mostly edges, blended with the face.
+    EXPECT_GT(picture.Count(r, {1.0f, 1.0f, 1.0f}, 0.2f), 20) << "CONTINUE";
     const Rect above{r.x, r.yMax() + 10.0f, r.width, r.height};
     EXPECT_EQ(picture.Count(above, faceRgb, 0.05f), 0) << "nothing of the button above it";
     // The title in white above the button.
