@@ -175,9 +175,10 @@ TEST(HudContrast, EveryTextOfTheScreenStandsOutFromWhatItIsDrawnOn) {
         const std::optional<Rgba>& on = text.backing;
         EXPECT_TRUE(on.has_value()) << text.where << " (\"" << text.text
                                     << "\") lies over the world with no outline";
-        if (on)
+        if (on) {
             EXPECT_GE(Contrast(text.color, *on), kLeastContrast)
                 << text.where << " (\"" << text.text << "\")";
+        }
     }
     // The sound and vibration switches recolour their buttons under white captions.
     const std::vector<std::pair<std::string, Rgba>> switches = SwitchColours();

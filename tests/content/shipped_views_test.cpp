@@ -103,6 +103,7 @@ std::string Describe(const Moments& m) {
 // it fights, feet to plates, must sit inside the view, reach across a good share of its
 // height and have its middle near the view's middle (not a strip above empty sea).
 struct Framing {
+    Framing(const char* shapeName, float widthOverHeight) : shape(shapeName), aspect(widthOverHeight) {}
     const char* shape;
     float aspect;
     int seen = 0;
@@ -146,7 +147,8 @@ class Watcher {
 public:
     Moments bossFights, kingFight, victory, death;
     // The reference phone's shape, most phones' today and the tallest the view fills.
-    Framing kicks[3] = {{"9:16", kAspect}, {"9:19.5", 9.0f / 19.5f}, {"9:21", 9.0f / 21.0f}};
+    Framing kicks[3] = {Framing("9:16", kAspect), Framing("9:19.5", 9.0f / 19.5f),
+                        Framing("9:21", 9.0f / 21.0f)};
 
     bool operator()(engine::World& world) {
         const double now = world.time().time;

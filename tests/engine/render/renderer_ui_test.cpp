@@ -235,8 +235,9 @@ TEST(RendererUi, HouseAdsKeepClearOfANotchAndAHomeBar) {
         EXPECT_LE(safe.yMax(), screen.y - 141.0f);
         EXPECT_NEAR(safe.center().x, 30.0f + (screen.x - 40.0f) * 0.5f, 0.5f)
             << "in the middle of the safe area";
-        if (c.position == AdPosition::Bottom)
+        if (c.position == AdPosition::Bottom) {
             EXPECT_FLOAT_EQ(safe.yMin(), 102.0f) << "just above the home bar";
+        }
     }
     const Rect close = HouseAdLayout::InterstitialClose(screen);
     EXPECT_LE(close.yMax(), screen.y - 141.0f) << "the close mark is not under the notch";
