@@ -190,6 +190,23 @@ TEST(ParseJsonText, TextsOfAnyNestingAreReadAlikeAndTheirFaultsFoundAlike) {
     }
 }
 
+// A file is read in one call when it gives what it said it holds; one that says it holds
+// nothing (as the kernel's own files do) or more than one read gives is read to its end.
+TEST(ReadFileText, AFileIsReadToItsEndWhateverSizeItClaims) {
+    std::string text, error;
+    ASSERT_TRUE(engine::ReadFileText("/proc/self/status", text, error)) << error;
+    EXPECT_EQ(text.rfind("Name:", 0), 0u) << text.substr(0, 40);
+    EXPECT_NE(text.find("\nVmRSS:"), std::string::npos) << "the whole file, not its first bytes";
+
+    fs::path big = fs::path(testing::TempDir()) / ("content_file_big_" + std::to_string(::getpid()));
+    std::string written;
+    for (int i = 0; written.size() < 300000; ++i) written += std::to_string(i) + ",";
+    std::ofstream(big) << written;
+    ASSERT_TRUE(engine::ReadFileText(big.string(), text, error)) << error;
+    EXPECT_EQ(text, written);
+    fs::remove(big);
+}
+
 TEST(ReadFileText, OnlyARegularFileWithinTheLimitIsRead) {
     fs::path dir = fs::path(testing::TempDir()) / ("content_file_" + std::to_string(::getpid()));
     fs::create_directories(dir);
