@@ -25,7 +25,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/math/math.h"
-#include "engine/physics/capsule_box_contact.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 
@@ -298,8 +297,6 @@ struct WorldState {
         return info;
     }
     btDefaultCollisionConfiguration configuration{PoolSizes()};
-    // Before the world: the pairs the world frees last use its penetration solver.
-    CapsuleBoxCreateFunc capsuleBox;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
