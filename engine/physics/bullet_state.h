@@ -25,6 +25,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/math/math.h"
+#include "engine/physics/capsule_box_contact.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 
@@ -294,9 +295,12 @@ struct WorldState {
         btDefaultCollisionConstructionInfo info;
         info.m_defaultMaxPersistentManifoldPoolSize = 256;
         info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        info.m_customCollisionAlgorithmMaxElementSize = CapsuleBoxCreateFunc::AlgorithmSize();
         return info;
     }
     btDefaultCollisionConfiguration configuration{PoolSizes()};
+    // Before the world: the pairs the world frees last use its penetration solver.
+    CapsuleBoxCreateFunc capsuleBox;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

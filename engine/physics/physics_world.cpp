@@ -240,6 +240,7 @@ btRigidBody* WorldState::ObjectOf(const ColliderRecord& c) {
 
 WorldState::WorldState(PhysicsWorld& owner) : service(owner) {
     world.setGravity(btVector3(0.0f, kDefaultGravity, 0.0f));
+    RegisterCapsuleBox(dispatcher, capsuleBox);
     filter = std::make_unique<PairFilter>(*this);
     world.getPairCache()->setOverlapFilterCallback(filter.get());
     // Static objects never move without first becoming kinematic, so only active objects
