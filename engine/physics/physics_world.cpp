@@ -570,9 +570,16 @@ void WorldState::RebuildBody(BodyRecord& b) {
     b.body->setSleepingThresholds(kSleepingLinearSpeed, kSleepingAngularSpeed);
     // A body that cannot turn has nothing for rolling friction to act on; leaving it out
     // spares the solver its rows at every contact.
-    btScalar rolling = b.body->getAngularFactor().isZero() ? 0.0f : kRollingFriction;
+    const bool turns = !b.body->getAngularFactor().isZero();
+    btScalar rolling = turns ? kRollingFriction : 0.0f;
     b.body->setRollingFriction(rolling);
     b.body->setSpinningFriction(rolling);
+    // Nor has the gyroscopic term, which Bullet works out for every body at every step: a
+    // body that cannot turn keeps an angular velocity of 0, for which the term is 0.
+    if (turns)
+        b.body->setFlags(b.body->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    else
+        b.body->setFlags(b.body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     b.builtKinematic = kinematic;
 
     // A kinematic body without colliders meets nothing; Bullet would still visit it in
