@@ -10,6 +10,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "runner/player.h"
 
+Player* BossTrigger::GetPlayer() const { return p.get(); }
+
 void BossTrigger::Start() {
     if (auto* renderer = GetComponent<engine::MeshRenderer>()) renderer->SetEnabled(false);
     engine::Transform* parent = transform()->parent();

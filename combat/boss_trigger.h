@@ -16,7 +16,7 @@ class Player;
 class BossTrigger : public engine::Behaviour {
 public:
     /// The character that entered the volume; nullptr until then.
-    [[nodiscard]] Player* GetPlayer() const { return p.get(); }
+    [[nodiscard]] Player* GetPlayer() const;
 
     static void Describe(engine::TypeBuilder<BossTrigger>& t);
 

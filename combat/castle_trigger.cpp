@@ -6,6 +6,8 @@
 #include "runner/hazard.h"
 #include "runner/player.h"
 
+Player* CastleTrigger::GetPlayer() const { return _player.get(); }
+
 void CastleTrigger::Awake() {
     engine::Transform* castle = transform()->parent();
     King* king = castle ? castle->gameObject()->GetComponentInChildren<King>() : nullptr;

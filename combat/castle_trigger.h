@@ -15,7 +15,7 @@ class Player;
 class CastleTrigger : public engine::Behaviour, public RunEnd {
 public:
     /// The character that entered; nullptr until then.
-    [[nodiscard]] Player* GetPlayer() const { return _player.get(); }
+    [[nodiscard]] Player* GetPlayer() const;
     [[nodiscard]] const engine::Vector3& GetFightingPoint() const { return _fightingPoint; }
 
     /// Its volume's near side.

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+Scene::Scene(std::string name, int handle) : _name(std::move(name)), _handle(handle) {}
+
 Scene::~Scene() { _roots.clear(); }
 
 GameObject* Scene::AdoptRoot(std::unique_ptr<GameObject> root) {

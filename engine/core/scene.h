@@ -12,7 +12,7 @@ namespace engine {
 
 class Scene {
 public:
-    explicit Scene(std::string name, int handle) : _name(std::move(name)), _handle(handle) {}
+    Scene(std::string name, int handle);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+Rigidbody* CharacterJoint::connectedBody() const { return _connectedBody.get(); }
+
 CharacterJoint::~CharacterJoint() {
     if (_world && _record) _world->RemoveJoint(*this);
 }

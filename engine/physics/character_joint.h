@@ -28,7 +28,7 @@ public:
     CharacterJoint() = default;
     ~CharacterJoint() override;
 
-    [[nodiscard]] Rigidbody* connectedBody() const { return _connectedBody.get(); }
+    [[nodiscard]] Rigidbody* connectedBody() const;
     void SetConnectedBody(Rigidbody* body);
     [[nodiscard]] const Vector3& anchor() const { return _anchor; }
     void SetAnchor(const Vector3& anchor);

@@ -555,8 +555,9 @@ TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
             };
             engine::Transform* head = find(*runner->transform());
             EXPECT_NE(head, nullptr);
-            if (head && !d.intoAPit)
+            if (head && !d.intoAPit) {
                 EXPECT_LT(head->position().y, hips->position().y + 0.5f) << "the runner lies";
+            }
             // Clear of Retry.
             if (engine::GameObject* retry = engine::FindGameObject("Retry")) {
                 const Rect r = dynamic_cast<engine::RectTransform*>(retry->transform())->ScreenRectangle();

@@ -167,7 +167,9 @@ TEST_P(KinematicPush, KinematicBodyPushesDynamicOne) {
     Rigidbody* ballBody = Body(ball);
     EventLog* ballLog = Log(ball);
     Seconds(GetParam());
-    if (GetParam() > 2.5f) ASSERT_TRUE(ballBody->IsSleeping());
+    if (GetParam() > 2.5f) {
+        ASSERT_TRUE(ballBody->IsSleeping());
+    }
     for (int i = 1; i <= 50; ++i) {
         pusherBody->MovePosition(Vector3(-2.0f + 0.05f * i, 0.5f, 0.0f));
         Steps(1);
