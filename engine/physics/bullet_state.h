@@ -316,7 +316,7 @@ struct WorldState {
     // Colliders with objects of their own are followed through the transforms that moved:
     // those are listed here, and each one's colliders found in ownObjectsAt. A kinematic
     // one stays on `awake` until it has stood still long enough to sleep.
-    MovedList moved;
+    MovedList movedTransforms;
     std::unordered_map<const Transform*, std::vector<ColliderRecord*>> ownObjectsAt;
     std::vector<ColliderRecord*> awake;
     std::vector<Transform*> movedScratch;

@@ -439,7 +439,7 @@ void WorldState::PlaceCollider(ColliderRecord& c) {
 }
 
 void WorldState::FollowOwnObject(ColliderRecord& c) {
-    c.transform->ListMoves(&moved);
+    c.transform->ListMoves(&movedTransforms);
     std::vector<ColliderRecord*>& here = ownObjectsAt[c.transform];
     if (std::find(here.begin(), here.end(), &c) == here.end()) here.push_back(&c);
     if (c.moving && !c.awake) {
@@ -732,7 +732,7 @@ void WorldState::SyncTransformsToBullet() {
     // by the flush instead, which places it where its transform is. Only those whose
     // transform moved, and kinematic ones not yet asleep, have anything to do; they are
     // visited in the order of the list of colliders, as a walk over all of it would.
-    this->moved.Take(movedScratch);
+    movedTransforms.Take(movedScratch);
     visit.clear();
     for (Transform* t : movedScratch) {
         static_cast<void>(t->worldStamp());  // read, so that its next move lists it again
