@@ -448,13 +448,12 @@ void WorldState::FollowOwnObject(ColliderRecord& c) {
     }
 }
 
+// The transform stays on the list (its moves are then passed over): a collider is removed
+// while its object is destroyed, after the object's transform may already be gone.
 void WorldState::StopFollowing(ColliderRecord& c) {
     if (auto it = ownObjectsAt.find(c.transform); it != ownObjectsAt.end()) {
         Erase(it->second, &c);
-        if (it->second.empty()) {
-            ownObjectsAt.erase(it);
-            c.transform->ListMoves(nullptr);
-        }
+        if (it->second.empty()) ownObjectsAt.erase(it);
     }
     if (c.awake) {
         Erase(awake, &c);
