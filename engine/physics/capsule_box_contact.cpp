@@ -6,6 +6,7 @@
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btConvexShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
@@ -16,14 +17,21 @@ namespace engine::physics_detail {
 
 namespace {
 
-// The same pose to the bit (a pose's unused fourth lanes left out): a rounding of -0 to 0
-// could, in principle, steer the test another way.
-bool SamePose(const btTransform& a, const btTransform& b) {
-    constexpr std::size_t kLane = 3 * sizeof(btScalar);
-    for (int row = 0; row < 3; ++row)
-        if (std::memcmp(a.getBasis()[row].m_floats, b.getBasis()[row].m_floats, kLane) != 0) return false;
-    return std::memcmp(a.getOrigin().m_floats, b.getOrigin().m_floats, kLane) == 0;
-}
+// A pose as twelve numbers (its basis rows and origin, without their unused fourth lanes),
+// compared to the bit: a rounding of -0 to 0 could, in principle, steer the test another way.
+struct PoseBits {
+    btScalar values[12];
+    void Keep(const btTransform& pose) {
+        for (int row = 0; row < 3; ++row) std::memcpy(values + 3 * row, pose.getBasis()[row].m_floats, kRow);
+        std::memcpy(values + 9, pose.getOrigin().m_floats, kRow);
+    }
+    [[nodiscard]] bool Same(const btTransform& pose) const {
+        for (int row = 0; row < 3; ++row)
+            if (std::memcmp(values + 3 * row, pose.getBasis()[row].m_floats, kRow) != 0) return false;
+        return std::memcmp(values + 9, pose.getOrigin().m_floats, kRow) == 0;
+    }
+    static constexpr std::size_t kRow = 3 * sizeof(btScalar);
+};
 
 // Takes the one point the general test reports, to hand on and to keep.
 struct KeptPoint final : btDiscreteCollisionDetectorInterface::Result {
@@ -69,7 +77,7 @@ public:
                                resultOut->m_closestPointDistanceThreshold;
         const btTransform& pose0 = body0->getWorldTransform();
         const btTransform& pose1 = body1->getWorldTransform();
-        if (!(_known && reach == _reach && SamePose(pose0, _pose0) && SamePose(pose1, _pose1))) {
+        if (!(_known && reach == _reach && _pose0.Same(pose0) && _pose1.Same(pose1))) {
             btVoronoiSimplexSolver simplex;
             btGjkPairDetector gjk(shape0, shape1, &simplex, _penetration);
             gjk.setMinkowskiA(shape0);
@@ -82,8 +90,8 @@ public:
             gjk.getClosestPoints(input, _point, dispatchInfo.m_debugDraw);
             _known = true;
             _reach = reach;
-            _pose0 = pose0;
-            _pose1 = pose1;
+            _pose0.Keep(pose0);
+            _pose1.Keep(pose1);
         }
         if (_point.found) resultOut->addContactPoint(_point.normal, _point.point, _point.depth);
         if (_ownManifold) resultOut->refreshContactPoints();
@@ -104,10 +112,14 @@ private:
     bool _ownManifold = false;
     bool _known = false;  // the test has run: what it found for these poses is below
     btScalar _reach = 0;
-    btTransform _pose0;
-    btTransform _pose1;
+    PoseBits _pose0{};
+    PoseBits _pose1{};
     KeptPoint _point;
 };
+
+// Bullet's pool hands out blocks as large as the largest of its own algorithms; this one
+// fits in them (it is made too when the pool has run out, from the heap).
+static_assert(sizeof(CapsuleBoxAlgorithm) <= sizeof(btCompoundCompoundCollisionAlgorithm));
 
 }  // namespace
 
