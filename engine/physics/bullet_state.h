@@ -298,6 +298,7 @@ struct WorldState {
         btDefaultCollisionConstructionInfo info;
         info.m_defaultMaxPersistentManifoldPoolSize = 256;
         info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        // Its blocks hold the capsule-box algorithm as well as Bullet's own.
         info.m_customCollisionAlgorithmMaxElementSize = CapsuleBoxCreateFunc::AlgorithmSize();
         return info;
     }

@@ -6,7 +6,6 @@
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
-#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btConvexShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
@@ -117,9 +116,6 @@ private:
     KeptPoint _point;
 };
 
-// Bullet's pool hands out blocks as large as the largest of its own algorithms; this one
-// fits in them (it is made too when the pool has run out, from the heap).
-static_assert(sizeof(CapsuleBoxAlgorithm) <= sizeof(btCompoundCompoundCollisionAlgorithm));
 
 }  // namespace
 
