@@ -23,8 +23,7 @@ constexpr float kSteerTime = 0.08f;         // seconds to close a gap at full st
 // Where the King-fight taps land: the middle of the lower screen, clear of every button.
 constexpr float kTapX = 540.0f;
 constexpr float kTapY = 700.0f;
-constexpr double kAdWatchSeconds = 2.0;     // a full-screen ad is looked at this long, then closed
-constexpr double kResultLookSeconds = 3.0;  // the outcome's panel is looked at before a press
+constexpr double kAdWatchSeconds = 2.0;  // a full-screen ad is looked at this long, then closed
 // A person's mistakes at skill 0.5 (scaled by twice the missing skill).
 constexpr double kReactionMin = 0.15, kReactionMax = 0.25;  // seconds
 constexpr double kAimErrorMin = 0.6, kAimErrorMax = 1.0;    // track units
@@ -45,6 +44,7 @@ void SetSteer(float value) { engine::TouchPad::SetAxisOverride(KORVEN::Axis::HOR
 
 Bot::Bot(BotSkill skill)
     : _mistakes(std::clamp(2.0 * (1.0 - skill.skill), 0.0, 2.0)),
+      _resultLook(std::max(0.0, skill.resultLookSeconds)),
       _random(skill.seed ^ 0x9e3779b97f4a7c15ULL) {}
 
 double Bot::Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(_random); }
@@ -107,7 +107,7 @@ void Bot::Frame(double now) {
     if (gc->_isGameOver) {
         SetSteer(0.0f);
         if (_decidedAt < 0.0) _decidedAt = now;
-        if (now - _decidedAt < kResultLookSeconds) return;
+        if (now - _decidedAt < _resultLook) return;
         if (_endPressedAt < 0.0 || now - _endPressedAt > kPressRepeat) {
             const char* button = gc->_isPlayerWin ? "Continue" : "Retry";
             if (ClickObject(button)) _endPressedAt = now;

@@ -1,14 +1,15 @@
 // The autopilot of headless runs: presses Start, steers the runner along the route its
 // planner picks (route_planner.h), taps about seven times a second in the King fight and
-// presses Continue or Retry three seconds after the run is decided; a full-screen ad is closed with its
-// close mark after two seconds. It acts only through the player's
-// controls (pointer presses and the touch pad's axis); it reads the scene but never
-// changes the game's state, and it never creates a singleton by asking for one.
+// presses Continue or Retry three seconds (or as asked) after the run is decided; a full-screen ad is closed
+// with its close mark after two seconds. It acts only through the player's controls (pointer presses and the
+// touch pad's axis); it reads the scene but never changes the game's state, and it never creates a singleton
+// by asking for one.
 #pragma once
 
 #include <random>
 
 #include "app/route_planner.h"
+#include "app/sim_options.h"
 #include "engine/core/object.h"
 
 class Player;
@@ -28,6 +29,8 @@ namespace crownrun {
 struct BotSkill {
     double skill = 1.0;
     unsigned long long seed = 1;
+    // Seconds the outcome's panel is looked at before Continue or Retry is pressed.
+    double resultLookSeconds = kDefaultBotLook;
 };
 
 class Bot {
@@ -46,6 +49,7 @@ private:
     double Uniform(double lo, double hi);
 
     double _mistakes = 0.0;  // 0: none; 1 at skill 0.5
+    double _resultLook = kDefaultBotLook;
     std::mt19937_64 _random;
     float _routeX = 0.0f;    // the route's target last seen
     float _aimedX = 0.0f;    // what the runner heads for

@@ -266,7 +266,7 @@ bool Page::Start(const PageOptions& options) {
         // The player's own settings stay as they are: the replay's live in memory.
         StartAsRecorded(replay.header);
         _botPlays = replay.header.autopilot;
-        _bot = Bot(BotSkill{replay.header.autopilotSkill, replay.header.seed});
+        _bot = Bot(BotSkill{replay.header.autopilotSkill, replay.header.seed, replay.header.autopilotLook});
         _replaying = true;
         _replay = TimelinePlayer(std::move(replay));
     } else {

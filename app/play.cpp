@@ -75,7 +75,7 @@ int RunWindow(const PlayOptions& o, Timeline script, engine::Window& window, eng
     engine::Random::InitState(seed);
     if (replay) StartAsRecorded(script.header);
     const bool botPlays = replay && script.header.autopilot;
-    Bot bot(BotSkill{script.header.autopilotSkill, seed});
+    Bot bot(BotSkill{script.header.autopilotSkill, seed, script.header.autopilotLook});
     // The game is laid out for the reference phone; a taller window shows more of the
     // world (Screen::FittedTo), a wider one shows it with bars.
     engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
@@ -91,6 +91,7 @@ int RunWindow(const PlayOptions& o, Timeline script, engine::Window& window, eng
         ReplayHeader header = CaptureReplayHeader(o.content, seed, kStepsPerSecond);
         header.autopilot = botPlays;
         header.autopilotSkill = script.header.autopilotSkill;
+        header.autopilotLook = script.header.autopilotLook;
         recorder->Begin(header);
     }
 

@@ -117,10 +117,13 @@ std::string ReadHeaderLine(const std::vector<std::string>& w, ReplayHeader& h, b
         }
         h.settings.push_back(s);
     } else if (key == "autopilot") {
-        if (w.size() != 2 || !ReadNumber(w[1], number) || number < 0.0 || number > 1.0)
-            return "expected: autopilot SKILL (0 to 1)";
+        double look = kDefaultBotLook;
+        if (w.size() < 2 || w.size() > 3 || !ReadNumber(w[1], number) || number < 0.0 || number > 1.0 ||
+            (w.size() == 3 && (!ReadNumber(w[2], look) || !(look >= 0.0 && look <= 60.0))))
+            return "expected: autopilot SKILL (0 to 1) [LOOK (0 to 60 seconds)]";
         h.autopilot = true;
         h.autopilotSkill = number;
+        h.autopilotLook = look;
     } else if (key == "made-by") {
         if (w.size() != 2) return "expected: made-by WORD";
         h.madeBy = w[1];
@@ -248,7 +251,13 @@ std::string FormatReplayHeader(const ReplayHeader& h) {
     if (h.autopilot) {
         char skill[32];
         std::snprintf(skill, sizeof skill, "%.17g", h.autopilotSkill);
-        out += std::string("autopilot ") + skill + "\n";
+        out += std::string("autopilot ") + skill;
+        if (h.autopilotLook != kDefaultBotLook) {
+            char look[32];
+            std::snprintf(look, sizeof look, "%.17g", h.autopilotLook);
+            out += std::string(" ") + look;
+        }
+        out += "\n";
     }
     if (!h.madeBy.empty()) out += "made-by " + h.madeBy + "\n";
     return out;

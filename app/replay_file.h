@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/input_script.h"
+#include "app/sim_options.h"
 #include "app/state_digest.h"
 
 namespace crownrun {
@@ -58,6 +59,7 @@ struct ReplayHeader {
     std::vector<ReplaySetting> settings;
     bool autopilot = false;
     double autopilotSkill = 1.0;
+    double autopilotLook = kDefaultBotLook;
     std::string madeBy;
 };
 

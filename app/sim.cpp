@@ -171,6 +171,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     const unsigned long long seed = replay ? recorded.seed : o.seed;
     const bool botPlays = replay ? recorded.autopilot : o.bot;
     const double botSkill = replay ? recorded.autopilotSkill : o.botSkill;
+    const double botLook = replay ? recorded.autopilotLook : o.botLook;
     long long replayEnd = timeline.endStep;
     if (replay && replayEnd < 0) {  // cut short: as far as it goes
         for (const InputCommand& c : timeline.commands) replayEnd = std::max(replayEnd, c.step);
@@ -208,6 +209,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
         ReplayHeader header = CaptureReplayHeader(o.content, seed, fps);
         header.autopilot = botPlays;
         header.autopilotSkill = botSkill;
+        header.autopilotLook = botLook;
         recorder->Begin(header);
     }
 
@@ -252,7 +254,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     const bool untilReplayEnds = replay && o.seconds <= 0.0;
     const double limit = o.seconds > 0.0 ? o.seconds : untilReplayEnds ? 1e15 : kDefaultRunLimit * o.levels;
     const int levels = untilReplayEnds ? std::numeric_limits<int>::max() : o.levels;
-    Bot bot(BotSkill{botSkill, seed});
+    Bot bot(BotSkill{botSkill, seed, botLook});
     TimelinePlayer player(std::move(timeline));
     long long step = 0;
     bool replayPlayed = false;

@@ -137,6 +137,11 @@ ParseResult ParseSimOptions(const std::vector<std::string>& args) {
             if (!ParseNumber(v, 0.0, 1.0, o.botSkill))
                 return r.error = "--bot-skill needs a number from 0 to 1, not '" + v + "'", r;
             o.bot = true;
+        } else if (a == "--bot-look") {
+            if (!value(v)) return r;
+            if (!ParseNumber(v, 0.0, 60.0, o.botLook))
+                return r.error = "--bot-look needs seconds from 0 to 60, not '" + v + "'", r;
+            o.bot = true;
         } else if (a == "--input") {
             if (!value(o.inputFile)) return r;
             if (o.inputFile.empty()) return r.error = "--input needs a file", r;
@@ -170,6 +175,8 @@ std::string SimHelp() {
            "  --bot              an autopilot presses Start, steers and taps\n"
            "  --bot-skill S      the autopilot with a person's mistakes, seeded by --seed:\n"
            "                     1 none, 0.5 a typical player, 0 the clumsiest\n"
+           "  --bot-look S       the autopilot presses Continue or Retry S seconds after the\n"
+           "                     outcome (default 3; 0.1 is a player who does not wait)\n"
            "  --input FILE       a timeline of input, one command a line (see docs/sim.md):\n"
            "                       T axis NAME VALUE | T tap [X Y] | T down X Y | T drag X Y |\n"
            "                       T up [X Y] | T click NAME | T call NAME METHOD | T close-ad |\n"

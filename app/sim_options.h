@@ -20,6 +20,9 @@ struct SessionOptions {
     bool help = false;
 };
 
+// Seconds the autopilot looks at an outcome's panel before it presses Continue or Retry.
+inline constexpr double kDefaultBotLook = 3.0;
+
 struct SimOptions : SessionOptions {
     std::string scene = "Main";
     unsigned long long seed = 1;
@@ -28,6 +31,7 @@ struct SimOptions : SessionOptions {
     int levels = 1;  // a session of `seconds` 0 ends when they are done, at most 600 s a run
     bool bot = false;
     double botSkill = 1.0;  // 1: the autopilot makes no mistakes (--bot-skill)
+    double botLook = kDefaultBotLook;  // --bot-look
     std::string inputFile;
     // RunSimulation returns every run's report (tests read them); the command prints each
     // line instead, so a session of thousands of runs keeps nothing per run.

@@ -10,6 +10,8 @@ if(CROWNRUN_WEB)
   include(${CMAKE_CURRENT_LIST_DIR}/web.cmake)
 else()
   find_package(nlohmann_json 3 REQUIRED)
+  # rapidjson's reader (headers only) reads content files into nlohmann::json documents.
+  find_path(RAPIDJSON_INCLUDE_DIR rapidjson/reader.h REQUIRED)
   find_package(glm REQUIRED)
   find_package(SQLite3 REQUIRED)
   # Bullet from the same source and with the same settings as the web build, so both
@@ -33,6 +35,6 @@ else()
   # SQLite likewise, by the first settings store or analytics queue on a file.
   target_link_libraries(crownrun_deps INTERFACE nlohmann_json::nlohmann_json glm::glm Threads::Threads
     ${BULLET_LIBRARIES})
-  target_include_directories(crownrun_deps SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS} ${STB_INCLUDE_DIRS}
+  target_include_directories(crownrun_deps SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR} ${BULLET_INCLUDE_DIRS} ${STB_INCLUDE_DIRS}
     ${SQLite3_INCLUDE_DIRS} ${OPENAL_INCLUDE_DIRS} ${GLES_INCLUDE_DIRS})
 endif()

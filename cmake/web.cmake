@@ -7,7 +7,7 @@
 # through /usr/include itself (which would pull in glibc's headers).
 set(CROWNRUN_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
 file(MAKE_DIRECTORY ${CROWNRUN_WEB_INCLUDE})
-foreach(lib nlohmann glm stb)
+foreach(lib nlohmann rapidjson glm stb)
   if(NOT EXISTS ${CROWNRUN_WEB_INCLUDE}/${lib})
     file(CREATE_LINK /usr/include/${lib} ${CROWNRUN_WEB_INCLUDE}/${lib} SYMBOLIC)
   endif()

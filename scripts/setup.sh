@@ -17,7 +17,7 @@ CROWNRUN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck disable=SC2034
 CROWNRUN_NATIVE_PACKAGES=(
     cmake ninja-build g++ pkg-config dpkg-dev
-    libglm-dev nlohmann-json3-dev libsqlite3-dev libopenal-dev
+    libglm-dev nlohmann-json3-dev rapidjson-dev libsqlite3-dev libopenal-dev
     libglfw3-dev libegl-dev libgles-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core python3-fonttools

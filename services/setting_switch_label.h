@@ -20,8 +20,8 @@ public:
     std::string _caption;
     engine::Ref<engine::Label> _label;
     engine::Ref<engine::Image> _button;
-    engine::Color _onColor{0.2f, 0.6f, 1.0f, 1.0f};
-    engine::Color _offColor{0.45f, 0.45f, 0.5f, 1.0f};
+    engine::Color _onColor{0.1f, 0.42f, 0.85f, 1.0f};
+    engine::Color _offColor{0.38f, 0.38f, 0.44f, 1.0f};
 
     /// The switch's state now; false for an unknown setting.
     [[nodiscard]] bool IsOn() const;

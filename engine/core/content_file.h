@@ -20,14 +20,21 @@ constexpr std::size_t kMaxContentFileBytes = std::size_t{32} << 20;
                                 std::size_t limit = kMaxContentFileBytes);
 
 struct JsonProblem {
-    std::string message;       // "syntax error ..." or "duplicate key \"name\""
-    std::size_t position = 0;  // where parsing stopped (bytes read)
-    std::string token;         // the last token read
-    int id = 0;                // nlohmann::json's error id (0 for a duplicate key)
+    std::string message;       // "syntax error at line L, column C: ..." or "duplicate key \"name\""
+    std::size_t position = 0;  // the byte where reading stopped
+    std::string token;         // the number beyond a double's range, when that was the problem
+    int id = 0;                // what kind of syntax error (0 for a duplicate key)
+};
+
+enum class JsonNumbers {
+    AsWritten,           // a number beyond a double's range is a syntax error
+    BeyondRangeAsLimit,  // it reads as +-1e308, beyond every field's range, so the field
+                         // that reads it reports the file, object and field
 };
 
 /// Parses `text` into `out`; false with `problem` on a syntax error or on a key that
 /// appears twice in one object.
-[[nodiscard]] bool ParseJsonText(const std::string& text, nlohmann::json& out, JsonProblem& problem);
+[[nodiscard]] bool ParseJsonText(const std::string& text, nlohmann::json& out, JsonProblem& problem,
+                                 JsonNumbers numbers = JsonNumbers::AsWritten);
 
 }  // namespace engine

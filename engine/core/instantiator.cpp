@@ -27,7 +27,8 @@ std::unique_ptr<GameObject> Instantiator::CopyStructure(const GameObject& origin
             }
         } else {
             if (!c->type() || !c->type()->CanCreate()) {
-                Log::Error("Component of '" + original.name() + "' can't be copied: its type is not registered.");
+                Log::Error("Component of '" + original.name() +
+                           "' can't be copied: its type is not registered.");
                 continue;
             }
             auto made = c->type()->CreateComponent();
@@ -37,7 +38,8 @@ std::unique_ptr<GameObject> Instantiator::CopyStructure(const GameObject& origin
         }
         _map[c.get()] = target;
         if (auto* sourceBehaviour = dynamic_cast<const Behaviour*>(c.get()))
-            if (auto* targetBehaviour = dynamic_cast<Behaviour*>(target)) targetBehaviour->_enabled = sourceBehaviour->enabled();
+            if (auto* targetBehaviour = dynamic_cast<Behaviour*>(target))
+                targetBehaviour->_enabled = sourceBehaviour->enabled();
     }
     for (const auto& child : original._children) copy->_children.push_back(CopyStructure(*child, copy.get()));
     return copy;
@@ -49,13 +51,14 @@ void Instantiator::CopyFields(const GameObject& original, GameObject& copy) {
         if (it == _map.end()) continue;
         auto* target = static_cast<Component*>(it->second);
         if (const TypeInfo* type = c->type()) {
-            for (const FieldInfo* f : type->AllFields())
-                f->copy(static_cast<void*>(static_cast<Object*>(target)),
-                        static_cast<const void*>(static_cast<const Object*>(c.get())), *this);
+            void* to = static_cast<void*>(static_cast<Object*>(target));
+            const void* from = static_cast<const void*>(static_cast<const Object*>(c.get()));
+            type->ForEachField([&](const FieldInfo& f) { f.copy(to, from, *this); });
         }
         target->OnCopied(*c);
     }
-    for (std::size_t i = 0; i < original._children.size(); ++i) CopyFields(*original._children[i], *copy._children[i]);
+    for (std::size_t i = 0; i < original._children.size(); ++i)
+        CopyFields(*original._children[i], *copy._children[i]);
 }
 
 std::unique_ptr<GameObject> Instantiator::Copy(const GameObject& original) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 
+#include <dirent.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "engine/core/content_file.h"
 #include "engine/core/log.h"
@@ -15,8 +15,6 @@
 
 namespace engine {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Store {
     std::string root;
@@ -28,11 +26,22 @@ struct Store {
         std::string path, file;
     };
     std::vector<Reading> reading;  // the files being read, outermost first
+    // While files are read, the folders their assets were looked for in: each name's kind
+    // (d_type), or unlisted when the folder could not be listed. Dropped when the
+    // outermost read ends, so files changed between reads are seen.
+    struct Listing {
+        bool listed = false;
+        std::map<std::string, unsigned char, std::less<>> kinds;
+    };
+    std::map<std::string, Listing, std::less<>> listings;
 };
 
+// Never destroyed: a process that ends need not take every loaded asset apart first
+// (the store lives as long as the process, and nothing an asset holds outlives it).
 Store& S() {
-    static Store store = [] {
-        Store s;
+    static Store& store = *[] {
+        auto* made = new Store;
+        Store& s = *made;
         const char* env = std::getenv("CROWNRUN_CONTENT");
         s.root = env && *env ? env : "content";
         s.loaders.emplace_back(".prefab.json",
@@ -47,7 +56,7 @@ Store& S() {
         s.loaders.emplace_back(".asset.json", [](const std::string& file, const std::string&) {
             return LoadDataAssetFile(file);
         });
-        return s;
+        return made;
     }();
     return store;
 }
@@ -81,29 +90,90 @@ void CheckNesting(const Store& s, std::string_view path) {
 
 constexpr const char* kDataAssetSuffix = ".asset.json";
 
+// True when `file` is a regular file once links are followed (std::filesystem's
+// is_regular_file, without splitting the path into a path object first: a load asks this
+// of every kind of file an asset could be, and the splitting cost more than the asking).
+bool IsRegularFile(const std::string& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The names in `dir` with their kinds; unlisted when it can't be read.
+Store::Listing ListFolder(const std::string& dir) {
+    Store::Listing listing;
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) return listing;
+    listing.listed = true;
+    while (const dirent* entry = ::readdir(folder)) listing.kinds.emplace(entry->d_name, entry->d_type);
+    ::closedir(folder);
+    return listing;
+}
+
+// IsRegularFile for the file an asset may be in. While a file is being read (a scene or
+// prefab names dozens of assets, each looked for as every kind of file it could be), its
+// folder is listed once instead of asking after every name; a link, or a name whose kind
+// the listing does not give, is still asked after.
+bool IsAssetFile(Store& s, const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    if (s.reading.empty() || slash == std::string::npos) return IsRegularFile(file);
+    const std::string_view dir = std::string_view(file).substr(0, slash);
+    auto at = s.listings.find(dir);
+    if (at == s.listings.end()) at = s.listings.emplace(std::string(dir), ListFolder(std::string(dir))).first;
+    const Store::Listing& listing = at->second;
+    if (!listing.listed) return IsRegularFile(file);
+    auto entry = listing.kinds.find(std::string_view(file).substr(slash + 1));
+    if (entry == listing.kinds.end()) return false;
+    return entry->second == DT_REG || (entry->second != DT_DIR && IsRegularFile(file));
+}
+
+// The regular files under `base`/`folder` (links to files followed, links to folders not,
+// as std::filesystem's walk does; a folder that can't be read is passed over), as paths
+// relative to `base`, in no particular order.
+std::vector<std::string> FilesUnder(const std::string& base, const std::string& folder) {
+    std::vector<std::string> files;
+    std::vector<std::string> open{folder};
+    while (!open.empty()) {
+        std::string rel = std::move(open.back());
+        open.pop_back();
+        const std::string dir = rel.empty() ? base : base + "/" + rel;
+        DIR* listing = ::opendir(dir.c_str());
+        if (!listing) continue;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            std::string child = rel.empty() ? name : rel + "/" + name;
+            unsigned char kind = entry->d_type;
+            if (kind == DT_UNKNOWN) {
+                struct stat info {};
+                if (::lstat((dir + "/" + name).c_str(), &info) != 0) continue;
+                kind = S_ISDIR(info.st_mode)   ? DT_DIR
+                       : S_ISLNK(info.st_mode) ? DT_LNK
+                       : S_ISREG(info.st_mode) ? DT_REG
+                                               : DT_UNKNOWN;
+            }
+            if (kind == DT_DIR)
+                open.push_back(std::move(child));
+            else if (kind == DT_REG || (kind == DT_LNK && IsRegularFile(dir + "/" + name)))
+                files.push_back(std::move(child));
+        }
+        ::closedir(listing);
+    }
+    return files;
+}
+
 // The resource paths under `folder`, on disk or added in memory, in path order, each with
 // the suffix of its file ("" for one only in memory).
 std::vector<std::pair<std::string, std::string>> PathsUnder(std::string_view folder) {
     Store& s = S();
     std::vector<std::pair<std::string, std::string>> paths;
-    std::error_code ec;
-    std::string base = ResourcesDir();
-    std::string dir = folder.empty() ? base : base + "/" + std::string(folder);
-    if (fs::is_directory(dir, ec)) {
-        for (auto it = fs::recursive_directory_iterator(dir, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (!it->is_regular_file(ec)) continue;
-            // The walk yields `dir` joined with what lies below it, so the path relative to
-            // the resources folder is what follows "<base>/"; resolving it through the file
-            // system took longer than loading the file.
-            std::string rel = it->path().generic_string().substr(base.size() + 1);
-            for (auto& entry : s.loaders) {
-                const std::string& suffix = entry.first;
-                if (rel.size() > suffix.size() &&
-                    rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0) {
-                    paths.emplace_back(rel.substr(0, rel.size() - suffix.size()), suffix);
-                    break;
-                }
+    const std::string base = ResourcesDir();
+    for (const std::string& rel : FilesUnder(base, std::string(folder))) {
+        for (auto& entry : s.loaders) {
+            const std::string& suffix = entry.first;
+            if (rel.size() > suffix.size() &&
+                rel.compare(rel.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                paths.emplace_back(rel.substr(0, rel.size() - suffix.size()), suffix);
+                break;
             }
         }
     }
@@ -126,8 +196,9 @@ std::vector<std::pair<std::string, std::string>> PathsUnder(std::string_view fol
 bool DeclaresOtherType(const std::string& file, const TypeInfo& type) {
     std::string text, error;
     if (!ReadFileText(file, text, error)) return false;
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return false;
+    nlohmann::json doc;
+    JsonProblem problem;
+    if (!ParseJsonText(text, doc, problem) || !doc.is_object()) return false;
     auto it = doc.find("type");
     if (it == doc.end() || !it->is_string()) return false;
     const TypeInfo* declared = TypeRegistry::Find(it->get<std::string>());
@@ -147,7 +218,10 @@ Resources::ReadingScope::ReadingScope(std::string path, std::string file) : _out
 }
 
 Resources::ReadingScope::~ReadingScope() {
-    if (_pushed) S().reading.pop_back();
+    if (!_pushed) return;
+    Store& s = S();
+    s.reading.pop_back();
+    if (s.reading.empty()) s.listings.clear();
 }
 
 std::string Resources::PathOfFile(std::string_view file) {
@@ -187,10 +261,9 @@ Asset* Resources::LoadAsset(std::string_view path) {
     if (auto it = s.assets.find(path); it != s.assets.end()) return it->second.get();
     if (s.missing.count(path)) return nullptr;
     CheckNesting(s, path);
-    std::error_code ec;
     for (auto& [suffix, loader] : s.loaders) {
         std::string file = ResourcesDir() + "/" + std::string(path) + suffix;
-        if (!fs::is_regular_file(file, ec)) continue;
+        if (!IsAssetFile(s, file)) continue;
         // Every kind of asset that names another (a sprite its texture, a prefab its
         // parts) is read inside a scope, so a loop through any of them is found here.
         std::unique_ptr<Asset> asset;

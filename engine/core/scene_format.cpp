@@ -73,21 +73,30 @@ struct PendingFields {
     std::string objectPath;
 };
 
+// The member `key` of an object node, or nullptr when it has none (or is no object): one
+// look-up where contains() and [] were two.
+const json* Member(const json& node, std::string_view key) {
+    auto it = node.find(key);
+    return it == node.end() ? nullptr : &*it;
+}
+
 class FileContext : public LoadContext {
 public:
     std::map<std::string, Object*> ids;
     bool ResolveObject(const json& data, Object*& out) override {
-        if (data.is_object() && data.size() == 1 && data.contains("ref")) {
-            if (!data["ref"].is_string()) return Fail("\"ref\" must be a text"), false;
-            auto it = ids.find(data["ref"].get<std::string>());
-            if (it == ids.end())
-                return Fail("dangling reference \"" + data["ref"].get<std::string>() + "\""), false;
+        const json* ref = data.size() == 1 ? Member(data, "ref") : nullptr;
+        if (ref) {
+            if (!ref->is_string()) return Fail("\"ref\" must be a text"), false;
+            const std::string& id = ref->get_ref<const std::string&>();
+            auto it = ids.find(id);
+            if (it == ids.end()) return Fail("dangling reference \"" + id + "\""), false;
             out = it->second;
             return true;
         }
-        if (data.is_object() && data.size() == 1 && data.contains("asset")) {
-            if (!data["asset"].is_string()) return Fail("\"asset\" must be a text"), false;
-            std::string path = data["asset"].get<std::string>();
+        const json* asset = data.size() == 1 ? Member(data, "asset") : nullptr;
+        if (asset) {
+            if (!asset->is_string()) return Fail("\"asset\" must be a text"), false;
+            const std::string& path = asset->get_ref<const std::string&>();
             Asset* asset = Resources::LoadAsset(path);
             if (!asset) return Fail("missing asset \"" + path + "\""), false;
             out = asset;
@@ -96,11 +105,6 @@ public:
         return Fail("expected {\"ref\": id}, {\"asset\": path} or null"), false;
     }
 };
-
-// nlohmann::json's id for a number beyond a double's range.
-constexpr int kNumberOverflow = 406;
-// Past this many such numbers a file is refused as a whole, so reading stays linear.
-constexpr int kMaxOverflowsReplaced = 16;
 
 // Every run loads the main scene again, and parsing its text was most of a load: the
 // scene file read most often so far is kept parsed, with its text, and a read of the same
@@ -132,9 +136,10 @@ private:
     Entry _kept;
 };
 
+// Never destroyed: a process that ends need not take the kept parse apart first.
 ParsedScenes& RecentScenes() {
-    static ParsedScenes scenes;
-    return scenes;
+    static ParsedScenes* scenes = new ParsedScenes;
+    return *scenes;
 }
 
 class Reader {
@@ -163,8 +168,9 @@ public:
         if (!t.is_object()) Fail(path, "\"transform\" must be an object");
         CheckKeys(t, {"position", "rotation", "scale"}, *this, path, "transform");
         auto vec = [&](const char* key, Vector3& out) {
-            if (!t.contains(key)) return false;
-            if (!detail::ReadFloats(t[key], &out.x, 3, _ctx))
+            const json* value = Member(t, key);
+            if (!value) return false;
+            if (!detail::ReadFloats(*value, &out.x, 3, _ctx))
                 Fail(path, std::string("transform ") + key + ": " + _ctx.error);
             return true;
         };
@@ -175,9 +181,10 @@ public:
     }
 
     void RegisterId(const json& node, Object* object, const std::string& path) {
-        if (!node.contains("id")) return;
-        if (!node["id"].is_string()) Fail(path, "\"id\" must be a text");
-        std::string id = node["id"].get<std::string>();
+        const json* member = Member(node, "id");
+        if (!member) return;
+        if (!member->is_string()) Fail(path, "\"id\" must be a text");
+        const std::string& id = member->get_ref<const std::string&>();
         if (_ctx.ids.count(id)) Fail(path, "duplicate id \"" + id + "\"");
         _ctx.ids[id] = object;
     }
@@ -185,10 +192,11 @@ public:
     void ReadComponents(const json& list, GameObject& object, const std::string& path) {
         if (!list.is_array()) Fail(path, "\"components\" must be a list");
         for (const auto& entry : list) {
-            if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+            const json* typeMember = Member(entry, "type");
+            if (!entry.is_object() || !typeMember || !typeMember->is_string())
                 Fail(path, "a component needs a \"type\"");
             CheckKeys(entry, {"type", "id", "enabled", "fields"}, *this, path, "component");
-            std::string typeName = entry["type"].get<std::string>();
+            const std::string& typeName = typeMember->get_ref<const std::string&>();
             const TypeInfo* type = TypeRegistry::Find(typeName);
             if (!type || type->kind() != TypeKind::Component)
                 Fail(path, "unknown component type \"" + typeName + "\"");
@@ -206,20 +214,19 @@ public:
                 if (!component) Fail(path, "component type \"" + typeName + "\" can't be created");
             }
             RegisterId(entry, component, path);
-            if (entry.contains("enabled")) {
-                if (!entry["enabled"].is_boolean()) Fail(path, "\"enabled\" must be true or false");
+            if (const json* enabled = Member(entry, "enabled")) {
+                if (!enabled->is_boolean()) Fail(path, "\"enabled\" must be true or false");
                 if (auto* b = dynamic_cast<Behaviour*>(component))
-                    b->SetEnabled(entry["enabled"].get<bool>());
+                    b->SetEnabled(enabled->get<bool>());
                 else
                     Fail(path, "component \"" + typeName + "\" can't be disabled");
             }
-            if (entry.contains("fields")) {
-                if (!entry["fields"].is_object())
-                    Fail(path, "\"fields\" of " + typeName + " must be an object");
-                for (auto it = entry["fields"].begin(); it != entry["fields"].end(); ++it)
+            if (const json* fields = Member(entry, "fields")) {
+                if (!fields->is_object()) Fail(path, "\"fields\" of " + typeName + " must be an object");
+                for (auto it = fields->begin(); it != fields->end(); ++it)
                     if (!type->FindField(it.key()))
                         Fail(path, "field '" + it.key() + "' of " + type->fullName() + ": unknown field");
-                _pending.push_back({component, &entry["fields"], path});
+                _pending.push_back({component, fields, path});
             }
         }
     }
@@ -229,20 +236,26 @@ public:
         if (!node.is_object()) Fail(parentPath, "an object must be a JSON object");
         if (depth > kMaxObjectDepth)
             Fail(parentPath, "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
-        std::string name =
-            node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
-            : node.contains("prefab") && node["prefab"].is_string()
-                ? node["prefab"].get<std::string>().substr(node["prefab"].get<std::string>().rfind('/') + 1)
-                : "GameObject";
+        const json* nameMember = Member(node, "name");
+        const json* prefabMember = Member(node, "prefab");
+        std::string name;
+        if (nameMember && nameMember->is_string()) {
+            name = nameMember->get<std::string>();
+        } else if (prefabMember && prefabMember->is_string()) {
+            const std::string& prefab = prefabMember->get_ref<const std::string&>();
+            name = prefab.substr(prefab.rfind('/') + 1);
+        } else {
+            name = "GameObject";
+        }
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         std::unique_ptr<GameObject> object;
-        if (node.contains("prefab")) {
+        if (prefabMember) {
             CheckKeys(
                 node,
                 {"prefab", "name", "id", "tag", "layer", "active", "transform", "overrides", "children"},
                 *this, path, "prefab instance");
-            if (!node["prefab"].is_string()) Fail(path, "\"prefab\" must be a text");
-            std::string prefabPath = node["prefab"].get<std::string>();
+            if (!prefabMember->is_string()) Fail(path, "\"prefab\" must be a text");
+            const std::string& prefabPath = prefabMember->get_ref<const std::string&>();
             GameObject* prefab = Resources::Load<GameObject>(prefabPath);
             if (!prefab) Fail(path, "missing prefab \"" + prefabPath + "\"");
             if (depth - 1 + TreeHeight(*prefab) > kMaxObjectDepth)
@@ -251,22 +264,22 @@ public:
             CountObjects(path, TreeSize(*prefab));
             Instantiator copier;
             object = copier.Copy(*prefab);
-            if (node.contains("name")) object->SetName(name);
+            if (nameMember) object->SetName(name);
         } else {
             CheckKeys(node, {"name", "id", "tag", "layer", "active", "transform", "components", "children"},
                       *this, path, "object");
-            if (node.contains("name") && !node["name"].is_string()) Fail(path, "\"name\" must be a text");
+            if (nameMember && !nameMember->is_string()) Fail(path, "\"name\" must be a text");
             CountObjects(path, 1);
             object = GameObject::CreateTemplate(name);
         }
         GameObject* raw = object.get();
         RegisterId(node, raw, path);
-        if (node.contains("tag")) {
-            if (!node["tag"].is_string()) Fail(path, "\"tag\" must be a text");
-            raw->SetTag(node["tag"].get<std::string>());
+        if (const json* tag = Member(node, "tag")) {
+            if (!tag->is_string()) Fail(path, "\"tag\" must be a text");
+            raw->SetTag(tag->get<std::string>());
         }
-        if (node.contains("layer")) {
-            const json& layer = node["layer"];
+        if (const json* layerMember = Member(node, "layer")) {
+            const json& layer = *layerMember;
             if (!layer.is_number_integer()) Fail(path, "\"layer\" must be a whole number");
             if (layer.is_number_unsigned()
                     ? layer.get<unsigned long long>() >= GameObject::kLayerCount
@@ -274,17 +287,18 @@ public:
                 Fail(path, "\"layer\" must be from 0 to " + std::to_string(GameObject::kLayerCount - 1));
             raw->SetLayer(layer.get<int>());
         }
-        if (node.contains("components")) ReadComponents(node["components"], *raw, path);
-        if (node.contains("transform")) ReadTransform(node["transform"], *raw->transform(), path);
-        if (node.contains("overrides")) ReadOverrides(node["overrides"], *raw, path);
-        if (node.contains("active")) {
-            if (!node["active"].is_boolean()) Fail(path, "\"active\" must be true or false");
-            raw->SetActive(node["active"].get<bool>());
+        if (const json* components = Member(node, "components")) ReadComponents(*components, *raw, path);
+        if (const json* transform = Member(node, "transform"))
+            ReadTransform(*transform, *raw->transform(), path);
+        if (const json* overrides = Member(node, "overrides")) ReadOverrides(*overrides, *raw, path);
+        if (const json* active = Member(node, "active")) {
+            if (!active->is_boolean()) Fail(path, "\"active\" must be true or false");
+            raw->SetActive(active->get<bool>());
         }
         if (parent) Instantiator::Attach(std::move(object), parent->transform(), nullptr);
-        if (node.contains("children")) {
-            if (!node["children"].is_array()) Fail(path, "\"children\" must be a list");
-            for (const auto& child : node["children"]) ReadObject(child, path, raw, depth + 1);
+        if (const json* children = Member(node, "children")) {
+            if (!children->is_array()) Fail(path, "\"children\" must be a list");
+            for (const auto& child : *children) ReadObject(child, path, raw, depth + 1);
         }
         return object;  // empty when attached to a parent
     }
@@ -373,21 +387,11 @@ public:
         return text;
     }
 
-    json ParseText(std::string text) {
-        // A number beyond a double's range stops the parser without naming the field, so
-        // each one is replaced by a number beyond every field's range (1e308) and the field
-        // that reads it reports the file, object and field.
-        for (int replaced = 0;; ++replaced) {
-            json doc;
-            JsonProblem problem;
-            if (ParseJsonText(text, doc, problem)) return doc;
-            if (problem.id == 0) Fail("", problem.message);
-            if (problem.id != kNumberOverflow || replaced == kMaxOverflowsReplaced ||
-                problem.position < problem.token.size() || problem.position > text.size())
-                Fail("", "syntax error: " + problem.message);
-            std::size_t at = problem.position - problem.token.size();
-            text.replace(at, problem.token.size(), problem.token.front() == '-' ? "-1e308" : "1e308");
-        }
+    json ParseText(const std::string& text) {
+        json doc;
+        JsonProblem problem;
+        if (!ParseJsonText(text, doc, problem, JsonNumbers::BeyondRangeAsLimit)) Fail("", problem.message);
+        return doc;
     }
 
     std::vector<std::unique_ptr<GameObject>> ReadSceneObjects(const json& doc) {
@@ -556,7 +560,7 @@ bool ReadRecordFields(const TypeInfo& type, void* owner, const nlohmann::json& d
 }
 
 void CopyRecordFields(const TypeInfo& type, void* target, const void* source, CopyContext& ctx) {
-    for (const FieldInfo* f : type.AllFields()) f->copy(target, source, ctx);
+    type.ForEachField([&](const FieldInfo& f) { f.copy(target, source, ctx); });
 }
 
 }  // namespace detail

@@ -16,11 +16,45 @@ Transform* Transform::parent() const {
     return p ? p->transform() : nullptr;
 }
 
+MovedList::~MovedList() {
+    for (Transform* t : _members) {
+        t->_moves = nullptr;
+        t->_listed = false;
+    }
+}
+
+void MovedList::Take(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(_listed);
+    for (Transform* t : out) t->_listed = false;
+}
+
+Transform::~Transform() { ListMoves(nullptr); }
+
+void Transform::ListMoves(MovedList* list) {
+    if (list == _moves) return;
+    if (_moves) {
+        _moves->_members.erase(this);
+        if (_listed) {
+            auto& listed = _moves->_listed;
+            listed.erase(std::remove(listed.begin(), listed.end(), this), listed.end());
+        }
+    }
+    _moves = list;
+    _listed = false;
+    if (_moves) {
+        _moves->_members.insert(this);
+        // A transform already stale would not be listed by its next move: list it now.
+        if (_worldStale) NoteMoved();
+    }
+}
+
 void Transform::MarkWorldStale() {
     _rotationStale = true;
     if (!_worldStale) {
         _worldStale = true;
         ++_worldVersion;
+        NoteMoved();
     }
     if (GameObject* self = gameObject())
         for (const auto& child : self->_children) child->transform()->InvalidateWorld();
@@ -30,6 +64,7 @@ void Transform::MarkWorldStale() {
 void Transform::MarkPositionStale() {
     _worldStale = true;
     ++_worldVersion;
+    NoteMoved();
     if (GameObject* self = gameObject())
         for (const auto& child : self->_children) child->transform()->InvalidatePosition();
 }

@@ -3,6 +3,9 @@
 // parent chain and cached until something on that chain changes.
 #pragma once
 
+#include <unordered_set>
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/math/math.h"
 
@@ -10,9 +13,33 @@ namespace engine {
 
 enum class Space { World = 0, Self = 1 };
 
+class Transform;
+
+/// The transforms that moved since they were last taken from here, each once: a reader of
+/// many transforms (physics) visits those instead of all of them. A transform joins with
+/// Transform::ListMoves; it is listed when its world values go stale, which happens the
+/// first time it or anything above it changes after its world values were last read.
+class MovedList {
+public:
+    MovedList() = default;
+    MovedList(const MovedList&) = delete;
+    MovedList& operator=(const MovedList&) = delete;
+    ~MovedList();
+    /// Hands over the transforms listed since the last call, in the order they moved, and
+    /// empties the list; `out` is cleared first. One taken whose world values are not read
+    /// before it changes again is not listed again until they are.
+    void Take(std::vector<Transform*>& out);
+
+private:
+    friend class Transform;
+    std::vector<Transform*> _listed;
+    std::unordered_set<Transform*> _members;
+};
+
 class Transform : public Component {
 public:
     Transform() = default;
+    ~Transform() override;
 
     [[nodiscard]] const Vector3& localPosition() const { return _localPosition; }
     [[nodiscard]] const Quaternion& localRotation() const { return _localRotation; }
@@ -110,6 +137,9 @@ public:
         if (!_rotationStale) MarkWorldStale();
     }
 
+    /// Lists this transform on `list` whenever it moves (see MovedList); nullptr: on none.
+    void ListMoves(MovedList* list);
+
 protected:
     void OnCopied(const Component& source) override;
 
@@ -138,6 +168,15 @@ private:
     }
     void MarkWorldStale();
     void MarkPositionStale();
+    void NoteMoved() {
+        if (_moves && !_listed) {
+            _listed = true;
+            _moves->_listed.push_back(this);
+        }
+    }
+    friend class MovedList;
+    MovedList* _moves = nullptr;
+    bool _listed = false;  // on _moves now
     mutable Matrix4 _worldMatrix{1.0f};
     mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vector3 _worldScale{1.0f};

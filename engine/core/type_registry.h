@@ -6,6 +6,7 @@
 // builder each type's Describe() receives.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,10 +80,19 @@ public:
     [[nodiscard]] const MethodInfo* FindMethod(std::string_view name) const;
     /// Fields of the bases first, then this type's own, in registration order.
     [[nodiscard]] std::vector<const FieldInfo*> AllFields() const;
+    /// Calls `visit` with each field in the order of AllFields, without gathering them
+    /// (every copied component walks its fields).
+    template <class Visit>
+    void ForEachField(Visit&& visit) const {
+        if (_base) _base->ForEachField(visit);
+        for (const FieldInfo& f : fields) visit(f);
+    }
 
     [[nodiscard]] std::unique_ptr<Component> CreateComponent() const;
     [[nodiscard]] std::unique_ptr<Asset> CreateAsset() const;
-    [[nodiscard]] bool CanCreate() const { return static_cast<bool>(_createComponent) || static_cast<bool>(_createAsset); }
+    [[nodiscard]] bool CanCreate() const {
+        return static_cast<bool>(_createComponent) || static_cast<bool>(_createAsset);
+    }
 
     // Filled by TypeBuilder.
     std::vector<FieldInfo> fields;
@@ -107,10 +117,19 @@ public:
     [[nodiscard]] static const TypeInfo* Of(std::type_index type);
     template <class T>
     [[nodiscard]] static const TypeInfo* Of() {
-        return Of(std::type_index(typeid(T)));
+        // A type is never unregistered, so its record, once found, is kept: asked for at
+        // every component read and look-up, hashing the type's name each time added up.
+        static std::atomic<const TypeInfo*> found{nullptr};
+        const TypeInfo* info = found.load(std::memory_order_acquire);
+        if (!info) {
+            info = Of(std::type_index(typeid(T)));
+            if (info) found.store(info, std::memory_order_release);
+        }
+        return info;
     }
     /// Registers a new type; registering the same C++ type again returns the first record.
-    static TypeInfo& Add(std::type_index type, std::string fullName, TypeKind kind, const TypeInfo* base, bool& isNew);
+    static TypeInfo& Add(std::type_index type, std::string fullName, TypeKind kind, const TypeInfo* base,
+                         bool& isNew);
     [[nodiscard]] static std::vector<const TypeInfo*> All();
 };
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,7 +25,9 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/transform.h"
 #include "engine/math/math.h"
+#include "engine/physics/capsule_box_contact.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 
@@ -178,6 +181,7 @@ struct ColliderRecord {
     std::uint64_t stamp = 0;  // own object: its world stamp; child of a body: chain up to the body
     std::uint64_t seen = 0;   // the world stamp found at the start of this step
     int idleSteps = 0;        // kinematic: steps in a row without a move
+    bool awake = false;       // on WorldState::awake
 };
 
 struct JointRecord;
@@ -294,9 +298,13 @@ struct WorldState {
         btDefaultCollisionConstructionInfo info;
         info.m_defaultMaxPersistentManifoldPoolSize = 256;
         info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        // Its blocks hold the capsule-box algorithm as well as Bullet's own.
+        info.m_customCollisionAlgorithmMaxElementSize = CapsuleBoxCreateFunc::AlgorithmSize();
         return info;
     }
     btDefaultCollisionConfiguration configuration{PoolSizes()};
+    // Before the world: the pairs the world frees last use its penetration solver.
+    CapsuleBoxCreateFunc capsuleBox;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -306,6 +314,14 @@ struct WorldState {
 
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
+    // Colliders with objects of their own are followed through the transforms that moved:
+    // those are listed here, and each one's colliders found in ownObjectsAt. A kinematic
+    // one stays on `awake` until it has stood still long enough to sleep.
+    MovedList movedTransforms;
+    std::unordered_map<const Transform*, std::vector<ColliderRecord*>> ownObjectsAt;
+    std::vector<ColliderRecord*> awake;
+    std::vector<Transform*> movedScratch;
+    std::vector<ColliderRecord*> visit;
     std::vector<std::unique_ptr<JointRecord>> joints;
     bool dirty = false;
     bool flushing = false;
@@ -340,6 +356,8 @@ struct WorldState {
     void Step(float dt);
     void SyncTransformsToBullet();
     void MoveOwnObject(ColliderRecord& c);
+    void FollowOwnObject(ColliderRecord& c);
+    void StopFollowing(ColliderRecord& c);
     void MoveParked(BodyRecord& b);
     /// Where a dynamic body's move toward `goal` ends (object origin), stopped by solid surfaces.
     btVector3 TravelDynamic(BodyRecord& b, const btTransform& object, const btVector3& goal);

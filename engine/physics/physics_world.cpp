@@ -240,6 +240,7 @@ btRigidBody* WorldState::ObjectOf(const ColliderRecord& c) {
 
 WorldState::WorldState(PhysicsWorld& owner) : service(owner) {
     world.setGravity(btVector3(0.0f, kDefaultGravity, 0.0f));
+    RegisterCapsuleBox(dispatcher, capsuleBox);
     filter = std::make_unique<PairFilter>(*this);
     world.getPairCache()->setOverlapFilterCallback(filter.get());
     // Static objects never move without first becoming kinematic, so only active objects
@@ -398,6 +399,7 @@ void WorldState::PlaceCollider(ColliderRecord& c) {
         owner->children.push_back(&c);
         owner->dirty = true;
         dirty = true;
+        StopFollowing(c);
         return;
     }
     if (trigger && owner) owner->triggers.push_back(&c);
@@ -431,8 +433,32 @@ void WorldState::PlaceCollider(ColliderRecord& c) {
     world.addRigidBody(c.object.get(), trigger ? kTriggerGroup : kStaticGroup,
                        trigger ? kTriggerMask : kStaticMask);
     c.inWorld = true;
+    FollowOwnObject(c);
     c.stamp = t->worldStamp();
     c.seen = c.stamp;
+}
+
+void WorldState::FollowOwnObject(ColliderRecord& c) {
+    c.transform->ListMoves(&movedTransforms);
+    std::vector<ColliderRecord*>& here = ownObjectsAt[c.transform];
+    if (std::find(here.begin(), here.end(), &c) == here.end()) here.push_back(&c);
+    if (c.moving && !c.awake) {
+        awake.push_back(&c);
+        c.awake = true;
+    }
+}
+
+// The transform stays on the list (its moves are then passed over): a collider is removed
+// while its object is destroyed, after the object's transform may already be gone.
+void WorldState::StopFollowing(ColliderRecord& c) {
+    if (auto it = ownObjectsAt.find(c.transform); it != ownObjectsAt.end()) {
+        Erase(it->second, &c);
+        if (it->second.empty()) ownObjectsAt.erase(it);
+    }
+    if (c.awake) {
+        Erase(awake, &c);
+        c.awake = false;
+    }
 }
 
 void WorldState::RebuildBody(BodyRecord& b) {
@@ -569,9 +595,16 @@ void WorldState::RebuildBody(BodyRecord& b) {
     b.body->setSleepingThresholds(kSleepingLinearSpeed, kSleepingAngularSpeed);
     // A body that cannot turn has nothing for rolling friction to act on; leaving it out
     // spares the solver its rows at every contact.
-    btScalar rolling = b.body->getAngularFactor().isZero() ? 0.0f : kRollingFriction;
+    const bool turns = !b.body->getAngularFactor().isZero();
+    btScalar rolling = turns ? kRollingFriction : 0.0f;
     b.body->setRollingFriction(rolling);
     b.body->setSpinningFriction(rolling);
+    // Nor has the gyroscopic term, which Bullet works out for every body at every step: a
+    // body that cannot turn keeps an angular velocity of 0, for which the term is 0.
+    if (turns)
+        b.body->setFlags(b.body->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    else
+        b.body->setFlags(b.body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     b.builtKinematic = kinematic;
 
     // A kinematic body without colliders meets nothing; Bullet would still visit it in
@@ -695,8 +728,21 @@ void WorldState::SyncTransformsToBullet() {
         }
     }
     // Objects of their own follow their transform here; one whose scale changed is rebuilt
-    // by the flush instead, which places it where its transform is.
-    for (auto& cp : colliders) {
+    // by the flush instead, which places it where its transform is. Only those whose
+    // transform moved, and kinematic ones not yet asleep, have anything to do; they are
+    // visited in the order of the list of colliders, as a walk over all of it would.
+    movedTransforms.Take(movedScratch);
+    visit.clear();
+    for (Transform* t : movedScratch) {
+        static_cast<void>(t->worldStamp());  // read, so that its next move lists it again
+        if (auto it = ownObjectsAt.find(t); it != ownObjectsAt.end())
+            visit.insert(visit.end(), it->second.begin(), it->second.end());
+    }
+    visit.insert(visit.end(), awake.begin(), awake.end());
+    std::sort(visit.begin(), visit.end(),
+              [](const ColliderRecord* x, const ColliderRecord* y) { return x->slot < y->slot; });
+    visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+    for (ColliderRecord* cp : visit) {
         ColliderRecord& c = *cp;
         if (!c.inWorld) continue;
         Transform* t = c.transform;
@@ -709,7 +755,18 @@ void WorldState::SyncTransformsToBullet() {
         }
         if (moved) MoveOwnObject(c);
         if (c.moving) RestKinematic(*c.object, moved, c.idleSteps, false);
+        if (c.moving && c.idleSteps < 2 && !c.awake) {
+            awake.push_back(&c);
+            c.awake = true;
+        }
     }
+    // Asleep, a kinematic object waits for its next move.
+    awake.erase(std::remove_if(awake.begin(), awake.end(),
+                               [](ColliderRecord* c) {
+                                   c->awake = c->inWorld && c->moving && c->idleSteps < 2;
+                                   return !c->awake;
+                               }),
+                awake.end());
     Flush();
 
     for (auto& bp : bodies) {
@@ -1239,6 +1296,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     ColliderRecord* c = collider._record;
     if (!c) return;
     WorldState& s = *_state;
+    s.StopFollowing(*c);
     s.DetachChild(*c);
     if (c->object && c->inWorld) s.world.removeRigidBody(c->object.get());
     c->inWorld = false;

@@ -1,5 +1,7 @@
 #include "engine/render/house_ad_layout.h"
 
+#include "engine/ui/screen.h"
+
 namespace engine {
 namespace {
 
@@ -16,8 +18,12 @@ float HouseAdLayout::Density(const Vector2& screen) {
 Rect HouseAdLayout::Banner(const HouseAd& ad, const Vector2& screen) {
     const float d = Density(screen);
     const float w = static_cast<float>(ad.size.width) * d, h = static_cast<float>(ad.size.height) * d;
-    const float left = 0.0f, centre = (screen.x - w) * 0.5f, right = screen.x - w;
-    const float bottom = 0.0f, middle = (screen.y - h) * 0.5f, top = screen.y - h;
+    // Within the safe area, as a phone's ad service places it: clear of a notch or a home bar.
+    const Screen::Insets safe = Screen::safeInsets();
+    const float left = safe.left, right = screen.x - safe.right - w;
+    const float centre = left + (right - left) * 0.5f;
+    const float bottom = safe.bottom, top = screen.y - safe.top - h;
+    const float middle = bottom + (top - bottom) * 0.5f;
     switch (ad.position) {
         case AdPosition::Top: return {centre, top, w, h};
         case AdPosition::Bottom: return {centre, bottom, w, h};
@@ -33,7 +39,8 @@ Rect HouseAdLayout::Banner(const HouseAd& ad, const Vector2& screen) {
 Rect HouseAdLayout::InterstitialClose(const Vector2& screen) {
     const float d = Density(screen);
     const float size = kCloseSize * d, margin = kCloseMargin * d;
-    return {screen.x - margin - size, screen.y - margin - size, size, size};
+    const Screen::Insets safe = Screen::safeInsets();  // never under a notch
+    return {screen.x - safe.right - margin - size, screen.y - safe.top - margin - size, size, size};
 }
 
 bool HouseAdLayout::InterstitialShowing() {

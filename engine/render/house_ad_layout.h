@@ -1,7 +1,8 @@
 // Where the house ads sit on the screen: the renderer draws them there and the window's
 // input closes the interstitial through its close control. Sizes are in density-
 // independent units of a 360-unit-wide phone, so a 320 x 50 banner spans most of the
-// screen's width whatever its pixels. Screen points: origin bottom left, y up.
+// screen's width whatever its pixels. Both keep inside the Screen's safe insets. Screen
+// points: origin bottom left, y up.
 #pragma once
 
 #include "engine/math/math.h"

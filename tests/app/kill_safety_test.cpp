@@ -118,8 +118,9 @@ TEST(KillSafety, AStoreKilledAtRandomMomentsOpensIntactAndNeverGoesBack) {
             << log.lines().front().message;
         EXPECT_FALSE(fs::exists(store + ".corrupt-1"));
         for (const auto& [key, value] : floor) EXPECT_TRUE(opened->HasKey(key)) << key;
-        if (floor.count("GameplayCount"))
+        if (floor.count("GameplayCount")) {
             EXPECT_GE(opened->GetInt("GameplayCount").value_or(-1), floor["GameplayCount"]);
+        }
     }
     // The kills landed where the game writes, not only before its first write.
     if (Trials() >= kDefaultTrials) {

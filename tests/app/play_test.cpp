@@ -96,6 +96,12 @@ protected:
         return std::string(CROWNRUN_BINARY) + " play --content " + CROWNRUN_CONTENT_DIR + " --fresh " +
                arguments;
     }
+    // xvfb-run -a picks a free display by looking, so two started at once can pick the same one:
+    // window runs of this suite, or of another checkout's, take turns.
+    std::string UnderXvfb(const std::string& arguments) const {
+        const fs::path lock = fs::temp_directory_path() / "crownrun-xvfb.lock";
+        return "flock " + lock.string() + " xvfb-run -a " + Play(arguments);
+    }
     fs::path folder;
 };
 
@@ -107,10 +113,9 @@ TEST_F(PlayWindow, UnderXvfbAScriptedClickOnStartSetsTheRunnerRunning) {
         script << "# press Start once the level is shown\n1.5 click Start\n";
     }
     const fs::path trace = folder / "trace.jsonl";
-    const Outcome o =
-        Shell("xvfb-run -a " + Play("--script " + (folder / "start.txt").string() + " --seconds 5 --trace " +
-                                    trace.string() + " --watch Player"),
-              folder / "out.txt");
+    const Outcome o = Shell(UnderXvfb("--script " + (folder / "start.txt").string() +
+                                      " --seconds 5 --trace " + trace.string() + " --watch Player"),
+                            folder / "out.txt");
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_NE(o.output.find("crownrun play: a 540x960 window"), std::string::npos) << o.output;
     EXPECT_EQ(o.output.find("headless"), std::string::npos) << "played in the window, not headless";
@@ -152,10 +157,10 @@ TEST_F(PlayWindow, AWindowSessionRecordedReplaysInSimEventForEvent) {
     }
     const fs::path replay = folder / "replay.txt", windowTrace = folder / "window.jsonl",
                    simTrace = folder / "sim.jsonl";
-    const Outcome window = Shell(
-        "xvfb-run -a " + Play("--script " + (folder / "swerves.txt").string() + " --seconds 6 --record " +
-                              replay.string() + " --trace " + windowTrace.string() + " --watch Player"),
-        folder / "window.txt");
+    const Outcome window =
+        Shell(UnderXvfb("--script " + (folder / "swerves.txt").string() + " --seconds 6 --record " +
+                        replay.string() + " --trace " + windowTrace.string() + " --watch Player"),
+              folder / "window.txt");
     ASSERT_EQ(window.status, 0) << window.output;
     const Outcome sim =
         Shell(std::string(CROWNRUN_BINARY) + " sim --content " + CROWNRUN_CONTENT_DIR + " --input " +
@@ -196,7 +201,7 @@ TEST_F(PlayWindow, AWindowSessionRecordedReplaysInSimEventForEvent) {
     text.replace(start, 3, "@91");
     std::ofstream(folder / "moved.txt") << text;
     const Outcome watched =
-        Shell("xvfb-run -a " + Play("--script " + (folder / "moved.txt").string()), folder / "watched.txt");
+        Shell(UnderXvfb("--script " + (folder / "moved.txt").string()), folder / "watched.txt");
     EXPECT_EQ(watched.status, 6) << watched.output;
     EXPECT_NE(watched.output.find("crownrun play: replay diverged at step 120, 2.00 s: Player at ("),
               std::string::npos)

@@ -122,6 +122,27 @@ TEST(ReplayFormat, EveryCommandReadsBackToTheBit) {
     }
 }
 
+TEST(ReplayFormat, TheAutopilotsSkillAndHowLongItLooksAtAnOutcomeReadBack) {
+    const std::string head = "crownrun-replay 1\ncontent 0 0\nseed 1\nsteps-per-second 60\n";
+    ReplayHeader h;
+    h.autopilot = true;
+    h.autopilotSkill = 0.5;
+    h.autopilotLook = 0.1;
+    const std::string written = FormatReplayHeader(h);
+    EXPECT_NE(written.find("\nautopilot 0.5 0.10000000000000001\n"), std::string::npos) << written;
+    const Timeline back = ParseTimeline(head + "autopilot 0.5 0.10000000000000001\n", 60.0);
+    ASSERT_EQ(back.error, "");
+    EXPECT_TRUE(back.header.autopilot);
+    EXPECT_EQ(back.header.autopilotSkill, 0.5);
+    EXPECT_EQ(back.header.autopilotLook, 0.1);
+    // Replays written before the look was kept say only the skill: the autopilot's own pace.
+    const Timeline older = ParseTimeline(head + "autopilot 1\n", 60.0);
+    ASSERT_EQ(older.error, "");
+    EXPECT_EQ(older.header.autopilotLook, 3.0);
+    h.autopilotLook = 3.0;
+    EXPECT_NE(FormatReplayHeader(h).find("\nautopilot 0.5\n"), std::string::npos) << "and are written so";
+}
+
 TEST(ReplayFormat, ABadReplayNamesTheLineAndWhatIsWrong) {
     const std::string head = "crownrun-replay 1\ncontent 0 0\nseed 1\nsteps-per-second 60\n";
     struct Case {
@@ -137,6 +158,8 @@ TEST(ReplayFormat, ABadReplayNamesTheLineAndWhatIsWrong) {
         {head + "volume 11\n", "line 5: unknown header line 'volume'"},
         {head + "setting int Coins 7e23\n", "line 5: expected: setting int KEY WHOLE-NUMBER"},
         {head + "setting int Coins 2.5\n", "line 5: expected: setting int KEY WHOLE-NUMBER"},
+        {head + "autopilot 1 -2\n", "line 5: expected: autopilot SKILL (0 to 1) [LOOK (0 to 60 seconds)]"},
+        {head + "autopilot 1 3 4\n", "line 5: expected: autopilot SKILL"},
         {head + "@60 state 1 transforms 1 bodies 1 counts 1 clock 1 player none\n",
          "line 5: the state's hash does not match its parts"},
     };

@@ -18,11 +18,13 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/ads.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/house_ad_layout.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/surface.h"
+#include "engine/render/surroundings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -306,7 +308,12 @@ void CheckTheRun(LevelShot& t, const Picture& picture) {
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->text(), "LEVEL 1");
     const Rect label = level->rectTransform()->ScreenRectangle();
-    EXPECT_GT(picture.Count(label, {1.0f, 1.0f, 1.0f}, 0.1f), 30) << "the level's name is drawn";
+    // White letters in their dark outline, which keeps them readable over any of the world.
+    const Color rim = level->outlineColor();
+    EXPECT_GT(
+        picture.Count(label, {1.0f, 1.0f, 1.0f}, 0.1f) + picture.Count(label, {rim.r, rim.g, rim.b}, 0.15f),
+        30)
+        << "the level's name is drawn";
     const Rect above{label.x, label.yMax(), label.width, engine::Screen::height() - label.yMax()};
     EXPECT_EQ(picture.Count(above, {1.0f, 1.0f, 1.0f}, 0.1f), 0) << "and not above it";
 }
@@ -354,7 +361,8 @@ void CheckTheVictory(LevelShot& t, KORVEN::GameController& game, const Picture& 
         static_cast<int>(static_cast<double>(Picture::kWidth) * Picture::kHeight * r.width * r.height /
                          (static_cast<double>(engine::Screen::width()) * engine::Screen::height()));
     EXPECT_GT(picture.Count(r, faceRgb, 0.05f), cells / 2);
-    EXPECT_GT(picture.Count(r, {1.0f, 1.0f, 1.0f}, 0.1f), 20) << "CONTINUE";
+    // Nearly white: at this size a caption is mostly edges, blended with the face.
+    EXPECT_GT(picture.Count(r, {1.0f, 1.0f, 1.0f}, 0.2f), 20) << "CONTINUE";
     const Rect above{r.x, r.yMax() + 10.0f, r.width, r.height};
     EXPECT_EQ(picture.Count(above, faceRgb, 0.05f), 0) << "nothing of the button above it";
     // The title in white above the button.
@@ -484,6 +492,42 @@ TEST_F(LevelShot, ThroughTheVictoryTheWinnerIsInViewAndTheProgressReads) {
     EXPECT_GE(frames, 10) << "from the camera's return to Continue";
 }
 
+TEST_F(LevelShot, ContinuePressedAtOnceLeavesTheNewBalanceInViewOverTheTransition) {
+    // A player who presses Continue 0.1 s after the win meets the session's full-screen ad
+    // at once; once it is closed, the reload's dark cover must still let the counter say
+    // what the win paid.
+    options.botLook = 0.1;
+    options.levels = 2;  // a session ends at its last Continue: play on into the reload
+    bool adSeen = false, checked = false;
+    RunSimulation(options, nullptr, [&](engine::World& world) {
+        KORVEN::GameController* gc = engine::FindObjectOfType<KORVEN::GameController>();
+        if (!gc || !gc->_isPlayerWin) return true;
+        if (engine::HouseAds::InterstitialShowing()) {
+            adSeen = true;
+            return true;
+        }
+        engine::GameObject* transition = engine::FindGameObject("Transition");
+        if (!adSeen || !transition || !transition->activeInHierarchy()) return true;
+        const Picture picture = Draw(world);
+        engine::GameObject* amount = engine::FindGameObject("CoinAmount");
+        const engine::Label* label = amount ? amount->GetComponent<engine::Label>() : nullptr;
+        checked = true;
+        if (!label) {
+            ADD_FAILURE() << "no counter";
+            return false;
+        }
+        EXPECT_EQ(label->text(), std::to_string(engine::PlayerPrefs::GetInt("Coins", -1)))
+            << "the stored balance";
+        EXPECT_NE(label->text(), "0");
+        const Color ink = label->drawnColor();
+        EXPECT_GT(picture.Count(label->rectTransform()->ScreenRectangle(), {ink.r, ink.g, ink.b}, 0.15f), 4)
+            << "and drawn over the cover";
+        return false;
+    });
+    EXPECT_TRUE(adSeen) << "Continue brought the full-screen ad";
+    EXPECT_TRUE(checked) << "the ad closed and the reload began";
+}
+
 // Runs that end in a death, steered as a player who holds one way could: into a gap, and
 // into the track's obstacles.
 struct Death {
@@ -491,11 +535,13 @@ struct Death {
     int level;
     float steer;  // held from the start
     bool intoAPit;
+    double start = 1.8;  // when Start is pressed: where the runner meets what it meets
 };
 
 TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
     const Death deaths[] = {
         {"a fall into a pit, the track's gaps (Level_04, held right)", 4, 1.0f, true},
+        {"a fall into a pit along the left wall (Level_02, held left)", 2, -1.0f, true, 1.5},
         {"the turning log (Level_01, never steered)", 1, 0.0f, false},
         {"Level_05's obstacles (held right)", 5, 1.0f, false},
         {"Level_07's obstacles (held right)", 7, 1.0f, false},
@@ -504,7 +550,7 @@ TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
     for (const Death& d : deaths) {
         SCOPED_TRACE(d.what);
         const std::string script = ::testing::TempDir() + std::to_string(::getpid()) + "_death.txt";
-        std::ofstream(script) << "1.8 click Start\n2.0 axis Horizontal " << d.steer << "\n";
+        std::ofstream(script) << d.start << " click Start\n2.0 axis Horizontal " << d.steer << "\n";
         options.bot = false;
         options.inputFile = script;
         options.level = d.level;
@@ -544,6 +590,23 @@ TEST_F(LevelShot, AfterADeathTheFallenRunnerIsInViewFromAboveTheTrack) {
                 << "the hips at " << at.x << ", " << at.y;
             EXPECT_GT(picture.Match(at, runner->_skinMR->color(), 30.0f, true), 0.98f)
                 << "and the body shows there, not hidden under the track";
+            // A blue runner's hue is near the sea's: the body is only there where a pixel of
+            // its hue is not the sea's own colour.
+            if (const auto* sea = engine::FindObjectOfType<engine::Surroundings>()) {
+                const Color skin = runner->_skinMR->color();
+                const Vector3 want = glm::normalize(Vector3(skin.r, skin.g, skin.b) + 1e-4f);
+                const Vector3 water(sea->seaColor.r, sea->seaColor.g, sea->seaColor.b);
+                int body = 0;
+                const float step = w / Picture::kWidth;
+                for (float dy = -30.0f; dy <= 30.0f; dy += step)
+                    for (float dx = -30.0f; dx <= 30.0f; dx += step) {
+                        const Vector3 got = picture.At(at + Vector2(dx, dy));
+                        if (glm::dot(glm::normalize(got + 1e-4f), want) > 0.98f &&
+                            glm::length(got - water) > 0.12f)
+                            ++body;
+                    }
+                EXPECT_GT(body, 3) << "pixels of the body, not of the sea, around the hips";
+            }
             // Down, not standing: the head is no higher than the hips (in a pit the body
             // may rest against its wall).
             std::function<engine::Transform*(engine::Transform&)> find =

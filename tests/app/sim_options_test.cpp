@@ -36,6 +36,11 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     ASSERT_EQ(skilled.error, "");
     EXPECT_TRUE(skilled.options.bot) << "a skill is the autopilot's";
     EXPECT_EQ(skilled.options.botSkill, 0.25);
+    EXPECT_EQ(r.options.botLook, 3.0) << "the plain autopilot looks at an outcome for three seconds";
+    auto hasty = ParseSimOptions({"--bot-look", "0.1"});
+    ASSERT_EQ(hasty.error, "");
+    EXPECT_TRUE(hasty.options.bot);
+    EXPECT_EQ(hasty.options.botLook, 0.1);
 }
 
 TEST(SimOptions, BadArgumentsGiveOneClearError) {
@@ -56,6 +61,9 @@ TEST(SimOptions, BadArgumentsGiveOneClearError) {
         {{"--bot-skill", "1.5"}, "--bot-skill needs a number from 0 to 1"},
         {{"--bot-skill", "-0.1"}, "--bot-skill"},
         {{"--bot-skill", "0.5", "--input", "f"}, "can't be used together"},
+        {{"--bot-look", "-1"}, "--bot-look needs seconds from 0 to 60"},
+        {{"--bot-look", "soon"}, "'soon'"},
+        {{"--bot-look", "0.1", "--input", "f"}, "can't be used together"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
     };
     for (const auto& c : cases) {

@@ -485,6 +485,37 @@ test("a 19.5:9 phone (390 x 844 at 3) is filled: no bars, the HUD on the screen,
   assert.ok(shown.every((n) => n > 0), `the label shows a rate: ${shown}`);
   assert.ok(Math.abs(label - drawn) <= drawn * 0.1, `the label says ${label.toFixed(1)} FPS, the page drew ${drawn.toFixed(1)}`);
   console.log(`390 x 844 at 3: ${drawn.toFixed(1)} frames drawn a second, the label ${label.toFixed(1)}`);
+  // A notch and a home bar: headless chromium reports no safe area, so the page's own
+  // measure of it (an element padded by env(safe-area-inset-*)) is padded as a phone's
+  // would be, and the page reads it again as after a rotation.
+  const notch = { top: 47, right: 0, bottom: 34, left: 0 };
+  const atTheTop = ["SettingsButton", "CoinCounter", "LevelLabel", "FPSLabel"];
+  const before = {};
+  for (const name of atTheTop) before[name] = (await centreOf(page, name)).rect;
+  await page.evaluate((n) => {
+    document.getElementById("safe").style.padding = `${n.top}px ${n.right}px ${n.bottom}px ${n.left}px`;
+    window.dispatchEvent(new Event("resize"));
+  }, notch);
+  const hud = ["SettingsButton", "CoinCounter", "LevelLabel", "FPSLabel", "Start"];
+  await waitForState(page, () => true, { timeout: 5_000, what: "a frame after the new insets" });
+  await page.waitForTimeout(300);
+  for (const name of hud) {
+    const { rect } = await centreOf(page, name);
+    assert.ok(
+      rect.x >= notch.left &&
+        rect.y >= notch.top &&
+        rect.x + rect.width <= tall.width - notch.right &&
+        rect.y + rect.height <= tall.height - notch.bottom,
+      `${name} keeps inside the safe area: ${JSON.stringify(rect)}`,
+    );
+  }
+  for (const name of atTheTop) {
+    const { rect } = await centreOf(page, name);
+    const moved = rect.y - before[name].y;
+    assert.ok(Math.abs(moved - notch.top) <= 3 && Math.abs(rect.x - before[name].x) <= 1,
+      `${name} moves down by the notch and no further: by ${moved} CSS px, ${JSON.stringify(rect)}`);
+  }
+  await screenshot(page, "tall-phone-notch");
   await screen.detach();
   assert.deepEqual(problems, []);
   await page.close();

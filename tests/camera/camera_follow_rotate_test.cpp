@@ -138,6 +138,36 @@ TEST_F(CameraTest, TheReturnFramingRestoresTheStartYawAndOffsetWithoutSlowMotion
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
+TEST_F(CameraTest, TheActionSceneCanPitchAndNarrowTheLensAndTheReturnOrADeathUndoesThem) {
+    Camera* lens = cam->GetComponent<Camera>();
+    lens->fieldOfView = 60.0f;
+    cam->_rotationDamping = 0;
+    cam->_actionScenePitch = 12.0f;
+    cam->_actionSceneFieldOfView = 40.0f;
+    cam->transform()->SetEulerAngles({18, 0, 0});
+    f.Frame();  // Start takes the start pitch and lens
+    cam->OnActionScene();
+    f.Run(0.1f);
+    EXPECT_GT(lens->fieldOfView, 40.5f) << "the lens narrows over the turn, not at once";
+    EXPECT_LT(lens->fieldOfView, 59.5f);
+    f.Run(3.0f);
+    EXPECT_NEAR(Yaw(), -85.0f, 1e-3);
+    EXPECT_NEAR(cam->transform()->eulerAngles().x, 12.0f, 1e-3);
+    EXPECT_FLOAT_EQ(lens->fieldOfView, 40.0f);
+    cam->OnCompleteActionScene();
+    f.Run(0.3f);
+    EXPECT_NEAR(Yaw(), 0.0f, 1e-3);
+    EXPECT_NEAR(cam->transform()->eulerAngles().x, 18.0f, 1e-3) << "the run's pitch again";
+    EXPECT_FLOAT_EQ(lens->fieldOfView, 60.0f) << "and its lens";
+    // Killed in a boss fight's side view: the fall is seen with the run's lens.
+    cam->OnActionScene();
+    f.Run(3.0f);
+    ASSERT_FLOAT_EQ(lens->fieldOfView, 40.0f);
+    cam->CameraOnGameOver(f.Make("Hips")->transform());
+    f.Run(0.3f);
+    EXPECT_FLOAT_EQ(lens->fieldOfView, 60.0f);
+}
+
 TEST_F(CameraTest, LookAtModeFollowsItsTargetWithItsOwnOffset) {
     Transform* followed = f.Make("Followed")->transform();
     followed->SetPosition({3, 0, 0});
@@ -186,6 +216,27 @@ TEST_F(CameraTest, GameOverFramesTheHipsFromAboveAndNeverSinksUnderTheTrack) {
     EXPECT_LT(std::hypot(overGap.x, overGap.z), 2.5f) << "over the gap, so its edge hides nothing";
     EXPECT_GT(looksAtTheHips(), 0.999f);
 }
+
+// Lost along either wall: seen from further out, the wall's rail would hide the body.
+struct FallenBeside : CameraTest, ::testing::WithParamInterface<float> {};
+
+TEST_P(FallenBeside, TheBodyIsSeenFromTheTracksSideOfIt) {
+    const float side = GetParam();
+    Transform* hips = f.Make("Hips")->transform();
+    target->SetPosition({side, 0, 20});
+    hips->SetPosition({side, 1, 20});
+    cam->_positionDamping = 20;
+    cam->_offsetPosition = {0, 6, -9};
+    cam->SetTarget(target);
+    f.Run(1.0f);
+    cam->CameraOnGameOver(hips);
+    f.Run(1.5f);
+    const float across = cam->transform()->position().x - side;
+    EXPECT_GT(std::abs(across), 3.0f) << "from the side";
+    EXPECT_LT(across * side, 0.0f) << "from the track's middle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Walls, FallenBeside, ::testing::Values(-4.0f, 4.0f));
 
 TEST_F(CameraTest, BillboardFacesTheWayTheCameraLooks) {
     cam->transform()->SetEulerAngles({20, 45, 0});

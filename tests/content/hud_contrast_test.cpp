@@ -1,9 +1,12 @@
 // The shipped counts (the runner's badge, the bosses' and the King's counts, the plus-one
 // markers) read at a glance: each number's colour has a contrast ratio of at least 4.5
-// to what it is drawn on, the opaque plate nearest behind it or its own outline.
+// to what it is drawn on, the opaque plate nearest behind it or its own outline. So does
+// every text of the main scene's screen (labels, buttons, switches in either state); one
+// drawn straight over the world, which may be any colour, needs the outline.
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -97,6 +100,56 @@ std::vector<CountLabel> ShippedCounts() {
     return counts;
 }
 
+// Every label of the main scene, with what it is drawn on.
+std::vector<CountLabel> MainSceneTexts() {
+    std::vector<CountLabel> texts;
+    std::ifstream in(fs::path(CROWNRUN_CONTENT_DIR) / "scenes" / "Main.json");
+    const json doc = json::parse(in, nullptr, /*allow_exceptions=*/false);
+    std::function<void(const json&, const std::string&, std::optional<Rgba>)> walk =
+        [&](const json& object, const std::string& where, std::optional<Rgba> behind) {
+            const std::string name = where + "/" + object.value("name", "?");
+            if (const json* image = ComponentOf(object, "Image")) {
+                const Rgba c = ColorField(image->value("fields", json::object()), "color");
+                if (c.a >= kOpaque) behind = c;
+            }
+            if (const json* label = ComponentOf(object, "Label")) {
+                const json fields = label->value("fields", json::object());
+                CountLabel text{name, fields.value("text", ""), ColorField(fields, "color"), behind};
+                if (fields.contains("outlineColor") && ColorField(fields, "outlineColor").a >= kOpaque)
+                    text.backing = ColorField(fields, "outlineColor");
+                texts.push_back(text);
+            }
+            if (object.contains("children"))
+                for (const json& child : object["children"]) walk(child, name, behind);
+        };
+    if (doc.contains("objects"))
+        for (const json& o : doc["objects"]) walk(o, "Main.json", std::nullopt);
+    return texts;
+}
+
+// The colours a switch gives its button, as the scene sets them (or the component's own).
+std::vector<std::pair<std::string, Rgba>> SwitchColours() {
+    std::vector<std::pair<std::string, Rgba>> colours;
+    std::ifstream in(fs::path(CROWNRUN_CONTENT_DIR) / "scenes" / "Main.json");
+    const json doc = json::parse(in, nullptr, /*allow_exceptions=*/false);
+    std::function<void(const json&)> walk = [&](const json& object) {
+        if (const json* s = ComponentOf(object, "SettingSwitchLabel")) {
+            const json fields = s->value("fields", json::object());
+            for (const char* state : {"_onColor", "_offColor"})
+                if (fields.contains(state))
+                    colours.emplace_back(object.value("name", "?") + std::string(" ") + state,
+                                         ColorField(fields, state));
+                else
+                    ADD_FAILURE() << object.value("name", "?") << " leaves " << state << " to the component";
+        }
+        if (object.contains("children"))
+            for (const json& child : object["children"]) walk(child);
+    };
+    if (doc.contains("objects"))
+        for (const json& o : doc["objects"]) walk(o);
+    return colours;
+}
+
 TEST(HudContrast, TheContrastRatioFollowsTheWebGuidelines) {
     EXPECT_NEAR(Contrast({1, 1, 1}, {0, 0, 0}), 21.0, 1e-9);
     EXPECT_NEAR(Contrast({1, 1, 1}, {1, 1, 1}), 1.0, 1e-9);
@@ -112,6 +165,26 @@ TEST(HudContrast, EveryShippedCountStandsOutFromItsBacking) {
                                                << "\") has neither an opaque plate behind it nor an outline";
         EXPECT_GE(Contrast(count.color, *count.backing), kLeastContrast) << count.where;
     }
+}
+
+TEST(HudContrast, EveryTextOfTheScreenStandsOutFromWhatItIsDrawnOn) {
+    const std::vector<CountLabel> texts = MainSceneTexts();
+    ASSERT_GE(texts.size(), 20u) << "the main scene's labels are found";
+    for (const CountLabel& text : texts) {
+        // An outline carries a text over anything; else the plate behind it must.
+        const std::optional<Rgba>& on = text.backing;
+        EXPECT_TRUE(on.has_value()) << text.where << " (\"" << text.text
+                                    << "\") lies over the world with no outline";
+        if (on) {
+            EXPECT_GE(Contrast(text.color, *on), kLeastContrast)
+                << text.where << " (\"" << text.text << "\")";
+        }
+    }
+    // The sound and vibration switches recolour their buttons under white captions.
+    const std::vector<std::pair<std::string, Rgba>> switches = SwitchColours();
+    EXPECT_EQ(switches.size(), 4u);
+    for (const auto& [what, colour] : switches)
+        EXPECT_GE(Contrast({1, 1, 1}, colour), kLeastContrast) << what;
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // camera values, played as `crownrun sim` plays them: the runner and the boss it fights
 // from the end of the camera's turn to the kick, the runner and the King through the King
 // fight, the winner, the King and the confetti after the victory, and the fallen runner
-// after a death. "On screen" is the middle 80 % of the view, as the main camera sees it
-// in the game's portrait shape.
+// after a death (above the sea, which hides what lies under it). "On screen" is the middle 80 % of the view,
+// as the main camera sees it in the game's portrait shape. A boss fight is also framed on the taller phones'
+// shapes: the two fighters, from their feet to their plates, fill the middle of the view.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +26,10 @@
 #include "engine/core/world.h"
 #include "engine/fx/particle_system.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/render/surroundings.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "flow/game_controller.h"
 #include "runner/player.h"
 #include "support/shipped_run.h"
@@ -45,19 +52,25 @@ constexpr float kRagdollFalls = 0.5f;  // game seconds for a ragdoll to come dow
 // victory is judged once that swing (0.2 s) and the follow have settled.
 constexpr float kReturnTurn = 0.3f;
 
-// Where the main camera shows a world point: x and y from -1 to 1 across the view.
+// Where the main camera shows a world point on a screen of this shape (width over height),
+// widened as the renderer widens a tall screen's view: x and y from -1 to 1 across it.
+glm::vec4 ClipOf(const engine::Camera& camera, const Vector3& point, float aspect = kAspect) {
+    const engine::Transform& t = *camera.transform();
+    const engine::Matrix4 pose =
+        glm::translate(engine::Matrix4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    const engine::Matrix4 projection =
+        glm::perspectiveLH_NO(glm::radians(engine::PortraitFieldOfView(camera.fieldOfView, aspect)), aspect,
+                              camera.nearClipPlane, camera.farClipPlane);
+    return projection * glm::inverse(pose) * glm::vec4(point, 1.0f);
+}
+
 bool InMiddle(const Vector3& point, std::string& where) {
     engine::Camera* camera = engine::Camera::main();
     if (!camera) {
         where = "no main camera";
         return false;
     }
-    const engine::Transform& t = *camera->transform();
-    const engine::Matrix4 pose =
-        glm::translate(engine::Matrix4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
-    const engine::Matrix4 projection = glm::perspectiveLH_NO(glm::radians(camera->fieldOfView), kAspect,
-                                                             camera->nearClipPlane, camera->farClipPlane);
-    const glm::vec4 clip = projection * glm::inverse(pose) * glm::vec4(point, 1.0f);
+    const glm::vec4 clip = ClipOf(*camera, point);
     std::ostringstream s;
     if (clip.w <= 0.0f) {
         s << "behind the camera";
@@ -86,10 +99,56 @@ std::string Describe(const Moments& m) {
     return s;
 }
 
+// How a boss fight is framed on one screen shape: the box around the runner and the boss
+// it fights, feet to plates, must sit inside the view, reach across a good share of its
+// height and have its middle near the view's middle (not a strip above empty sea).
+struct Framing {
+    Framing(const char* shapeName, float widthOverHeight) : shape(shapeName), aspect(widthOverHeight) {}
+    const char* shape;
+    float aspect;
+    int seen = 0;
+    float leastShare = 2.0f;  // of the view's height, the smallest seen
+    std::vector<std::string> missed;
+
+    // Of the reference shape's height. A taller view keeps the reference's width of the
+    // world, so there the same figures take a share smaller by as much as the view is taller.
+    static constexpr float kLeastShare = 0.22f;
+    static constexpr float kOffMiddle = 0.2f;  // the box's middle from the view's, of the half-height
+    static constexpr float kInside = 0.95f;    // of the half-width and half-height
+
+    void Check(const engine::Camera& camera, const std::vector<Vector3>& points, double time) {
+        ++seen;
+        float left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+        for (const Vector3& p : points) {
+            const glm::vec4 clip = ClipOf(camera, p, aspect);
+            if (clip.w <= 0.0f) return Miss("a figure behind the camera", time);
+            left = std::min(left, clip.x / clip.w), right = std::max(right, clip.x / clip.w);
+            bottom = std::min(bottom, clip.y / clip.w), top = std::max(top, clip.y / clip.w);
+        }
+        const float share = (top - bottom) * 0.5f;
+        leastShare = std::min(leastShare, share);
+        std::ostringstream s;
+        s << "fighters from x " << left << " to " << right << ", y " << bottom << " to " << top;
+        if (left < -kInside || right > kInside || bottom < -kInside || top > kInside)
+            Miss(s.str() + ": not all in view", time);
+        else if (share < kLeastShare * aspect / kAspect)
+            Miss(s.str() + ": a strip across the view", time);
+        else if (std::abs(top + bottom) * 0.5f > kOffMiddle)
+            Miss(s.str() + ": off the middle", time);
+    }
+    void Miss(const std::string& what, double time) {
+        if (missed.size() < 5)
+            missed.push_back(std::string(shape) + ": " + what + " at " + std::to_string(time) + " s");
+    }
+};
+
 // Follows one run and checks every frame of its key moments.
 class Watcher {
 public:
     Moments bossFights, kingFight, victory, death;
+    // The reference phone's shape, most phones' today and the tallest the view fills.
+    Framing kicks[3] = {Framing("9:16", kAspect), Framing("9:19.5", 9.0f / 19.5f),
+                        Framing("9:21", 9.0f / 21.0f)};
 
     bool operator()(engine::World& world) {
         const double now = world.time().time;
@@ -101,7 +160,13 @@ public:
             if (_deadAt < 0.0) _deadAt = now;
             if (now - _deadAt >= kRagdollFalls && player->_hips) {
                 ++death.seen;
-                death.Check("the fallen runner's hips", player->_hips->transform()->position(), now);
+                const Vector3 hips = player->_hips->transform()->position();
+                death.Check("the fallen runner's hips", hips, now);
+                // The sea is drawn over whatever lies under its surface.
+                if (const auto* sea = engine::FindObjectOfType<engine::Surroundings>();
+                    sea && hips.y < sea->seaLevel && death.missed.size() < 5)
+                    death.missed.push_back("the fallen runner's hips under the sea, at a height of " +
+                                           std::to_string(hips.y) + " at " + std::to_string(now) + " s");
             }
             return true;
         }
@@ -158,6 +223,15 @@ public:
         ++bossFights.seen;
         bossFights.Check("the runner", runner, now);
         bossFights.Check("the chosen boss", chosen->transform()->position() + kFigureMiddle, now);
+        if (engine::Camera* camera = engine::Camera::main()) {
+            std::vector<Vector3> fighters = {player->transform()->position(),
+                                             chosen->transform()->position()};
+            if (engine::Image* badge = player->_bgImage.get())
+                fighters.push_back(badge->transform()->position());
+            if (auto* plate = chosen->gameObject()->GetComponentInChildren<engine::Canvas>())
+                fighters.push_back(plate->transform()->position());
+            for (Framing& shape : kicks) shape.Check(*camera, fighters, now);
+        }
         return true;
     }
 
@@ -188,6 +262,14 @@ TEST_P(ShippedViews, TheAutopilotsFightsAndVictoryAreOnScreen) {
     EXPECT_GT(watch.kingFight.seen, 0);
     EXPECT_GT(watch.victory.seen, 0);
     EXPECT_TRUE(watch.bossFights.missed.empty()) << Describe(watch.bossFights);
+    for (const Framing& shape : watch.kicks) {
+        EXPECT_EQ(shape.seen, watch.bossFights.seen);
+        std::string lines;
+        for (const auto& line : shape.missed) lines += "\n  " + line;
+        EXPECT_TRUE(shape.missed.empty()) << lines;
+        std::printf("%s %s: the fighters reach over %.0f %% of the view's height at the least\n",
+                    LevelName(GetParam()).c_str(), shape.shape, shape.leastShare * 100.0f);
+    }
     EXPECT_TRUE(watch.kingFight.missed.empty()) << Describe(watch.kingFight);
     EXPECT_TRUE(watch.victory.missed.empty()) << Describe(watch.victory);
 }

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include "engine/core/scene_format.h"
 
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "engine/core/instantiator.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
-#include "engine/core/scene_format.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "support/recorder.h"
@@ -53,7 +54,8 @@ const char* kGoodScene = R"({
   ]
 })";
 
-const char* kPrefab = R"({"name": "Thing", "components": [{"type": "Tests.Recorder", "fields": {"label": "thing"}}],
+const char* kPrefab =
+    R"({"name": "Thing", "components": [{"type": "Tests.Recorder", "fields": {"label": "thing"}}],
   "children": [{"name": "Part"}]})";
 
 TEST_F(SceneFiles, AGoodSceneLoadsObjectsFieldsAndPrefabInstances) {
@@ -123,8 +125,10 @@ TEST_F(SceneFiles, ASceneLoadedAgainGivesWhatItsFileSaysNow) {
 
 TEST_F(SceneFiles, EachKindOfBadFileLogsOneErrorNamingWhereAndLoadsNothing) {
     Write("resources/Prefabs/Thing.prefab.json", kPrefab);
-    Write("resources/Prefabs/Loop.prefab.json", R"({"name": "Loop", "children": [{"prefab": "Prefabs/Ring"}]})");
-    Write("resources/Prefabs/Ring.prefab.json", R"({"name": "Ring", "children": [{"prefab": "Prefabs/Loop"}]})");
+    Write("resources/Prefabs/Loop.prefab.json",
+          R"({"name": "Loop", "children": [{"prefab": "Prefabs/Ring"}]})");
+    Write("resources/Prefabs/Ring.prefab.json",
+          R"({"name": "Ring", "children": [{"prefab": "Prefabs/Loop"}]})");
     struct Case {
         const char* what;
         const char* text;
@@ -132,22 +136,35 @@ TEST_F(SceneFiles, EachKindOfBadFileLogsOneErrorNamingWhereAndLoadsNothing) {
     };
     const Case cases[] = {
         {"syntax", R"({"objects": [ {"name": "A", } ]})", {"Bad.json", "syntax error"}},
-        {"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+        {"unknown type",
+         R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
          {"Bad.json", "object 'A'", "unknown component type \"Nope\""}},
-        {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Tests.Recorder", "fields": {"lable": "x"}}]}]})",
+        {"unknown field",
+         R"({"objects": [{"name": "A", "components": [{"type": "Tests.Recorder", "fields": {"lable": "x"}}]}]})",
          {"object 'A'", "field 'lable'", "unknown field"}},
-        {"wrong type", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Tests.Recorder", "fields": {"label": 5}}]}]}]})",
+        {"wrong type",
+         R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Tests.Recorder", "fields": {"label": 5}}]}]}]})",
          {"object 'A/B'", "field 'label'", "expected a text"}},
-        {"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "Tests.Recorder", "fields": {"label": {"ref": "ghost"}}}]}]})",
+        {"dangling reference",
+         R"({"objects": [{"name": "A", "components": [{"type": "Tests.Recorder", "fields": {"label": {"ref": "ghost"}}}]}]})",
          {"object 'A'", "field 'label'"}},
-        {"missing prefab", R"({"objects": [{"prefab": "Prefabs/Missing"}]})", {"missing prefab \"Prefabs/Missing\""}},
-        {"unknown key", R"({"objects": [{"name": "A", "colour": 1}]})", {"object 'A'", "unknown key \"colour\""}},
-        {"prefab cycle", R"({"objects": [{"name": "A", "children": [{"prefab": "Prefabs/Loop"}]}]})",
+        {"missing prefab",
+         R"({"objects": [{"prefab": "Prefabs/Missing"}]})",
+         {"missing prefab \"Prefabs/Missing\""}},
+        {"unknown key",
+         R"({"objects": [{"name": "A", "colour": 1}]})",
+         {"object 'A'", "unknown key \"colour\""}},
+        {"prefab cycle",
+         R"({"objects": [{"name": "A", "children": [{"prefab": "Prefabs/Loop"}]}]})",
          {"Prefabs/Loop.prefab.json: prefab cycle Prefabs/Loop -> Prefabs/Ring -> Prefabs/Loop"}},
-        {"layer out of range", R"({"objects": [{"name": "A", "layer": 32}]})", {"object 'A'", "\"layer\" must be from 0 to 31"}},
-        {"number beyond a double", R"({"objects": [{"name": "A", "transform": {"position": [0, 1e999, 0]}}]})",
+        {"layer out of range",
+         R"({"objects": [{"name": "A", "layer": 32}]})",
+         {"object 'A'", "\"layer\" must be from 0 to 31"}},
+        {"number beyond a double",
+         R"({"objects": [{"name": "A", "transform": {"position": [0, 1e999, 0]}}]})",
          {"object 'A'", "transform position: number out of range"}},
-        {"two rectangles", R"({"objects": [{"name": "A", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [1, 1]}}, {"type": "RectTransform"}]}]})",
+        {"two rectangles",
+         R"({"objects": [{"name": "A", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [1, 1]}}, {"type": "RectTransform"}]}]})",
          {"object 'A'", "a second transform component \"RectTransform\""}},
     };
     for (const auto& c : cases) {
@@ -159,7 +176,9 @@ TEST_F(SceneFiles, EachKindOfBadFileLogsOneErrorNamingWhereAndLoadsNothing) {
         EXPECT_TRUE(op->isDone()) << c.what;
         EXPECT_FALSE(op->succeeded()) << c.what;
         ASSERT_EQ(log.Count(LogLevel::Error), 1) << c.what;
-        for (const char* m : c.mentions) EXPECT_TRUE(log.Contains(LogLevel::Error, m)) << c.what << ": " << m << "\n" << log.lines()[0].message;
+        for (const char* m : c.mentions)
+            EXPECT_TRUE(log.Contains(LogLevel::Error, m)) << c.what << ": " << m << "\n"
+                                                          << log.lines()[0].message;
         EXPECT_EQ(FindGameObject("A"), nullptr) << c.what;
         Scene* scene = SceneManager::GetSceneByName("Bad");
         EXPECT_TRUE(scene == nullptr || scene->rootCount() == 0) << c.what;
@@ -227,6 +246,48 @@ TEST_F(SceneFiles, InstantiatedCopiesPointInsideThemselves) {
     GameObject* inner = copy->transform()->Find("Inner")->gameObject();
     EXPECT_EQ(copy->GetComponent<Recorder>()->target.get(), inner) << "remapped to the copy's own child";
     EXPECT_NE(copy->GetComponent<Recorder>()->target.get(), prefab->transform()->Find("Inner")->gameObject());
+}
+
+// A scene's prefabs are looked for in listings of their folders while the scene is read:
+// what counts is still what the file system says of each name, and a file written after
+// one load is there for the next.
+TEST_F(SceneFiles, APrefabIsAFileOrALinkToOneAndOneWrittenSinceALoadIsFoundByTheNext) {
+    Write("resources/Prefabs/Thing.prefab.json", kPrefab);
+    fs::create_symlink(_dir + "/resources/Prefabs/Thing.prefab.json",
+                       _dir + "/resources/Prefabs/Linked.prefab.json");
+    fs::create_symlink(_dir + "/resources/Prefabs/Gone.prefab.json",
+                       _dir + "/resources/Prefabs/Dangling.prefab.json");
+    fs::create_directories(_dir + "/resources/Prefabs/Folder.prefab.json");
+    fs::create_symlink(_dir + "/resources/Prefabs/Folder.prefab.json",
+                       _dir + "/resources/Prefabs/ToFolder.prefab.json");
+    struct Case {
+        const char* prefab;
+        bool loads;
+    };
+    const Case cases[] = {{"Thing", true},   {"Linked", true},    {"Dangling", false},
+                          {"Folder", false}, {"ToFolder", false}, {"Missing", false}};
+    World world;
+    int scene = 0;
+    auto load = [&](const std::string& prefab) {
+        std::string name = "Scene" + std::to_string(scene++);
+        Write("scenes/" + name + ".json",
+              R"({"objects": [{"prefab": "Prefabs/)" + prefab + R"(", "name": "Placed"}]})");
+        LogCapture log;
+        auto op = SceneManager::LoadScene(name);
+        world.Step(0.0f);
+        if (op->succeeded()) return true;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "missing prefab \"Prefabs/" + prefab + "\"")) << prefab;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefab);
+        EXPECT_EQ(load(c.prefab), c.loads);
+        if (c.loads) {
+            EXPECT_NE(FindGameObject("Placed")->transform()->Find("Part"), nullptr);
+        }
+    }
+    Write("resources/Prefabs/Later.prefab.json", R"({"name": "Later", "children": [{"name": "Part"}]})");
+    EXPECT_TRUE(load("Later"));
 }
 
 TEST_F(SceneFiles, LoadAllReturnsAFolderInFileNameOrder) {

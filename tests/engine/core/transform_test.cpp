@@ -182,4 +182,55 @@ TEST(WorldStamp, ChangesWithEveryChangeOnTheChainAndOnlyThen) {
     EXPECT_FALSE(changed());
 }
 
+// What the physics sync relies on to visit only the transforms that moved.
+TEST(MovedList, ListsEachTransformOnceForEveryMoveOnItsChain) {
+    World world;
+    Scene& scene = world.CreateScene("Moves");
+    Transform& root = *GameObject::Create("Root", scene)->transform();
+    Transform& leaf = *GameObject::Create("Leaf", root)->transform();
+    Transform& other = *GameObject::Create("Other", scene)->transform();
+    MovedList moves;
+    leaf.ListMoves(&moves);
+    other.ListMoves(&moves);
+    std::vector<Transform*> taken;
+    // What a reader does: take the list and read each one's world values.
+    auto take = [&] {
+        moves.Take(taken);
+        for (Transform* t : taken) (void)t->worldStamp();
+        std::string names;
+        for (Transform* t : taken) names += (names.empty() ? "" : " ") + t->gameObject()->name();
+        return names;
+    };
+    EXPECT_EQ(take(), "Leaf Other") << "not yet read: listed at once";
+    EXPECT_EQ(take(), "");
+    leaf.SetLocalPosition(leaf.localPosition());
+    (void)root.position();
+    EXPECT_EQ(take(), "") << "writing the values it has, or a read, moves nothing";
+
+    root.SetLocalPosition(Vector3(1.0f, 0.0f, 0.0f));
+    (void)leaf.position();  // read by someone else in between
+    root.Rotate(kUp, 30.0f);
+    leaf.SetLocalScale(Vector3(2.0f));
+    EXPECT_EQ(take(), "Leaf") << "a parent's moves list the child, once";
+    other.SetLocalPosition(Vector3(0.0f, 1.0f, 0.0f));
+    leaf.SetParent(&other);
+    EXPECT_EQ(take(), "Other Leaf") << "in the order they moved";
+
+    other.ListMoves(nullptr);
+    other.SetLocalPosition(Vector3(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(take(), "Leaf") << "one that left the list is not listed";
+
+    GameObject* gone = GameObject::Create("Gone", scene);
+    gone->transform()->ListMoves(&moves);
+    DestroyImmediate(gone);
+    EXPECT_EQ(take(), "") << "a destroyed transform leaves the list";
+
+    {
+        MovedList shortLived;
+        other.ListMoves(&shortLived);
+    }
+    other.SetLocalPosition(Vector3(0.0f, 3.0f, 0.0f));  // the list it was on is gone
+    EXPECT_EQ(take(), "Leaf");
+}
+
 }  // namespace

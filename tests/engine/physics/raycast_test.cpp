@@ -137,6 +137,37 @@ TEST_F(Raycast, ScaledColliderMovedWithItsParentIsHitWhereItIs) {
     EXPECT_FALSE(Physics::Raycast(Vector3(6.1f, 10.0f, 0.0f), -kUp, 20.0f));
 }
 
+// Physics follows only the transforms that moved: a block moved with its parent, left
+// still until Bullet puts it to sleep, then moved again, and its sibling moved on its own,
+// are each hit where they are at every turn.
+TEST_F(Raycast, BlocksMovedAgainAfterStandingStillAreHitWhereTheyAre) {
+    GameObject* rig = Object("Rig", Vector3(0.0f));
+    BoxCollider* block = Box("Block", Vector3(0.0f), Vector3(1.0f), false, rig->transform());
+    BoxCollider* sibling = Box("Sibling", Vector3(0.0f, 0.0f, 5.0f), Vector3(1.0f), false, rig->transform());
+    auto hitsAt = [&](float x, float z) -> Collider* {
+        RaycastHit hit;
+        return Physics::Raycast(Vector3(x, 10.0f, z), -kUp, 20.0f, hit) ? hit.collider : nullptr;
+    };
+    Steps(1);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const float x = 3.0f * static_cast<float>(round);
+        rig->transform()->SetPosition(Vector3(x, 0.0f, 0.0f));
+        Steps(1);
+        EXPECT_EQ(hitsAt(x, 0.0f), block);
+        EXPECT_EQ(hitsAt(x, 5.0f), sibling);
+        EXPECT_EQ(hitsAt(x - 3.0f, 0.0f), nullptr);
+        Steps(5);  // long enough to sleep
+        sibling->transform()->SetLocalPosition(Vector3(0.0f, 0.0f, 8.0f));
+        Steps(1);
+        EXPECT_EQ(hitsAt(x, 8.0f), sibling);
+        EXPECT_EQ(hitsAt(x, 5.0f), nullptr);
+        EXPECT_EQ(hitsAt(x, 0.0f), block) << "the block beside it stays";
+        sibling->transform()->SetLocalPosition(Vector3(0.0f, 0.0f, 5.0f));
+        Steps(5);
+    }
+}
+
 TEST_F(Raycast, ZeroDirectionFindsNothing) {
     Ground();
     EXPECT_FALSE(Physics::Raycast(Vector3(0.0f, 5.0f, 0.0f), Vector3(0.0f), 10.0f));

@@ -58,7 +58,12 @@ constexpr const char* kUnneededLibraries[] = {"libGLESv2.so", "libEGL.so", "libg
 TEST(NativeLibrary, AHeadlessRunLoadsNoWindowGlSoundOrStorageLibrary) {
     const std::string content = std::string("--content ") + CROWNRUN_CONTENT_DIR;
     const std::string sim = LoadedLibraries("sim " + content + " --fresh --bot --seconds 2");
-    ASSERT_NE(sim.find("file=libstdc++.so"), std::string::npos) << "the loader reports what it loads";
+    ASSERT_NE(sim.find("file=libc.so"), std::string::npos) << "the loader reports what it loads";
+    // The C++ runtime is linked in: the shared one would map a megabyte of which a run uses
+    // little (sanitizer builds keep it, as their runtimes load it).
+    if (CROWNRUN_STATIC_CXX_RUNTIME) {
+        EXPECT_EQ(sim.find("file=libstdc++.so"), std::string::npos) << sim;
+    }
     for (const char* library : kUnneededLibraries)
         EXPECT_EQ(sim.find(std::string("file=") + library), std::string::npos) << library << " in\n" << sim;
 

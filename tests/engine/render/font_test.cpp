@@ -44,12 +44,24 @@ TEST_F(FontTest, TextSitsWhereItsAlignmentSays) {
         const std::string name = "alignment " + std::to_string(static_cast<int>(c.alignment));
         EXPECT_GE(ink.xMin(), box.xMin() - 5.0f) << name;
         EXPECT_LE(ink.xMax(), box.xMax() + 5.0f) << name;
-        if (c.horizontal < 0) EXPECT_NEAR(ink.xMin(), box.xMin(), 10.0f) << name;
-        if (c.horizontal > 0) EXPECT_NEAR(ink.xMax(), box.xMax(), 10.0f) << name;
-        if (c.horizontal == 0) EXPECT_NEAR(ink.center().x, box.center().x, 6.0f) << name;
-        if (c.vertical > 0) EXPECT_NEAR(ink.yMax(), box.yMax(), 20.0f) << name;
-        if (c.vertical < 0) EXPECT_NEAR(ink.yMin(), box.yMin(), 20.0f) << name;
-        if (c.vertical == 0) EXPECT_NEAR(ink.center().y, box.center().y, 12.0f) << name;
+        if (c.horizontal < 0) {
+            EXPECT_NEAR(ink.xMin(), box.xMin(), 10.0f) << name;
+        }
+        if (c.horizontal > 0) {
+            EXPECT_NEAR(ink.xMax(), box.xMax(), 10.0f) << name;
+        }
+        if (c.horizontal == 0) {
+            EXPECT_NEAR(ink.center().x, box.center().x, 6.0f) << name;
+        }
+        if (c.vertical > 0) {
+            EXPECT_NEAR(ink.yMax(), box.yMax(), 20.0f) << name;
+        }
+        if (c.vertical < 0) {
+            EXPECT_NEAR(ink.yMin(), box.yMin(), 20.0f) << name;
+        }
+        if (c.vertical == 0) {
+            EXPECT_NEAR(ink.center().y, box.center().y, 12.0f) << name;
+        }
     }
     // Midline centres the ink itself: exactly, unlike the line box.
     const Rect mid = Ink(font.Layout("10", 60.0f, box, TextAlignment::Midline, Color::White()));

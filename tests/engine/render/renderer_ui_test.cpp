@@ -216,6 +216,35 @@ TEST(RendererUi, TheHouseBannerSitsAtTheBottomOnceLoadedAndTheInterstitialCovers
     HouseAds::Reset();
 }
 
+TEST(RendererUi, HouseAdsKeepClearOfANotchAndAHomeBar) {
+    const Screen::Insets before = Screen::safeInsets();
+    const Vector2 screen = Screen::size();
+    struct Case {
+        AdPosition position;
+        const char* where;
+    };
+    for (const Case& c : {Case{AdPosition::Bottom, "bottom"}, Case{AdPosition::Top, "top"}}) {
+        SCOPED_TRACE(c.where);
+        const HouseAd ad{1, AdKind::Banner, "unit", AdSize::Banner, c.position, true, true};
+        Screen::SetSafeInsets({});
+        const Rect plain = HouseAdLayout::Banner(ad, screen);
+        Screen::SetSafeInsets({30.0f, 10.0f, 141.0f, 102.0f});
+        const Rect safe = HouseAdLayout::Banner(ad, screen);
+        EXPECT_EQ(safe.width, plain.width) << "the same banner";
+        EXPECT_GE(safe.yMin(), 102.0f);
+        EXPECT_LE(safe.yMax(), screen.y - 141.0f);
+        EXPECT_NEAR(safe.center().x, 30.0f + (screen.x - 40.0f) * 0.5f, 0.5f)
+            << "in the middle of the safe area";
+        if (c.position == AdPosition::Bottom) {
+            EXPECT_FLOAT_EQ(safe.yMin(), 102.0f) << "just above the home bar";
+        }
+    }
+    const Rect close = HouseAdLayout::InterstitialClose(screen);
+    EXPECT_LE(close.yMax(), screen.y - 141.0f) << "the close mark is not under the notch";
+    EXPECT_LE(close.xMax(), screen.x - 10.0f);
+    Screen::SetSafeInsets(before);
+}
+
 TEST(RendererUi, CameraShakeMovesThePictureButNotTheCamera) {
     RenderScene s;
     REQUIRE_RENDERING(s);
