@@ -66,6 +66,12 @@ struct Level {
     std::unique_ptr<World> world;
     std::string label;
     std::vector<std::unique_ptr<Material>> materials;
+    int contentLevel = -1;  // the level of the content played, if any
+
+    // Back to the moment the level was built at (the synthetic level stays where it is).
+    void Restart() {
+        if (contentLevel >= 0) PlayContentLevel(contentLevel);
+    }
 
     Material* Paint(const Color& c) {
         materials.push_back(std::make_unique<Material>());
@@ -170,6 +176,7 @@ struct Level {
             }
         }
         PlayContentLevel(heaviest);
+        contentLevel = heaviest;
         label = "Level_" + std::string(heaviest < 9 ? "0" : "") + std::to_string(heaviest + 1) + ", " +
                 std::to_string(most) + " meshes";
         return true;
@@ -185,32 +192,61 @@ Level& TheLevel() {
     return level;
 }
 
-void BM_RenderFrame(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    std::string why;
-    std::unique_ptr<Surface> surface = OpenOffscreenSurface(width, height, 0, why);
-    if (!surface) {
-        state.SkipWithError(("no EGL surfaceless rendering: " + why).c_str());
-        return;
-    }
+// An offscreen surface of the benchmark's size with a renderer on it; without one the
+// benchmark is skipped, saying why.
+struct Drawing {
+    std::unique_ptr<Surface> surface;
     Renderer renderer;
-    if (!renderer.Initialize()) {
-        state.SkipWithError("the renderer does not start");
-        return;
+
+    bool Open(benchmark::State& state, int width, int height) {
+        std::string why;
+        surface = OpenOffscreenSurface(width, height, 0, why);
+        if (!surface) {
+            state.SkipWithError(("no EGL surfaceless rendering: " + why).c_str());
+            return false;
+        }
+        if (!renderer.Initialize()) {
+            state.SkipWithError("the renderer does not start");
+            return false;
+        }
+        return true;
     }
+};
+
+// Frames of the heaviest level, as it stands or (`inPlay`) stepped once before each.
+void RenderFrames(benchmark::State& state, bool inPlay) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    Drawing drawing;
+    if (!drawing.Open(state, width, height)) return;
+    Renderer& renderer = drawing.renderer;
     Level& level = TheLevel();
-    surface->BindFramebuffer();
+    if (inPlay) level.Restart();
+    drawing.surface->BindFramebuffer();
     renderer.Draw(*level.world, width, height);  // the first frame uploads the textures
     glFinish();
     for (auto _ : state) {
+        if (inPlay) level.world->Step(kStep);
         renderer.Draw(*level.world, width, height);
         glFinish();
     }
     const char* gl = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* threads = std::getenv("LP_NUM_THREADS");
     state.SetLabel(level.label + ", " + std::to_string(renderer.stats().triangles) + " triangles, on " +
-                   (gl ? gl : "an unnamed renderer") + ", LP_NUM_THREADS=" + (threads ? threads : "unset"));
+                   (gl ? gl : "an unnamed renderer") + ", LP_NUM_THREADS=" + (threads ? threads : "unset") +
+                   (inPlay ? ", in play" : ""));
 }
+
+void BM_RenderFrame(benchmark::State& state) { RenderFrames(state, false); }
 BENCHMARK(BM_RenderFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same level in play for two seconds from the same moment: a fixed step before each
+// frame, so the runner, the camera and the sun's square move and the shadow map is drawn
+// anew every frame, as on a phone. The step is timed too (a few microseconds).
+void BM_RenderPlayingFrame(benchmark::State& state) { RenderFrames(state, true); }
+BENCHMARK(BM_RenderPlayingFrame)
+    ->Args({540, 960})
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

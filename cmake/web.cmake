@@ -27,6 +27,13 @@ target_link_options(crownrun_deps INTERFACE
   -sFULL_ES3=1
   -lopenal)
 
+# The page's weight: our code is compiled and linked for size (-Os: the wasm about a fifth
+# smaller than at -O3) and optimised as one unit at the link (-flto), which drops what
+# nothing reaches. They come after the build type's -O3, and the last level given wins.
+# Bullet, an external project, keeps its own -O3: its steps are the simulation's cost.
+target_compile_options(crownrun_deps INTERFACE -Os -flto)
+target_link_options(crownrun_deps INTERFACE -Os -flto)
+
 # em++ runs node tools when linking at -O1 and above, and they need Debian's node modules.
 # The web preset and ./test set NODE_PATH already; this covers a plain `ninja -C build/web`.
 if(NOT CMAKE_CXX_LINKER_LAUNCHER)

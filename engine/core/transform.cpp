@@ -49,8 +49,7 @@ void Transform::ListMoves(MovedList* list) {
     }
 }
 
-void Transform::InvalidateWorld() {
-    if (_rotationStale) return;
+void Transform::MarkWorldStale() {
     _rotationStale = true;
     if (!_worldStale) {
         _worldStale = true;
@@ -62,8 +61,7 @@ void Transform::InvalidateWorld() {
 }
 
 // A move turns nothing: the world rotations and scales below stay good.
-void Transform::InvalidatePosition() {
-    if (_worldStale) return;
+void Transform::MarkPositionStale() {
     _worldStale = true;
     ++_worldVersion;
     NoteMoved();

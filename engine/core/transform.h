@@ -131,7 +131,11 @@ public:
 
     /// Forgets the cached world values of this transform and everything below it; called
     /// whenever its local values or its parent link change.
-    void InvalidateWorld();
+    // Inline: a transform written every frame and read by nobody in between (a tweened
+    // object's) is stale already, and the check is all the call would do.
+    void InvalidateWorld() {
+        if (!_rotationStale) MarkWorldStale();
+    }
 
     /// Lists this transform on `list` whenever it moves (see MovedList); nullptr: on none.
     void ListMoves(MovedList* list);
@@ -143,7 +147,15 @@ private:
     Vector3 _localPosition{0.0f};
     Quaternion _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 _localScale{1.0f};
+    // A write reads the flags below and bumps the counts: they sit with the local values,
+    // in the cache line a write touches anyway, not after the cached matrix.
+    mutable bool _worldStale = true;
+    mutable bool _rotationStale = true;
+    // No scale anywhere up the chain: the world matrix is a turn and a move, whose inverse
+    // is its transpose and a move back, not a general 4x4 inverse.
+    mutable bool _rigid = true;
     std::uint64_t _changeCount = 0;
+    std::uint64_t _worldVersion = 0;  // bumped whenever the cache turns stale
     // Reads of world values far outnumber writes (physics sync, badges turning to the
     // camera), and each read would walk the parent chain: keep the last world values.
     // A transform whose cache is stale has stale caches all the way down. A move leaves
@@ -151,7 +163,11 @@ private:
     // rotation always comes with a stale matrix.
     void RefreshWorld() const;
     void RefreshRotation() const;
-    void InvalidatePosition();
+    void InvalidatePosition() {
+        if (!_worldStale) MarkPositionStale();
+    }
+    void MarkWorldStale();
+    void MarkPositionStale();
     void NoteMoved() {
         if (_moves && !_listed) {
             _listed = true;
@@ -164,12 +180,6 @@ private:
     mutable Matrix4 _worldMatrix{1.0f};
     mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vector3 _worldScale{1.0f};
-    mutable bool _worldStale = true;
-    mutable bool _rotationStale = true;
-    // No scale anywhere up the chain: the world matrix is a turn and a move, whose inverse
-    // is its transpose and a move back, not a general 4x4 inverse.
-    mutable bool _rigid = true;
-    std::uint64_t _worldVersion = 0;  // bumped whenever the cache turns stale
 };
 
 }  // namespace engine

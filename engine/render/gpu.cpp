@@ -9,8 +9,8 @@ namespace engine {
 namespace {
 
 constexpr int kBlobSize = 64;
-constexpr int kShadowMapSize = 2048;  // the lit shader's filter steps by one texel of it
-constexpr int kMostQueuedErrors = 16;  // a GL implementation queues one error of each kind
+constexpr int kShadowMapSize = Gpu::kShadowMapTexels;  // the lit shader's filter steps by one texel of it
+constexpr int kMostQueuedErrors = 16;                  // a GL implementation queues one error of each kind
 
 // Light per vertex, shadow per pixel: a software rasteriser pays for every instruction
 // and every interpolated value of the pixel shader, so the vertex works out the lit
@@ -82,6 +82,18 @@ void main() {
 }
 )";
 
+// The far scenery (the sea, the islands) takes no shadow: the same colour without a look
+// into the map, which a software rasteriser would pay for on every pixel of the sea.
+const char* const kSceneryFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+in float v_shade;
+in highp vec3 v_shadow;
+uniform vec2 u_lit;  // (1, 1): worked out as the shadowed program does for a lit pixel, to the bit
+out vec4 o_color;
+void main() { o_color = vec4(v_color.rgb * mix(v_shade, 1.0, u_lit.x), v_color.a); }
+)";
+
 // Depth from the sun, for the shadow map; the colour is not kept.
 const char* const kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
@@ -124,7 +136,7 @@ void main() {
 }
 )";
 
-// The sky's gradient: its vertices' colours and nothing else, no texture to sample.
+// Colour alone, no texture to sample: the sky's gradient and the plain quads of the UI.
 const char* const kSkyFragment = R"(#version 300 es
 precision mediump float;
 in vec4 v_color;
@@ -235,6 +247,7 @@ Gpu::~Gpu() {
     GLuint arrays[] = {_litArray, _quadArray};
     glDeleteVertexArrays(2, arrays);
     if (_litProgram) glDeleteProgram(_litProgram);
+    if (_sceneryProgram) glDeleteProgram(_sceneryProgram);
     if (_quadProgram) glDeleteProgram(_quadProgram);
     if (_skyProgram) glDeleteProgram(_skyProgram);
     if (_depthProgram) glDeleteProgram(_depthProgram);
@@ -249,6 +262,8 @@ bool Gpu::Initialize(std::string& error) {
     }
     _litProgram = Link(kLitVertex, kLitFragment, error);
     if (!_litProgram) return false;
+    _sceneryProgram = Link(kLitVertex, kSceneryFragment, error);
+    if (!_sceneryProgram) return false;
     _quadProgram = Link(kQuadVertex, kQuadFragment, error);
     if (!_quadProgram) return false;
     _skyProgram = Link(kQuadVertex, kSkyFragment, error);
@@ -256,17 +271,20 @@ bool Gpu::Initialize(std::string& error) {
     _depthProgram = Link(kDepthVertex, kDepthFragment, error);
     if (!_depthProgram) return false;
 
-    _litViewProjection = glGetUniformLocation(_litProgram, "u_viewProjection");
-    _litTowardsLight = glGetUniformLocation(_litProgram, "u_towardsLight");
-    _litLightColor = glGetUniformLocation(_litProgram, "u_lightColor");
-    _litSkyAmbient = glGetUniformLocation(_litProgram, "u_skyAmbient");
-    _litGroundAmbient = glGetUniformLocation(_litProgram, "u_groundAmbient");
-    _litCamera = glGetUniformLocation(_litProgram, "u_camera");
-    _litFogColor = glGetUniformLocation(_litProgram, "u_fogColor");
-    _litFog = glGetUniformLocation(_litProgram, "u_fog");
-    _litLightMatrix = glGetUniformLocation(_litProgram, "u_lightMatrix");
-    _litLook = glGetUniformLocation(_litProgram, "u_look");
-    _litShadowMap = glGetUniformLocation(_litProgram, "u_shadowMap");
+    for (auto [program, u] : {std::pair{_litProgram, &_lit}, std::pair{_sceneryProgram, &_scenery}}) {
+        u->viewProjection = glGetUniformLocation(program, "u_viewProjection");
+        u->towardsLight = glGetUniformLocation(program, "u_towardsLight");
+        u->lightColor = glGetUniformLocation(program, "u_lightColor");
+        u->skyAmbient = glGetUniformLocation(program, "u_skyAmbient");
+        u->groundAmbient = glGetUniformLocation(program, "u_groundAmbient");
+        u->camera = glGetUniformLocation(program, "u_camera");
+        u->fogColor = glGetUniformLocation(program, "u_fogColor");
+        u->fog = glGetUniformLocation(program, "u_fog");
+        u->lightMatrix = glGetUniformLocation(program, "u_lightMatrix");
+        u->look = glGetUniformLocation(program, "u_look");
+        u->shadowMap = glGetUniformLocation(program, "u_shadowMap");
+        u->lit = glGetUniformLocation(program, "u_lit");
+    }
     _depthLightMatrix = glGetUniformLocation(_depthProgram, "u_lightMatrix");
     _quadMatrix = glGetUniformLocation(_quadProgram, "u_matrix");
     _quadTexture = glGetUniformLocation(_quadProgram, "u_texture");
@@ -350,8 +368,9 @@ void Gpu::SetFontAtlas(const std::vector<std::uint8_t>& coverage, int size) {
 }
 
 void Gpu::UploadLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
-                    const std::vector<std::uint32_t>* casters) {
+                    const std::vector<std::uint32_t>* casters, std::size_t sceneryFrom) {
     _litIndexCount = static_cast<GLsizei>(indices.size());
+    _sceneryFirst = static_cast<GLsizei>(std::min(sceneryFrom, indices.size()));
     _casterIndexCount = casters ? static_cast<GLsizei>(casters->size()) : 0;
     if (_casterIndexCount > 0) {
         glBindVertexArray(0);
@@ -370,18 +389,35 @@ void Gpu::UploadLit(const std::vector<LitVertex>& vertices, const std::vector<st
     glBindVertexArray(0);
 }
 
-void Gpu::DrawShadowMap(const Matrix4& lightMatrix) {
-    GLint previous = 0, viewport[4] = {};
+void Gpu::DrawShadowMap(const Matrix4& lightMatrix, const TexelRect& casters) {
+    GLint previous = 0, viewport[4] = {}, box[4] = {};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFramebuffer);
-    glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    // A software rasteriser writes every texel a clear covers: clearing the whole map
+    // cost more than drawing every caster into it.
+    const auto empty = [](const TexelRect& r) { return r.width <= 0 || r.height <= 0; };
+    TexelRect both = casters;
+    if (empty(both)) {
+        both = _shadowDrawn;
+    } else if (!empty(_shadowDrawn)) {
+        const int right = std::max(both.x + both.width, _shadowDrawn.x + _shadowDrawn.width);
+        const int top = std::max(both.y + both.height, _shadowDrawn.y + _shadowDrawn.height);
+        both.x = std::min(both.x, _shadowDrawn.x);
+        both.y = std::min(both.y, _shadowDrawn.y);
+        both.width = right - both.x;
+        both.height = top - both.y;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(both.x, both.y, std::max(both.width, 0), std::max(both.height, 0));
     glDepthMask(GL_TRUE);
     glClearDepthf(1.0f);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    if (_casterIndexCount > 0) {
+    if (!empty(both)) glClear(GL_DEPTH_BUFFER_BIT);
+    _shadowDrawn = _casterIndexCount > 0 ? casters : TexelRect{};
+    if (_casterIndexCount > 0 && !empty(casters)) {
         glUseProgram(_depthProgram);
         glUniformMatrix4fv(_depthLightMatrix, 1, GL_FALSE, &lightMatrix[0][0]);
         glEnable(GL_DEPTH_TEST);
@@ -404,23 +440,28 @@ void Gpu::DrawShadowMap(const Matrix4& lightMatrix) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor) glDisable(GL_SCISSOR_TEST);
+}
+
+void Gpu::UseLit(GLuint program, const LitUniforms& u, const Matrix4& viewProjection, const Lighting& l) {
+    glUseProgram(program);
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+    glUniformMatrix4fv(u.lightMatrix, 1, GL_FALSE, &l.lightMatrix[0][0]);
+    glUniform3fv(u.towardsLight, 1, &l.towardsLight[0]);
+    glUniform3fv(u.lightColor, 1, &l.lightColor[0]);
+    glUniform3fv(u.skyAmbient, 1, &l.skyAmbient[0]);
+    glUniform3fv(u.groundAmbient, 1, &l.groundAmbient[0]);
+    glUniform3fv(u.camera, 1, &l.cameraPosition[0]);
+    glUniform3fv(u.fogColor, 1, &l.fogColor[0]);
+    glUniform2f(u.fog, l.fogStart, l.fogEnd);
+    glUniform2f(u.look, l.specular, l.rim);
+    if (u.shadowMap >= 0) glUniform1i(u.shadowMap, 1);
+    if (u.lit >= 0) glUniform2f(u.lit, 1.0f, 1.0f);
 }
 
 void Gpu::DrawLit(const Matrix4& viewProjection, const Lighting& l, bool blend) {
     if (_litIndexCount <= 0) return;
-    glUseProgram(_litProgram);
-    glUniformMatrix4fv(_litViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-    glUniformMatrix4fv(_litLightMatrix, 1, GL_FALSE, &l.lightMatrix[0][0]);
-    glUniform3fv(_litTowardsLight, 1, &l.towardsLight[0]);
-    glUniform3fv(_litLightColor, 1, &l.lightColor[0]);
-    glUniform3fv(_litSkyAmbient, 1, &l.skyAmbient[0]);
-    glUniform3fv(_litGroundAmbient, 1, &l.groundAmbient[0]);
-    glUniform3fv(_litCamera, 1, &l.cameraPosition[0]);
-    glUniform3fv(_litFogColor, 1, &l.fogColor[0]);
-    glUniform2f(_litFog, l.fogStart, l.fogEnd);
-    glUniform2f(_litLook, l.specular, l.rim);
-    glUniform1i(_litShadowMap, 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, _shadowMap);
     glActiveTexture(GL_TEXTURE0);
@@ -440,7 +481,17 @@ void Gpu::DrawLit(const Matrix4& viewProjection, const Lighting& l, bool blend) 
     } else {
         glDisable(GL_BLEND);
     }
-    glDrawElements(GL_TRIANGLES, _litIndexCount, GL_UNSIGNED_INT, nullptr);
+    // In the order uploaded, so the depth test settles every pixel as one draw would.
+    if (_sceneryFirst > 0) {
+        UseLit(_litProgram, _lit, viewProjection, l);
+        glDrawElements(GL_TRIANGLES, _sceneryFirst, GL_UNSIGNED_INT, nullptr);
+    }
+    if (_sceneryFirst < _litIndexCount) {
+        UseLit(_sceneryProgram, _scenery, viewProjection, l);
+        glDrawElements(
+            GL_TRIANGLES, _litIndexCount - _sceneryFirst, GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<std::size_t>(_sceneryFirst) * sizeof(std::uint32_t)));
+    }
     glBindVertexArray(0);
 }
 
@@ -491,12 +542,24 @@ void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, b
     }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Plain quads (panels, bars, dimming) take their colour alone: a software rasteriser
+    // pays for a texture look on every pixel, even of a texture of one white texel.
+    GLuint current = _quadProgram;
     for (const QuadList::Run& run : quads.runs) {
-        glBindTexture(GL_TEXTURE_2D, TextureFor(run.texture));
         const QuadTexture::Kind kind = run.texture.kind;
-        glUniform1i(_quadAlphaOnly, kind == QuadTexture::Kind::Font      ? 1
-                                    : kind == QuadTexture::Kind::FontRim ? 2
-                                                                         : 0);
+        const GLuint program = kind == QuadTexture::Kind::White ? _skyProgram : _quadProgram;
+        if (program != current) {
+            glUseProgram(program);
+            current = program;
+        }
+        if (program == _skyProgram) {
+            glUniformMatrix4fv(_skyMatrix, 1, GL_FALSE, &matrix[0][0]);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, TextureFor(run.texture));
+            glUniform1i(_quadAlphaOnly, kind == QuadTexture::Kind::Font      ? 1
+                                        : kind == QuadTexture::Kind::FontRim ? 2
+                                                                             : 0);
+        }
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
     }
     if (offsetTowardsViewer) glDisable(GL_POLYGON_OFFSET_FILL);

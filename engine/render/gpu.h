@@ -5,6 +5,7 @@
 // a software rasteriser pays per pixel, not per object.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -99,12 +100,23 @@ public:
     enum class Depth { Off, Test, TestAndWrite };
     /// Hands triangles over for the draws that follow, until the next upload; `casters`
     /// (indices into the same vertices) are the ones the shadow map is drawn from.
+    /// Indices from `sceneryFrom` on belong to triangles no shadow can reach (the scenery's,
+    /// whose vertices carry kNoShadowAlpha, and any the caller found out of the shadows'
+    /// reach): they are drawn by a program that does not look into the shadow map.
     void UploadLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
-                   const std::vector<std::uint32_t>* casters = nullptr);
+                   const std::vector<std::uint32_t>* casters = nullptr, std::size_t sceneryFrom = SIZE_MAX);
+    /// Texels of the shadow map (x, y from its bottom left corner; empty: none).
+    struct TexelRect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    static constexpr int kShadowMapTexels = 2048;
     /// Draws the uploaded casters' depth into the sun's shadow map (no casters: a map
-    /// without shade); the bound framebuffer and viewport are kept.
-    void DrawShadowMap(const Matrix4& lightMatrix);
-    /// Draws the uploaded triangles lit (`blend`: over what is there, without depth writes).
+    /// without shade); `casters` holds all of them as the map sees them. Only that
+    /// rectangle and the last one drawn are cleared and drawn: the rest of the map has
+    /// held nothing since it was last cleared. The bound framebuffer and viewport are kept.
+    void DrawShadowMap(const Matrix4& lightMatrix, const TexelRect& casters);
+    /// Draws the uploaded triangles lit, in the order uploaded (`blend`: over what is there,
+    /// without depth writes).
     void DrawLit(const Matrix4& viewProjection, const Lighting& lighting, bool blend);
     /// Draws quads in screen coordinates (-1 to 1) in their vertices' colours over what is
     /// there, before anything else: no texture, depth or blending, which is what the sky needs.
@@ -120,10 +132,12 @@ private:
     GLuint TextureFor(const QuadTexture& texture);
 
     bool _started = false;  // Initialize ran, on a surface's context: there may be objects to delete
-    GLuint _litProgram = 0, _quadProgram = 0, _depthProgram = 0, _skyProgram = 0;
+    GLuint _litProgram = 0, _sceneryProgram = 0, _quadProgram = 0, _depthProgram = 0, _skyProgram = 0;
     GLint _skyMatrix = -1;
     GLuint _shadowFramebuffer = 0, _shadowMap = 0;
-    GLsizei _litIndexCount = 0, _casterIndexCount = 0;
+    TexelRect _shadowDrawn{0, 0, kShadowMapTexels,
+                           kShadowMapTexels};  // what the map may hold: all of it at first
+    GLsizei _litIndexCount = 0, _casterIndexCount = 0, _sceneryFirst = 0;
     GLuint _casterIndices = 0;
     GLuint _litArray = 0, _litVertices = 0, _litIndices = 0;
     GLuint _quadArray = 0, _quadVertices = 0;
@@ -135,9 +149,14 @@ private:
     std::map<std::uint64_t, Uploaded> _textures;  // by instance id, never reused
 
     // Uniform places.
-    GLint _litViewProjection = -1, _litTowardsLight = -1, _litLightColor = -1, _litSkyAmbient = -1,
-          _litGroundAmbient = -1, _litCamera = -1, _litFogColor = -1, _litFog = -1, _litLightMatrix = -1,
-          _litLook = -1, _litShadowMap = -1, _depthLightMatrix = -1;
+    struct LitUniforms {
+        GLint viewProjection = -1, towardsLight = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1,
+              camera = -1, fogColor = -1, fog = -1, lightMatrix = -1, look = -1, shadowMap = -1, lit = -1;
+    };
+    LitUniforms _lit, _scenery;
+    void UseLit(GLuint program, const LitUniforms& u, const Matrix4& viewProjection,
+                const Lighting& lighting);
+    GLint _depthLightMatrix = -1;
     GLint _quadMatrix = -1, _quadTexture = -1, _quadAlphaOnly = -1;
 };
 

@@ -59,7 +59,6 @@ constexpr float kRim = 0.35f;
 constexpr float kShadowSpan = 70.0f;
 constexpr float kShadowCentreAhead = 24.0f;
 constexpr float kSunDistance = 120.0f;  // how far back towards the sun the map is drawn from
-constexpr int kShadowMapTexels = 2048;  // as the GPU side makes it
 // Things smaller than this (a radius, in units) cast shadows: figures, obstacles, gates,
 // ramps. The track, its walls and the castle only take them, which keeps the map cheap.
 constexpr float kLargestCaster = 10.0f;
@@ -147,7 +146,7 @@ Matrix4 SunMatrix(const Vector3& centre, const Vector3& towardsSun) {
     const float half = kShadowSpan * 0.5f;
     const Matrix4 projection = glm::orthoLH_NO(-half, half, -half, half, 0.0f, kSunDistance * 2.0f);
     Matrix4 m = projection * view;
-    const float texelsPerClipUnit = static_cast<float>(kShadowMapTexels) * 0.5f;
+    const float texelsPerClipUnit = static_cast<float>(Gpu::kShadowMapTexels) * 0.5f;
     const Vector2 origin = Vector2(m[3]) * texelsPerClipUnit;
     const Vector2 snapped = glm::round(origin);
     m[3].x += (snapped.x - origin.x) / texelsPerClipUnit;
@@ -290,6 +289,16 @@ struct Renderer::Impl {
     std::vector<LitVertex> opaqueVertices, clearVertices;
     std::vector<std::uint32_t> opaqueIndices, clearIndices;
     std::vector<std::uint32_t> casterIndices;  // the opaque triangles that cast the sun's shadows
+    std::size_t sceneryFrom = 0;               // the opaque indices from here on take no shadow
+    // The casters' corners (one per index) and the sun's matrix of the shadow map as it was
+    // last drawn: a frame that finds both unchanged keeps the map as it is.
+    std::vector<Vector3> casterCorners, drawnCasterCorners;
+    Matrix4 drawnLightMatrix{0.0f};
+    bool shadowMapDrawn = false;
+    Gpu::TexelRect shadowRect;  // where the map holds casters; elsewhere it reads lit
+    bool ShadowCastersMoved(const Matrix4& lightMatrix, Gpu::TexelRect& rect);
+    std::vector<std::uint32_t> unshadowed;
+    void SetAsideUnshadowed(const Lighting& lighting);
     QuadList sky, shadows, effects, worldUi, screenUi;
     float skyHorizon = -1.0f;  // the horizon's height on the screen, -1 (bottom) to 1
 
@@ -381,6 +390,104 @@ PlacedFigure Renderer::Impl::PlaceFigure(const MeshRendererBase& renderer) {
     }
     out.groundPoint = Vector3(out.frames[static_cast<int>(FigureBone::Hips)][3]);
     return out;
+}
+
+bool Renderer::Impl::ShadowCastersMoved(const Matrix4& lightMatrix, Gpu::TexelRect& rect) {
+    casterCorners.clear();
+    casterCorners.reserve(casterIndices.size());
+    for (std::uint32_t i : casterIndices) {
+        const float* p = opaqueVertices[i].position;
+        casterCorners.emplace_back(p[0], p[1], p[2]);
+    }
+    if (shadowMapDrawn && lightMatrix == drawnLightMatrix && casterCorners == drawnCasterCorners)
+        return false;
+    // Where they fall in the map, with a margin for the rasteriser's rounding and the
+    // depth offset's slope.
+    constexpr int kMarginTexels = 2;
+    const float texels = static_cast<float>(Gpu::kShadowMapTexels);
+    Vector2 lo(texels), hi(0.0f);
+    for (const Vector3& corner : casterCorners) {
+        const Vector2 at = (Vector2(lightMatrix * Vector4(corner, 1.0f)) * 0.5f + Vector2(0.5f)) * texels;
+        lo = glm::min(lo, at);
+        hi = glm::max(hi, at);
+    }
+    rect = {};
+    if (!casterCorners.empty() && lo.x < texels && lo.y < texels && hi.x > 0.0f && hi.y > 0.0f) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(lo.x)) - kMarginTexels);
+        const int y0 = std::max(0, static_cast<int>(std::floor(lo.y)) - kMarginTexels);
+        const int x1 = std::min(Gpu::kShadowMapTexels, static_cast<int>(std::ceil(hi.x)) + kMarginTexels);
+        const int y1 = std::min(Gpu::kShadowMapTexels, static_cast<int>(std::ceil(hi.y)) + kMarginTexels);
+        rect = {x0, y0, x1 - x0, y1 - y0};
+    }
+    std::swap(casterCorners, drawnCasterCorners);
+    shadowRect = rect;
+    drawnLightMatrix = lightMatrix;
+    shadowMapDrawn = true;
+    return true;
+}
+
+// Triangles that no shadow can reach (facing away from the sun at every corner, lost in
+// the fog, wholly off the shadow map or off the part of it that holds casters) join the
+// scenery's, drawn by the program that
+// does not look into the map. The margins keep any triangle the lit shader could shade
+// (its corners decide by the same tests) with the map's program.
+void Renderer::Impl::SetAsideUnshadowed(const Lighting& lighting) {
+    constexpr float kMargin = 1e-3f;
+    const float texels = static_cast<float>(Gpu::kShadowMapTexels);
+    const std::size_t end = std::min(sceneryFrom, opaqueIndices.size());
+    unshadowed.clear();
+    std::size_t kept = 0;
+    const float fogSpan = lighting.fogEnd - lighting.fogStart;
+    auto corner = [&](std::uint32_t i, Vector3& s) {
+        const LitVertex& v = opaqueVertices[i];
+        const Vector3 p(v.position[0], v.position[1], v.position[2]);
+        const Vector3 n(v.normal[0], v.normal[1], v.normal[2]);
+        s = Vector3(lighting.lightMatrix * Vector4(p, 1.0f)) * 0.5f + Vector3(0.5f);
+        const float nLength = glm::length(n);
+        const bool away = !(glm::dot(n, lighting.towardsLight) > -kMargin * nLength);
+        const bool fogged =
+            fogSpan > 0.0f &&
+            (glm::distance(lighting.cameraPosition, p) - lighting.fogStart) / fogSpan > 1.0f + kMargin;
+        return away || fogged;
+    };
+    for (std::size_t t = 0; t + 2 < end; t += 3) {
+        Vector3 s[3];
+        bool dark = true;
+        for (int k = 0; k < 3; ++k) dark = corner(opaqueIndices[t + k], s[k]) && dark;
+        auto allBelow = [&](int axis, float limit) {
+            return s[0][axis] < limit && s[1][axis] < limit && s[2][axis] < limit;
+        };
+        auto allAbove = [&](int axis, float limit) {
+            return s[0][axis] > limit && s[1][axis] > limit && s[2][axis] > limit;
+        };
+        // The filter reaches a texel and a little more around each look, which lies 1.2
+        // texels off the point: beyond the casters' rectangle by more, every look reads lit.
+        const float reach = 3.0f / texels;
+        const bool offCasters =
+            shadowRect.width <= 0 || shadowRect.height <= 0 ||
+            allBelow(0, static_cast<float>(shadowRect.x) / texels - reach) ||
+            allAbove(0, static_cast<float>(shadowRect.x + shadowRect.width) / texels + reach) ||
+            allBelow(1, static_cast<float>(shadowRect.y) / texels - reach) ||
+            allAbove(1, static_cast<float>(shadowRect.y + shadowRect.height) / texels + reach);
+        const bool offMap = offCasters || allBelow(0, -kMargin) || allAbove(0, 1.0f + kMargin) ||
+                            allBelow(1, -kMargin) || allAbove(1, 1.0f + kMargin) ||
+                            allAbove(2, 1.0f + kMargin);
+        if (dark || offMap) {
+            unshadowed.insert(unshadowed.end(), opaqueIndices.begin() + static_cast<std::ptrdiff_t>(t),
+                              opaqueIndices.begin() + static_cast<std::ptrdiff_t>(t + 3));
+        } else {
+            for (int k = 0; k < 3; ++k) opaqueIndices[kept + k] = opaqueIndices[t + k];
+            kept += 3;
+        }
+    }
+    if (unshadowed.empty()) return;
+    // The shadowed ones first, then these, then the scenery, each in its own order.
+    std::vector<std::uint32_t> scenery(opaqueIndices.begin() + static_cast<std::ptrdiff_t>(end),
+                                       opaqueIndices.end());
+    opaqueIndices.resize(kept);
+    opaqueIndices.insert(opaqueIndices.end(), unshadowed.begin(), unshadowed.end());
+    opaqueIndices.insert(opaqueIndices.end(), scenery.begin(), scenery.end());
+    sceneryFrom = kept;
 }
 
 void Renderer::Impl::Gather(const World& world) {
@@ -509,6 +616,7 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
             }
         }
     }
+    sceneryFrom = opaqueIndices.size();
     for (Surroundings* world : surroundings) {
         // Islands first: the sea behind them then fails the depth test instead of being shaded.
         for (const Surroundings::Piece& piece : world->pieces()) {
@@ -768,6 +876,7 @@ void Renderer::Draw(const World& world, int width, int height) {
     d.opaqueVertices.clear();
     d.opaqueIndices.clear();
     d.casterIndices.clear();
+    d.sceneryFrom = SIZE_MAX;
     d.clearVertices.clear();
     d.clearIndices.clear();
     d.sky.Clear();
@@ -872,8 +981,12 @@ void Renderer::Draw(const World& world, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices);
-    d.gpu.DrawShadowMap(lighting.lightMatrix);
+    // Which triangles a shadow can reach depends on where the map holds casters.
+    Gpu::TexelRect casters;
+    const bool castersMoved = d.ShadowCastersMoved(lighting.lightMatrix, casters);
+    if (camera) d.SetAsideUnshadowed(lighting);
+    d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices, d.sceneryFrom);
+    if (castersMoved) d.gpu.DrawShadowMap(lighting.lightMatrix, casters);
     d.BuildSky();
     d.gpu.DrawSky(d.sky);
     d.gpu.DrawLit(viewProjection, lighting, false);

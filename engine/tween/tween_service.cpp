@@ -205,6 +205,8 @@ bool TweenService::Add(GameObject& target, TweenKind kind, const TweenArgs& args
     if (auto v = r.Text("name")) t.name = *v;
     ReadCallback(r, "onupdate", "onupdatetarget", "onupdateparams", target, t.onUpdate);
     ReadCallback(r, "oncomplete", "oncompletetarget", "oncompleteparams", target, t.onComplete);
+    t.hasUpdate = !t.onUpdate.method.empty();
+    t.hasComplete = !t.onComplete.method.empty();
 
     switch (kind) {
         case TweenKind::MoveTo:
@@ -311,7 +313,7 @@ void TweenService::Begin(Running& t, GameObject& object) {
             break;
     }
     t.duration = t.speed > 0.0f ? length / t.speed : t.time;
-    if (t.duration > 0.0) t.legsDone = Legs(0.0, t.duration);
+    if (t.duration > 0.0) CountLegs(t, Legs(0.0, t.duration));
 }
 
 void TweenService::Apply(Running& t, GameObject& object, float progress) {
@@ -470,7 +472,7 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
 
     // Most tweens hand nothing on: spare them the call.
     auto update = [this, &t](float progress) {
-        if (!t.onUpdate.method.empty()) DeliverUpdate(t, progress);
+        if (t.hasUpdate) DeliverUpdate(t, progress);
     };
     t.clock += t.realTime ? realStep : scaledStep;
     if (!t.begun) {
@@ -490,7 +492,7 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
         update(1.0f);
         if (t.finished) return;  // stopped by its own update
         Finish(t);
-        Call(t.onComplete, t.onComplete.argument);
+        if (t.hasComplete) Call(t.onComplete, t.onComplete.argument);
         return;
     }
 
@@ -499,7 +501,9 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
         Apply(t, *object, 1.0f);
         return;
     }
-    double legs = Legs(t.clock, t.duration);
+    // Legs counted last frame, at a clock no later than this one (a wrap counts them
+    // anew), are a floor for Legs now; below nextLegAt they are Legs now.
+    double legs = t.clock + kTimeTolerance < t.nextLegAt ? t.legsDone : Legs(t.clock, t.duration);
     bool legEnded = legs > t.legsDone;
     double period = t.loop == LoopType::PingPong ? 2.0 * t.duration : t.duration;
     if (t.clock + kTimeTolerance >= period) {
@@ -508,7 +512,7 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
         t.clock = std::max(0.0, t.clock);
         legs = Legs(t.clock, t.duration);
     }
-    t.legsDone = legs;
+    if (legs != t.legsDone) CountLegs(t, legs);
     double cycle = t.clock;
     if (t.loop == LoopType::PingPong && cycle + kTimeTolerance >= t.duration)
         cycle = std::max(0.0, period - cycle);
@@ -516,7 +520,7 @@ void TweenService::Advance(Running& t, long long frame, double scaledStep, doubl
     if (std::fabs(cycle - t.duration) <= kTimeTolerance) progress = 1.0f;
     Apply(t, *object, progress);
     update(progress);
-    if (legEnded && !t.finished) Call(t.onComplete, t.onComplete.argument);
+    if (legEnded && !t.finished && t.hasComplete) Call(t.onComplete, t.onComplete.argument);
 }
 
 void TweenService::Run(float deltaTime) {

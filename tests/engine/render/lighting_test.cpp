@@ -70,6 +70,42 @@ TEST(Lighting, ABoxsShadowFallsOnTheGroundAwayFromTheSun) {
     EXPECT_NEAR(Brightness(bare), Brightness(lit), 24) << s.Save("no-shadow");
 }
 
+// The map is drawn again only where it changed: a frame with nothing moved keeps the
+// shadow, and a caster moved away leaves no shadow behind where it stood.
+TEST(Lighting, AShadowStaysWithItsCasterFromFrameToFrame) {
+    RenderScene s;
+    REQUIRE_RENDERING(s);
+    s.Mesh("Ground", "box", kGround, {0.0f, -0.5f, 10.0f}, {30.0f, 1.0f, 60.0f});
+    MeshRendererBase* pillar =
+        s.Mesh("Pillar", "box", {0.9f, 0.3f, 0.2f, 1.0f}, {-3.0f, 1.5f, 8.0f}, {1.0f, 3.0f, 1.0f});
+    s.Camera({0.0f, 12.0f, -2.0f}, {0.0f, 0.0f, 8.0f});
+    const Vector3 sun = Renderer::TowardsSun();
+    // A point well inside the shadow of a pillar standing at `x`, and one on its sunny side.
+    auto shade = [&](float x) {
+        const Vector3 top{x, 3.0f, 8.0f};
+        const Vector3 foot{x, 0.0f, 8.0f};
+        return foot + (top - sun * (top.y / sun.y) - foot) * 0.7f;
+    };
+    auto brightness = [&](const Vector3& world) {
+        const Vector2 p = OnScreen(s, world);
+        return Brightness(s.At(p.x, p.y));
+    };
+    const Vector3 first = shade(-3.0f), second = shade(3.0f);
+    const Vector3 sunny = first - (first - Vector3(-3.0f, 0.0f, 8.0f)) * 2.0f;
+
+    s.Frame();
+    const int lit = brightness(sunny);
+    EXPECT_LT(brightness(first) + 90, lit) << s.Save("shadow-first");
+    s.Draw();
+    EXPECT_LT(brightness(first) + 90, lit)
+        << "the same frame again keeps its shadow; " << s.Save("shadow-again");
+
+    pillar->transform()->SetPosition({3.0f, 1.5f, 8.0f});
+    s.Draw();
+    EXPECT_NEAR(brightness(first), lit, 24) << "no shadow where the pillar was; " << s.Save("shadow-moved");
+    EXPECT_LT(brightness(second) + 90, lit) << "its shadow where it is; " << s.Save("shadow-moved");
+}
+
 TEST(Lighting, FarThingsFadeTowardTheHorizonsColour) {
     RenderScene s;
     REQUIRE_RENDERING(s);

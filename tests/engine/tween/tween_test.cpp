@@ -359,6 +359,30 @@ TEST_F(TweenTest, PingPongOfLegsShorterThanAFrameCallsInEveryFrame) {
     }
 }
 
+// Loops of many lengths under frames that never divide them: each leg's call comes in the
+// frame whose clock passes the leg's end, neither a frame sooner nor a frame later.
+TEST_F(TweenTest, LoopsCallInTheFrameTheirClockPassesEachLegsEnd) {
+    const float durations[] = {0.05f, 0.37f, 1.0f, 2.9f, 7.3f};
+    for (const char* loop : {"loop", "pingPong"}) {
+        for (float duration : durations) {
+            GameObject* go = Make("A");
+            auto* receiver = go->AddComponent<TweenReceiver>();
+            Tween::MoveTo(*go, Hash("x", 1.0f, "time", duration, "looptype", loop, "oncomplete", "Done"));
+            const float step = 1.0f / 60.0f;
+            double elapsed = 0.0;
+            for (int frame = 1; frame <= 1200; ++frame) {
+                world.Step(step);
+                elapsed += step;
+                const double legs = elapsed / duration;
+                if (std::fabs(legs - std::round(legs)) * duration < 1e-4) continue;  // too close to call
+                ASSERT_EQ(receiver->done.size(), static_cast<std::size_t>(std::floor(legs)))
+                    << loop << " of " << duration << " s, frame " << frame;
+            }
+            Destroy(go);
+        }
+    }
+}
+
 TEST_F(TweenTest, RealTimeTweenKeepsItsPaceInSlowMotion) {
     GameObject* real = Make("Real");
     GameObject* scaled = Make("Scaled");
