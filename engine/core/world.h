@@ -164,7 +164,7 @@ private:
     void DestroyObjectNow(Object* object);
     void CompactBehaviours();
     template <unsigned Callback, void (Behaviour::*Call)()>
-    void RunCallbacks(const std::vector<std::size_t>& slots);
+    void RunCallbacks(const std::vector<std::size_t>& slots, const std::vector<std::size_t>& started);
     void ResumeCoroutine(RunningCoroutine& c);
 
     // First member, so the per-world states outlive everything torn down before them.
@@ -183,6 +183,13 @@ private:
     std::vector<std::size_t> _fixedUpdateSlots, _updateSlots, _lateUpdateSlots;
     bool _callbackSlotsStale = false;
     void RebuildCallbackSlots();
+    // Of those, the slots whose behaviour has started, which alone can run: most
+    // behaviours with an Update sit on objects that were never active. Good while no
+    // behaviour has started since (in any world: a start counts s_starts up).
+    std::vector<std::size_t> _fixedUpdateStarted, _updateStarted, _lateUpdateStarted;
+    unsigned long long _startedAsOf = ~0ull;
+    static inline unsigned long long s_starts = 0;
+    void RebuildStartedSlots();
     bool _behavioursDirty = false;
     std::vector<Ref<Behaviour>> _pendingStarts;
     std::vector<RunningCoroutine> _coroutines;
