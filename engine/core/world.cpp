@@ -78,10 +78,18 @@ void World::AddService(ServicePhase phase, std::unique_ptr<WorldService> service
     auto it = std::upper_bound(_services.begin(), _services.end(), phase,
                                [](ServicePhase p, const ServiceEntry& e) { return p < e.phase; });
     _services.insert(it, ServiceEntry{phase, std::move(service)});
+    for (std::size_t p = 0; p < _phaseStarts.size(); ++p)
+        _phaseStarts[p] = static_cast<std::size_t>(
+            std::lower_bound(_services.begin(), _services.end(), static_cast<ServicePhase>(p),
+                             [](const ServiceEntry& e, ServicePhase q) { return e.phase < q; }) -
+            _services.begin());
 }
 
 void World::RunServices(ServicePhase phase, float dt) {
-    for (std::size_t i = 0; i < _services.size(); ++i)
+    // The list stays ordered by phase (a service added meanwhile is put in its place), so
+    // the phase's services are the run from its first one to the first of a later phase.
+    for (std::size_t i = _phaseStarts[static_cast<std::size_t>(phase)];
+         i < _services.size() && !(phase < _services[i].phase); ++i)
         if (_services[i].phase == phase) _services[i].service->Run(dt);
 }
 

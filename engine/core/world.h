@@ -20,6 +20,7 @@
 // may live in one process and each plays as it would alone.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -170,7 +171,9 @@ private:
     // First member, so the per-world states outlive everything torn down before them.
     std::vector<LocalSlot> _locals;
     TimeState _time;
-    std::vector<ServiceEntry> _services;
+    std::vector<ServiceEntry> _services;  // in order of phase
+    std::array<std::size_t, static_cast<std::size_t>(ServicePhase::Render) + 1>
+        _phaseStarts{};  // where each phase begins
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene* _activeScene = nullptr;
     Scene* _persistentScene = nullptr;

@@ -1,3 +1,6 @@
+#include <memory>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
@@ -245,6 +248,39 @@ TEST_F(Lifecycle, ABehaviourStartedByAnotherWorldDuringTheLoopStillUpdatesInIt) 
     world.Step(0.0f);
     EXPECT_EQ(Take(),
               (std::vector<std::string>{"x.Update", "y.OnEnable", "y.Start", "y.Update", "y.LateUpdate"}));
+}
+
+// Services run by phase through the frame, those of one phase in the order they were
+// added; one added by a service's run joins its phase's run that same frame.
+class ProbeService final : public WorldService {
+public:
+    ProbeService(std::string label, World* world = nullptr) : _label(std::move(label)), _world(world) {}
+    void Run(float) override {
+        Journal().push_back(_label);
+        if (!_world) return;
+        _world->AddService(ServicePhase::Tweens, std::make_unique<ProbeService>(_label + "'s"));
+        _world = nullptr;
+    }
+
+private:
+    std::string _label;
+    World* _world;
+};
+
+TEST_F(Lifecycle, ServicesRunByPhaseInTheOrderTheyWereAdded) {
+    World world;
+    world.AddService(ServicePhase::Render, std::make_unique<ProbeService>("render"));
+    world.AddService(ServicePhase::Tweens, std::make_unique<ProbeService>("tweens", &world));
+    world.AddService(ServicePhase::Physics, std::make_unique<ProbeService>("physics"));
+    world.AddService(ServicePhase::Tweens, std::make_unique<ProbeService>("tweens 2"));
+    world.AddService(ServicePhase::Input, std::make_unique<ProbeService>("input"));
+    world.AddService(ServicePhase::Physics, std::make_unique<ProbeService>("physics 2"));
+    Take();
+    world.Step(world.time().fixedDeltaTime);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"physics", "physics 2", "input", "tweens", "tweens 2",
+                                                "tweens's", "render"}));
+    world.Step(0.0f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"input", "tweens", "tweens 2", "tweens's", "render"}));
 }
 
 }  // namespace
