@@ -521,14 +521,18 @@ void RoutePlanner::Plan(const RunnerState& runner) {
         reached[row * rowWords + s / 64] |= std::uint64_t{1} << (s % 64);
     };
     // From where the runner stands, or stood after a row's effects, into a later row.
-    auto push = [&](float x, float z, float value, int colour, std::size_t row, int parent) {
+    // The lanes in reach of a lane lie a whole number of steps away, each step exactly
+    // kLaneStep: so how many steps a reach spans is found once for each reach met.
+    float spanReach = -1.0f;
+    int span = 0;
+    auto push = [&](float x, float z, float value, int colour, std::size_t row, int parent, int fromLane) {
         if (row >= nRows) {
             improve(nRows, static_cast<std::size_t>(colour), value, parent);
             return;
         }
         float reach = slope * std::max(0.0f, rows[row].z - z);
         // Only lanes near x can be in reach; a lane to spare on each side of the range
-        // keeps rounding from leaving one out, and the test below decides.
+        // keeps rounding from leaving one out, and the distance decides.
         int firstLane = 0, lastLane = kLanes - 1;
         const float left = (x - reach + RoutePlanner::kHalfWidth) / RoutePlanner::kLaneStep;
         const float right = (x + reach + RoutePlanner::kHalfWidth) / RoutePlanner::kLaneStep;
@@ -537,6 +541,23 @@ void RoutePlanner::Plan(const RunnerState& runner) {
                 static_cast<int>(std::clamp(std::floor(left) - 1.0f, 0.0f, static_cast<float>(kLanes - 1)));
             lastLane =
                 static_cast<int>(std::clamp(std::ceil(right) + 1.0f, 0.0f, static_cast<float>(kLanes - 1)));
+            if (fromLane >= 0) {
+                if (reach != spanReach) {
+                    spanReach = reach;
+                    span = 0;
+                    while (span + 1 < kLanes &&
+                           !(RoutePlanner::kLaneStep * static_cast<float>(span + 1) > reach + 1e-3f))
+                        ++span;
+                }
+                for (int lane = std::max(firstLane, fromLane - span),
+                         end = std::min(lastLane, fromLane + span);
+                     lane <= end; ++lane) {
+                    const float dx = RoutePlanner::kLaneStep * static_cast<float>(std::abs(lane - fromLane));
+                    improve(row, static_cast<std::size_t>(lane * nColours + colour), value - kMoveCost * dx,
+                            parent);
+                }
+                return;
+            }
         }
         for (int lane = firstLane; lane <= lastLane; ++lane) {
             float dx = std::fabs(LaneX(lane) - x);
@@ -549,7 +570,7 @@ void RoutePlanner::Plan(const RunnerState& runner) {
         while (r < nRows && rows[r].z < z) ++r;
         return r;
     };
-    push(runner.position.x, runner.position.z, runner.count, 0, 0, -2);
+    push(runner.position.x, runner.position.z, runner.count, 0, 0, -2, -1);
     // With no way through, the route that goes on longest: something may change on the way.
     float deathZ = std::numeric_limits<float>::lowest();
     int death = -1;
@@ -575,7 +596,7 @@ void RoutePlanner::Plan(const RunnerState& runner) {
                 }
                 std::size_t next = o.flight > 0.0f ? firstRowFrom(o.z + o.flight) : r + 1;
                 if (rows[r].castle) next = nRows;
-                push(o.x, o.z, o.value, o.colour, next, static_cast<int>(i));
+                push(o.x, o.z, o.value, o.colour, next, static_cast<int>(i), o.x == LaneX(lane) ? lane : -1);
             }
         }
     }
