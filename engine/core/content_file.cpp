@@ -9,6 +9,11 @@
 #include <vector>
 
 #include <fcntl.h>
+// Natively, rapidjson skips whitespace (half of a pretty-printed content file) 16 bytes at
+// a time; the web build has no SSE2 and reads byte by byte.
+#if defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <sys/stat.h>
@@ -57,26 +62,45 @@ public:
     bool Uint64(std::uint64_t v) { return Put(json(v)); }
     bool Double(double v) { return Put(json(v)); }
     bool RawNumber(const char* text, SizeType length, bool) {
-        std::string token(text, length);
-        bool whole = token.find_first_of(".eE") == std::string::npos;
-        char* end = nullptr;
-        if (whole) {
-            errno = 0;
-            if (token.front() == '-') {
-                long long v = std::strtoll(token.c_str(), &end, 10);
-                if (errno == 0) return Put(json(static_cast<json::number_integer_t>(v)));
-            } else {
-                unsigned long long v = std::strtoull(token.c_str(), &end, 10);
-                if (errno == 0) return Put(json(static_cast<json::number_unsigned_t>(v)));
+        const char* const end = text + length;
+        // A whole number that fits its kind is read here, digit by digit, as strtoll and
+        // strtoull would read it (the reader has checked the grammar: an optional minus and
+        // digits); a fraction, an exponent or a number too large goes to strtod.
+        if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+            const bool negative = *text == '-';
+            std::uint64_t v = 0;
+            bool fits = true;
+            for (const char* p = text + (negative ? 1 : 0); p < end; ++p) {
+                const auto digit = static_cast<std::uint64_t>(*p - '0');
+                if (v > (UINT64_MAX - digit) / 10) {
+                    fits = false;
+                    break;
+                }
+                v = v * 10 + digit;
             }
+            constexpr std::uint64_t kMostNegative = std::uint64_t{1} << 63;  // -INT64_MIN
+            if (fits && !negative) return Put(json(static_cast<json::number_unsigned_t>(v)));
+            if (fits && v <= kMostNegative)
+                return Put(json(static_cast<json::number_integer_t>(static_cast<std::int64_t>(0 - v))));
         }
-        double v = std::strtod(token.c_str(), &end);
+        // strtod wants the number on its own: it lies in the text, followed by more.
+        char shortCopy[64];
+        std::string longCopy;
+        const char* number = shortCopy;
+        if (length < sizeof shortCopy) {
+            std::memcpy(shortCopy, text, length);
+            shortCopy[length] = '\0';
+        } else {
+            longCopy.assign(text, length);
+            number = longCopy.c_str();
+        }
+        double v = std::strtod(number, nullptr);
         if (!std::isfinite(v)) {
             if (!_hugeAsLimit) {
-                overflow = token;
+                overflow.assign(text, length);
                 return false;
             }
-            v = token.front() == '-' ? -1e308 : 1e308;
+            v = *text == '-' ? -1e308 : 1e308;
         }
         return Put(json(v));
     }
@@ -236,14 +260,20 @@ struct Stop {
     std::string number;        // ...this one
 };
 
+// NULs after a text that rapidjson reads in place (see ReadShallow).
+constexpr std::size_t kPadding = 16;
+
 // By rapidjson's reader, in place (strings and numbers are handed over where they lie, in
 // a copy of the text) and by recursion, which the builder stops past
 // kMaxNestingByRecursion levels.
 Stop ReadShallow(const std::string& text, bool ascii, DocumentBuilder& builder) {
-    // A few NULs past the end: checking a broken UTF-8 sequence at the very end takes its
-    // continuation bytes before it looks at them, one past the terminator.
-    std::string buffer = text;
-    buffer.append(4, '\0');
+    // NULs past the end: checking a broken UTF-8 sequence at the very end takes its
+    // continuation bytes before it looks at them, one past the terminator; and skipping
+    // whitespace 16 bytes at a time reads the whole aligned block that holds the
+    // terminator.
+    std::string buffer;
+    buffer.reserve(text.size() + kPadding);
+    buffer.append(text).append(kPadding, '\0');
     rapidjson::Reader reader;
     rapidjson::InsituStringStream stream(buffer.data());
     constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
