@@ -216,7 +216,7 @@ public:
             RegisterId(entry, component, path);
             if (const json* enabled = Member(entry, "enabled")) {
                 if (!enabled->is_boolean()) Fail(path, "\"enabled\" must be true or false");
-                if (auto* b = dynamic_cast<Behaviour*>(component))
+                if (auto* b = component->AsBehaviour())
                     b->SetEnabled(enabled->get<bool>());
                 else
                     Fail(path, "component \"" + typeName + "\" can't be disabled");
