@@ -37,6 +37,42 @@ private:
     int _fd;
 };
 
+// A decimal of at most 19 digits whose digits, read as a whole number, are below 2^53, and
+// whose power of ten is at most 22 either way: read as that number times or divided by
+// the power, both exact doubles, so one correctly rounded operation gives the double
+// nearest the decimal, which is what strtod gives. False for any other (and for a text
+// that is not such a number), which strtod then reads.
+bool ShortDecimal(const char* p, const char* end, double& out) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0, scale = 0;
+    auto isDigit = [&] { return p < end && *p >= '0' && *p <= '9'; };
+    for (; isDigit(); ++p, ++count) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (p < end && *p == '.') {
+        ++p;
+        for (; isDigit(); ++p, ++count, --scale) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    if (count == 0 || count > 19) return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool down = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        int exponent = 0, exponentDigits = 0;
+        for (; isDigit() && exponentDigits < 4; ++p, ++exponentDigits) exponent = exponent * 10 + (*p - '0');
+        if (exponentDigits == 0) return false;
+        scale += down ? -exponent : exponent;
+    }
+    if (p != end || digits > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+    const auto value = static_cast<double>(digits);
+    out = scale >= 0 ? value * kPowersOfTen[scale] : value / kPowersOfTen[-scale];
+    if (negative) out = -out;
+    return true;
+}
+
 // Builds the document from rapidjson's reader, which reads text several times faster
 // than nlohmann::json's own parser, into the nlohmann::json every content reader takes
 // (or from nlohmann::json's parser, for a text nested too deep for rapidjson's).
@@ -83,6 +119,7 @@ public:
             if (fits && v <= kMostNegative)
                 return Put(json(static_cast<json::number_integer_t>(static_cast<std::int64_t>(0 - v))));
         }
+        if (double quick; ShortDecimal(text, end, quick)) return Put(json(quick));
         // strtod wants the number on its own: it lies in the text, followed by more.
         char shortCopy[64];
         std::string longCopy;
