@@ -1,9 +1,13 @@
 #include "engine/core/scene_format.h"
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/instantiator.h"
 #include "engine/core/log.h"
@@ -304,6 +308,49 @@ TEST_F(SceneFiles, APrefabIsAFileOrALinkToOneAndOneWrittenSinceALoadIsFoundByThe
     }
     Write("resources/Prefabs/Later.prefab.json", R"({"name": "Later", "children": [{"name": "Part"}]})");
     EXPECT_TRUE(load("Later"));
+}
+
+// A folder unchanged for a while is not listed again at each load, but any change to its
+// names since, even with its time set back as it was, is seen by the next load.
+TEST_F(SceneFiles, APrefabWrittenIntoALongUnchangedFolderIsFoundByTheNextLoad) {
+    const std::string folder = _dir + "/resources/Prefabs";
+    Write("resources/Prefabs/Thing.prefab.json", kPrefab);
+    const timespec anHourAgo{time(nullptr) - 3600, 0};
+    const timespec times[2] = {anHourAgo, anHourAgo};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    World world;
+    int scene = 0;
+    auto load = [&](const std::string& prefab) {
+        std::string name = "Scene" + std::to_string(scene++);
+        Write("scenes/" + name + ".json",
+              R"({"objects": [{"prefab": "Prefabs/)" + prefab + R"(", "name": "Placed"}]})");
+        LogCapture log;
+        auto op = SceneManager::LoadScene(name);
+        world.Step(0.0f);
+        return op->succeeded();
+    };
+    ASSERT_TRUE(load("Thing"));
+    EXPECT_FALSE(load("Absent"));
+    Write("resources/Prefabs/Later.prefab.json", R"({"name": "Later"})");
+    EXPECT_TRUE(load("Later"));
+
+    // Settled again, listed, then a file added and the folder's time set back to what it
+    // was: its change time, which no one can set, still moved.
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(folder.c_str(), &before), 0);
+    EXPECT_FALSE(load("AlsoAbsent"));
+    Write("resources/Prefabs/Hidden.prefab.json", R"({"name": "Hidden"})");
+    struct stat after {};
+    for (int tries = 0; tries < 200; ++tries) {  // until the file system's clock has moved on
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+        ASSERT_EQ(stat(folder.c_str(), &after), 0);
+        if (after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+            break;
+        usleep(10000);
+    }
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_TRUE(load("Hidden"));
 }
 
 TEST_F(SceneFiles, LoadAllReturnsAFolderInFileNameOrder) {
