@@ -354,7 +354,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
         if (result.exitCode == 0 || result.exitCode == 1) result.exitCode = kTraceNotWritten;
     }
     // Nothing of a world on memory stores outlives the process, and taking its scenes
-    // apart was a tenth of a short run. Held by a global, so a leak checker sees it kept.
+    // apart was some 3 % of a short run. Held by a global, so a leak checker sees it kept.
     if (o.endsProcess && (o.fresh || replay)) {
         static engine::World* leftForExit = nullptr;
         leftForExit = ownedWorld.release();
