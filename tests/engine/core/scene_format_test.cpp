@@ -43,7 +43,21 @@ protected:
     void Write(const std::string& relative, const std::string& text) {
         std::ofstream(_dir + "/" + relative) << text;
     }
+    // Loads a new scene of one instance of `prefab`, named "Placed"; false when it did not
+    // load, which must be because the prefab is missing.
+    bool LoadSceneOf(World& world, const std::string& prefab) {
+        std::string name = "Scene" + std::to_string(_scenes++);
+        Write("scenes/" + name + ".json",
+              R"({"objects": [{"prefab": "Prefabs/)" + prefab + R"(", "name": "Placed"}]})");
+        LogCapture log;
+        auto op = SceneManager::LoadScene(name);
+        world.Step(0.0f);
+        if (op->succeeded()) return true;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "missing prefab \"Prefabs/" + prefab + "\"")) << prefab;
+        return false;
+    }
     std::string _dir, _previousRoot;
+    int _scenes = 0;
 };
 
 const char* kGoodScene = R"({
@@ -287,18 +301,7 @@ TEST_F(SceneFiles, APrefabIsAFileOrALinkToOneAndOneWrittenSinceALoadIsFoundByThe
     const Case cases[] = {{"Thing", true},   {"Linked", true},    {"Dangling", false},
                           {"Folder", false}, {"ToFolder", false}, {"Missing", false}};
     World world;
-    int scene = 0;
-    auto load = [&](const std::string& prefab) {
-        std::string name = "Scene" + std::to_string(scene++);
-        Write("scenes/" + name + ".json",
-              R"({"objects": [{"prefab": "Prefabs/)" + prefab + R"(", "name": "Placed"}]})");
-        LogCapture log;
-        auto op = SceneManager::LoadScene(name);
-        world.Step(0.0f);
-        if (op->succeeded()) return true;
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "missing prefab \"Prefabs/" + prefab + "\"")) << prefab;
-        return false;
-    };
+    auto load = [&](const std::string& prefab) { return LoadSceneOf(world, prefab); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefab);
         EXPECT_EQ(load(c.prefab), c.loads);
@@ -319,16 +322,7 @@ TEST_F(SceneFiles, APrefabWrittenIntoALongUnchangedFolderIsFoundByTheNextLoad) {
     const timespec times[2] = {anHourAgo, anHourAgo};
     ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
     World world;
-    int scene = 0;
-    auto load = [&](const std::string& prefab) {
-        std::string name = "Scene" + std::to_string(scene++);
-        Write("scenes/" + name + ".json",
-              R"({"objects": [{"prefab": "Prefabs/)" + prefab + R"(", "name": "Placed"}]})");
-        LogCapture log;
-        auto op = SceneManager::LoadScene(name);
-        world.Step(0.0f);
-        return op->succeeded();
-    };
+    auto load = [&](const std::string& prefab) { return LoadSceneOf(world, prefab); };
     ASSERT_TRUE(load("Thing"));
     EXPECT_FALSE(load("Absent"));
     Write("resources/Prefabs/Later.prefab.json", R"({"name": "Later"})");
