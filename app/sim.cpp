@@ -136,6 +136,9 @@ void ApplyInputCommand(const InputCommand& c) {
     }
 }
 
+// A finished in-memory world left for the process's exit (see the end of RunSimulation).
+engine::World* g_worldLeftForExit = nullptr;
+
 SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& afterFrame) {
     SimResult result;
     KORVEN::RegisterGameTypes();
@@ -356,8 +359,7 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     // Nothing of a world on memory stores outlives the process, and taking its scenes
     // apart was some 3 % of a short run. Held by a global, so a leak checker sees it kept.
     if (o.endsProcess && (o.fresh || replay)) {
-        static engine::World* leftForExit = nullptr;
-        leftForExit = ownedWorld.release();
+        g_worldLeftForExit = ownedWorld.release();
     }
     return result;
 }

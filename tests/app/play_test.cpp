@@ -97,10 +97,11 @@ protected:
                arguments;
     }
     // xvfb-run -a picks a free display by looking, so two started at once can pick the same one:
-    // window runs of this suite, or of another checkout's, take turns.
+    // window runs of this suite, or of another checkout's, take turns. The lock stays with flock
+    // (-o): an X server left behind by a killed run must not hold it for every later run.
     std::string UnderXvfb(const std::string& arguments) const {
         const fs::path lock = fs::temp_directory_path() / "crownrun-xvfb.lock";
-        return "flock " + lock.string() + " xvfb-run -a " + Play(arguments);
+        return "flock -o -w 300 " + lock.string() + " xvfb-run -a " + Play(arguments);
     }
     fs::path folder;
 };

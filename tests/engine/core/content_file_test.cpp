@@ -148,10 +148,17 @@ TEST(ParseJsonText, EveryDecimalReadsToTheDoubleStrtodGives) {
                 for (int d = 0; d < digits; ++d) mantissa += static_cast<char>('0' + (next() >> 33) % 10);
                 if (variant == 1) mantissa = "9007199254740993";  // 2^53 + 1: no longer exact
                 std::size_t point = (next() >> 33) % (mantissa.size() + 1);
-                std::string number = (variant % 2 ? "-" : "") + mantissa.substr(0, point);
+                std::string number = variant % 2 ? "-" : "";
+                number += mantissa.substr(0, point);
                 if (point == 0) number += "0";
-                if (point < mantissa.size()) number += "." + mantissa.substr(point);
-                if (variant >= 2) number += (variant == 3 ? "E" : "e") + std::to_string(exponent);
+                if (point < mantissa.size()) {
+                    number += '.';
+                    number += mantissa.substr(point);
+                }
+                if (variant >= 2) {
+                    number += variant == 3 ? 'E' : 'e';
+                    number += std::to_string(exponent);
+                }
                 // JSON wants no leading zeros before other digits.
                 std::size_t first = number[0] == '-' ? 1 : 0;
                 while (number.size() > first + 1 && number[first] == '0' &&
