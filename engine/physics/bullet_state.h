@@ -323,6 +323,13 @@ struct WorldState {
     std::vector<Transform*> movedScratch;
     std::vector<ColliderRecord*> visit;
     std::vector<std::unique_ptr<JointRecord>> joints;
+    // The bodies a step works on, in the order of `bodies`: every live one except the parked
+    // bodies outside Bullet's world (most of a figure's bones), which are in `resting` and
+    // only ever move when asked to. Made again at the first look after any change of
+    // structure (NoteBodiesChanged), so a step does not walk every bone of every figure.
+    std::vector<BodyRecord*> stepping;
+    std::vector<BodyRecord*> resting;
+    bool bodyListsStale = true;
     bool dirty = false;
     bool flushing = false;
     bool queriesHitTriggers = true;
@@ -339,6 +346,9 @@ struct WorldState {
 
     // Structure (physics_world.cpp).
     void Flush();
+    void NoteBodiesChanged() { bodyListsStale = true; }
+    /// Makes `stepping` and `resting` current.
+    void RefreshBodyLists();
     void PlaceCollider(ColliderRecord& c);
     void RebuildBody(BodyRecord& b);
     void RebuildJoint(JointRecord& j);
@@ -355,6 +365,8 @@ struct WorldState {
     // Step (physics_world.cpp).
     void Step(float dt);
     void SyncTransformsToBullet();
+    /// A body's part of the step's sync, once its colliders are settled.
+    void SyncBody(BodyRecord& b);
     void MoveOwnObject(ColliderRecord& c);
     void FollowOwnObject(ColliderRecord& c);
     void StopFollowing(ColliderRecord& c);

@@ -308,6 +308,7 @@ void WorldState::DropJointConstraint(JointRecord& j) {
     }
     j.dirty = true;
     dirty = true;
+    NoteBodiesChanged();
 }
 
 void WorldState::TakeBodyOut(BodyRecord& b) {
@@ -317,6 +318,7 @@ void WorldState::TakeBodyOut(BodyRecord& b) {
     b.inWorld = false;
     b.dirty = true;
     dirty = true;
+    NoteBodiesChanged();
 }
 
 void WorldState::DetachChild(ColliderRecord& c) {
@@ -328,6 +330,7 @@ void WorldState::DetachChild(ColliderRecord& c) {
     if (b->body) b->body->setCollisionShape(&emptyShape);
     Erase(b->children, &c);
     c.body = nullptr;
+    NoteBodiesChanged();
 }
 
 void WorldState::ForgetContacts(const Collider& collider) {
@@ -399,6 +402,7 @@ void WorldState::PlaceCollider(ColliderRecord& c) {
         owner->children.push_back(&c);
         owner->dirty = true;
         dirty = true;
+        NoteBodiesChanged();
         StopFollowing(c);
         return;
     }
@@ -611,6 +615,7 @@ void WorldState::RebuildBody(BodyRecord& b) {
     // every pass of every step, so it stays out until a joint needs it.
     if (!(kinematic && b.children.empty())) AddToBullet(b);
     b.inWorld = true;
+    NoteBodiesChanged();
     b.stamp = t->worldStamp();
     b.seen = b.stamp;
     b.depth = Depth(t);
@@ -619,6 +624,7 @@ void WorldState::RebuildBody(BodyRecord& b) {
 }
 
 void WorldState::RebuildJoint(JointRecord& j) {
+    NoteBodiesChanged();
     if (j.constraint) {
         world.removeConstraint(j.constraint.get());
         j.constraint.reset();
@@ -691,17 +697,34 @@ void WorldState::RebuildJoint(JointRecord& j) {
 
 // ---- the step ----
 
+void WorldState::RefreshBodyLists() {
+    if (!bodyListsStale) return;
+    bodyListsStale = false;
+    stepping.clear();
+    resting.clear();
+    for (auto& b : bodies) {
+        if (!b->inWorld) continue;
+        if (Parked(*b) && !b->inBullet) {
+            resting.push_back(b.get());
+            // Out of Bullet's world its velocity stands as its build left it, which the walk
+            // after each step would read again.
+            b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
+        } else {
+            stepping.push_back(b.get());
+        }
+    }
+}
+
 void WorldState::Step(float dt) {
     Flush();
     SyncTransformsToBullet();
-    for (auto& b : bodies)
-        if (b->inWorld && !b->builtKinematic)
-            b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
+    RefreshBodyLists();
+    for (BodyRecord* b : stepping)
+        if (!b->builtKinematic) b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
     // No substeps and no interpolation: exactly one step of dt.
     world.stepSimulation(dt, 0, dt);
-    for (auto& b : bodies)
-        if (b->inWorld && b->builtKinematic)
-            b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
+    for (BodyRecord* b : stepping)
+        if (b->builtKinematic) b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
     WriteBack();
     GatherContacts();
     DeliverEvents();
@@ -710,9 +733,10 @@ void WorldState::Step(float dt) {
 void WorldState::SyncTransformsToBullet() {
     // First find what moved; a change of scale or of a collider's place inside its body
     // rebuilds the shape, which takes its pose from the transform.
-    for (auto& bp : bodies) {
+    RefreshBodyLists();
+    for (BodyRecord* bp : stepping) {
         BodyRecord& b = *bp;
-        if (!b.inWorld || Parked(b)) continue;
+        if (Parked(b)) continue;
         Transform* t = b.transform;
         b.seen = t->worldStamp();
         for (ColliderRecord* c : b.children) {
@@ -769,46 +793,56 @@ void WorldState::SyncTransformsToBullet() {
                 awake.end());
     Flush();
 
-    for (auto& bp : bodies) {
-        BodyRecord& b = *bp;
-        if (!b.inWorld) continue;
-        if (Parked(b)) {
-            if (b.hasMovePosition || b.hasMoveRotation) MoveParked(b);
-            if (b.inBullet) RestKinematic(*b.body, false, b.idleSteps, true);
-            continue;
-        }
-        bool moved = b.seen != b.stamp || b.hasMovePosition || b.hasMoveRotation;
-        if (b.seen != b.stamp) {
-            b.stamp = b.seen;
-            b.depth = Depth(b.transform);
-            btTransform pose = BodyPoseFromTransform(b);
-            if (b.builtKinematic)
-                b.motion->target = pose;
-            else
-                Teleport(b, pose);
-        }
-        if (b.hasMovePosition || b.hasMoveRotation) {
-            btTransform current = b.builtKinematic ? b.motion->target : b.body->getWorldTransform();
-            btTransform object = current * b.centerOfMass.inverse();
-            if (b.hasMoveRotation) object.setRotation(ToBullet(b.moveRotation));
-            if (b.hasMovePosition) {
-                btVector3 goal = ToBullet(b.movePosition);
-                btVector3 start = object.getOrigin();
-                object.setOrigin(b.builtKinematic ? goal : TravelDynamic(b, object, goal));
-                CrossTriggers(b, current, object.getOrigin() - start);
-            }
-            btTransform pose = object * b.centerOfMass;
-            if (b.builtKinematic) {
-                b.motion->target = pose;
-                b.moved = true;
-            } else {
-                Teleport(b, pose);
-            }
-            b.hasMovePosition = false;
-            b.hasMoveRotation = false;
-        }
-        if (b.builtKinematic) RestKinematic(*b.body, moved, b.idleSteps, false);
+    // A parked body asked to move sets its transform there and then, which a body after it
+    // in the list may read: then the walk takes every body in order, as it always did.
+    RefreshBodyLists();
+    bool parkedMoves = false;
+    for (const BodyRecord* b : resting) parkedMoves = parkedMoves || b->hasMovePosition || b->hasMoveRotation;
+    if (parkedMoves) {
+        for (auto& bp : bodies)
+            if (bp->inWorld) SyncBody(*bp);
+    } else {
+        for (BodyRecord* b : stepping) SyncBody(*b);
     }
+}
+
+void WorldState::SyncBody(BodyRecord& b) {
+    if (Parked(b)) {
+        if (b.hasMovePosition || b.hasMoveRotation) MoveParked(b);
+        if (b.inBullet) RestKinematic(*b.body, false, b.idleSteps, true);
+        return;
+    }
+    bool moved = b.seen != b.stamp || b.hasMovePosition || b.hasMoveRotation;
+    if (b.seen != b.stamp) {
+        b.stamp = b.seen;
+        b.depth = Depth(b.transform);
+        btTransform pose = BodyPoseFromTransform(b);
+        if (b.builtKinematic)
+            b.motion->target = pose;
+        else
+            Teleport(b, pose);
+    }
+    if (b.hasMovePosition || b.hasMoveRotation) {
+        btTransform current = b.builtKinematic ? b.motion->target : b.body->getWorldTransform();
+        btTransform object = current * b.centerOfMass.inverse();
+        if (b.hasMoveRotation) object.setRotation(ToBullet(b.moveRotation));
+        if (b.hasMovePosition) {
+            btVector3 goal = ToBullet(b.movePosition);
+            btVector3 start = object.getOrigin();
+            object.setOrigin(b.builtKinematic ? goal : TravelDynamic(b, object, goal));
+            CrossTriggers(b, current, object.getOrigin() - start);
+        }
+        btTransform pose = object * b.centerOfMass;
+        if (b.builtKinematic) {
+            b.motion->target = pose;
+            b.moved = true;
+        } else {
+            Teleport(b, pose);
+        }
+        b.hasMovePosition = false;
+        b.hasMoveRotation = false;
+    }
+    if (b.builtKinematic) RestKinematic(*b.body, moved, b.idleSteps, false);
 }
 
 // A kinematic object standing still sleeps, so that Bullet neither refreshes its bounds nor
@@ -825,6 +859,7 @@ void WorldState::AddToBullet(BodyRecord& b) {
     int mask = b.children.empty() ? 0 : (b.builtKinematic ? kKinematicMask : kDynamicMask);
     world.addRigidBody(b.body.get(), group, mask);
     b.inBullet = true;
+    NoteBodiesChanged();
 }
 
 namespace {
@@ -1135,13 +1170,14 @@ void WorldState::MoveOwnObject(ColliderRecord& c) {
 
 void WorldState::WriteBack() {
     writeBack.clear();
-    for (auto& b : bodies) {
-        if (!b->inWorld) continue;
-        if (b->moved || (!b->builtKinematic && b->body->isActive())) writeBack.push_back(b.get());
-    }
-    // Parents first: a child's world pose is only right once its parent has moved.
-    std::stable_sort(writeBack.begin(), writeBack.end(),
-                     [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+    for (BodyRecord* b : stepping)
+        if (b->moved || (!b->builtKinematic && b->body->isActive())) writeBack.push_back(b);
+    // Parents first: a child's world pose is only right once its parent has moved. A few
+    // bodies, in an insertion sort, which keeps equal depths in order as a stable sort does
+    // without the buffer one allocates.
+    for (std::size_t i = 1; i < writeBack.size(); ++i)
+        for (std::size_t j = i; j > 0 && writeBack[j]->depth < writeBack[j - 1]->depth; --j)
+            std::swap(writeBack[j], writeBack[j - 1]);
     for (BodyRecord* b : writeBack) {
         const btTransform& pose = b->builtKinematic ? b->motion->target : b->body->getWorldTransform();
         btTransform object = pose * b->centerOfMass.inverse();
@@ -1238,6 +1274,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     rb._world = this;
     _state->bodies.push_back(std::move(record));
     _state->dirty = true;
+    _state->NoteBodiesChanged();
     // Colliders below may belong to it now, and joints may have waited for it.
     for (Collider* c : rb.gameObject()->GetComponentsInChildren<Collider>())
         if (c->_record) c->_record->dirty = true;
@@ -1271,6 +1308,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     rb._record = nullptr;
     rb._world = nullptr;
     RemoveSlot(s.bodies, b);
+    s.NoteBodiesChanged();
 }
 
 void PhysicsWorld::BodyChanged(Rigidbody& rb) {
@@ -1334,6 +1372,7 @@ void PhysicsWorld::RemoveJoint(CharacterJoint& joint) {
         s.world.removeConstraint(j->constraint.get());
         j->constraint.reset();
     }
+    s.NoteBodiesChanged();
     for (BodyRecord* b : {j->a, j->b}) {
         if (!b) continue;
         b->joints.erase(std::remove(b->joints.begin(), b->joints.end(), j), b->joints.end());
