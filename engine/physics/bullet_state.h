@@ -108,10 +108,47 @@ public:
 ///     velocity: a trigger pushes nothing, so the solver never sees it, and the physics
 ///     world reports velocities of bodies only;
 ///   - no pose is predicted for contacts ahead of time unless a body asks for continuous
-///     collision (none does): the prediction only decides whether to make such contacts.
+///     collision (none does): the prediction only decides whether to make such contacts;
+///   - no motion state is told a pose after the step: ours take none (TargetMotionState);
+///   - the walks over every object, which the static geometry makes long, go over the
+///     bodies alone (see the overrides below), in the order of Bullet's list of objects.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override {
+        _objectsChanged = true;
+        btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+    }
+    void addRigidBody(btRigidBody* body) override {
+        _objectsChanged = true;
+        btDiscreteDynamicsWorld::addRigidBody(body);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        _objectsChanged = true;
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        _objectsChanged = true;
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    void removeCollisionObject(btCollisionObject* object) override {
+        _objectsChanged = true;
+        btDiscreteDynamicsWorld::removeCollisionObject(object);
+    }
+
+    // Bullet refreshes the bounds of every active object: a static object never is (Bullet
+    // puts it to sleep as it joins, and nothing wakes a static object), so the non-static
+    // ones are all it can find.
+    void updateAabbs() override;
+
+    // Bullet's islands number the dynamic bodies in the order of its list of objects, and
+    // mark every static and kinematic object as in no island. Those marks stay as they are
+    // from one step to the next, until an object joins or leaves (which is when its kind
+    // changes): only then is every object walked, as Bullet does.
+    void calculateSimulationIslands() override;
+
+    void synchronizeMotionStates() override {}
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override {
@@ -154,6 +191,15 @@ protected:
             body->setInterpolationWorldTransform(pose);
         }
     }
+
+private:
+    /// Makes the lists below current after objects joined or left.
+    void RefreshObjectLists();
+
+    bool _objectsChanged = true;
+    bool _islandMarksStale = true;                        // static and kinematic objects not walked since
+    btAlignedObjectArray<btCollisionObject*> _nonStatic;  // in the order of Bullet's list
+    btAlignedObjectArray<btCollisionObject*> _dynamic;    // ... of those, the ones in islands
 };
 
 struct BodyRecord;

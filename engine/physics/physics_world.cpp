@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -126,6 +128,70 @@ void RemoveSlot(std::vector<std::unique_ptr<R>>& list, R* record) {
 btTransform RigidPose(const Transform& t) { return ToBullet(t.position(), t.rotation()); }
 
 }  // namespace
+
+// ---- Bullet's world ----
+
+void DynamicsWorld::RefreshObjectLists() {
+    if (!_objectsChanged) return;
+    _objectsChanged = false;
+    _islandMarksStale = true;
+    _nonStatic.resize(0);
+    _dynamic.resize(0);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!object->isStaticObject()) _nonStatic.push_back(object);
+        if (!object->isStaticOrKinematicObject()) _dynamic.push_back(object);
+    }
+}
+
+void DynamicsWorld::updateAabbs() {
+    if (m_forceUpdateAllAabbs) {
+        btDiscreteDynamicsWorld::updateAabbs();
+        return;
+    }
+    RefreshObjectLists();
+    for (int i = 0; i < _nonStatic.size(); ++i)
+        if (_nonStatic[i]->isActive()) updateSingleAabb(_nonStatic[i]);
+}
+
+void DynamicsWorld::calculateSimulationIslands() {
+    RefreshObjectLists();
+    if (_islandMarksStale) {
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+        _islandMarksStale = false;
+        return;
+    }
+    // Bullet's own steps, less the static and kinematic objects: its first walk gives them
+    // no island and sets their companion and hit fraction, its last one marks them again.
+    btSimulationIslandManager& islands = *getSimulationIslandManager();
+    for (int i = 0; i < _dynamic.size(); ++i) {
+        _dynamic[i]->setIslandTag(i);
+        _dynamic[i]->setCompanionId(-1);
+        _dynamic[i]->setHitFraction(1);
+    }
+    islands.initUnionFind(_dynamic.size());
+    islands.findUnions(getDispatcher(), this);
+    btUnionFind& unions = islands.getUnionFind();
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+        const btCollisionObject* a = m_predictiveManifolds[i]->getBody0();
+        const btCollisionObject* b = m_predictiveManifolds[i]->getBody1();
+        if (a && !a->isStaticOrKinematicObject() && b && !b->isStaticOrKinematicObject())
+            unions.unite(a->getIslandTag(), b->getIslandTag());
+    }
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        const btTypedConstraint* constraint = m_constraints[i];
+        if (!constraint->isEnabled()) continue;
+        const btRigidBody& a = constraint->getRigidBodyA();
+        const btRigidBody& b = constraint->getRigidBodyB();
+        if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject())
+            unions.unite(a.getIslandTag(), b.getIslandTag());
+    }
+    for (int i = 0; i < _dynamic.size(); ++i) {
+        _dynamic[i]->setIslandTag(unions.find(i));
+        unions.getElement(i).m_sz = _dynamic[i]->getWorldArrayIndex();
+        _dynamic[i]->setCompanionId(-1);
+    }
+}
 
 // ---- shared helpers ----
 
