@@ -116,24 +116,32 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    /// Changes whenever an object joins or leaves the world.
+    [[nodiscard]] std::uint64_t objectsVersion() const { return _objectsVersion; }
+    /// The objects that are not static, in the order of Bullet's list.
+    const btAlignedObjectArray<btCollisionObject*>& NonStaticObjects() {
+        RefreshObjectLists();
+        return _nonStatic;
+    }
+
     void addCollisionObject(btCollisionObject* object, int group, int mask) override {
-        _objectsChanged = true;
+        NoteObjectsChanged();
         btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
     }
     void addRigidBody(btRigidBody* body) override {
-        _objectsChanged = true;
+        NoteObjectsChanged();
         btDiscreteDynamicsWorld::addRigidBody(body);
     }
     void addRigidBody(btRigidBody* body, int group, int mask) override {
-        _objectsChanged = true;
+        NoteObjectsChanged();
         btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
     }
     void removeRigidBody(btRigidBody* body) override {
-        _objectsChanged = true;
+        NoteObjectsChanged();
         btDiscreteDynamicsWorld::removeRigidBody(body);
     }
     void removeCollisionObject(btCollisionObject* object) override {
-        _objectsChanged = true;
+        NoteObjectsChanged();
         btDiscreteDynamicsWorld::removeCollisionObject(object);
     }
 
@@ -195,7 +203,12 @@ protected:
 private:
     /// Makes the lists below current after objects joined or left.
     void RefreshObjectLists();
+    void NoteObjectsChanged() {
+        _objectsChanged = true;
+        ++_objectsVersion;
+    }
 
+    std::uint64_t _objectsVersion = 1;
     bool _objectsChanged = true;
     bool _islandMarksStale = true;                        // static and kinematic objects not walked since
     btAlignedObjectArray<btCollisionObject*> _nonStatic;  // in the order of Bullet's list
@@ -251,6 +264,13 @@ struct BodyRecord {
     std::uint64_t seen = 0;
     int depth = 0;
     int idleSteps = 0;  // kinematic: steps in a row without a move
+    // The static objects whose bounds meet nearLow..nearHigh, found while the world's
+    // objects were at nearVersion (0: never): what a swept move within that box may meet,
+    // besides the non-static objects.
+    std::vector<btBroadphaseProxy*> nearStatics;
+    btVector3 nearLow{0, 0, 0};
+    btVector3 nearHigh{0, 0, 0};
+    std::uint64_t nearVersion = 0;
     // Pending MovePosition / MoveRotation.
     bool hasMovePosition = false;
     bool hasMoveRotation = false;
@@ -419,6 +439,10 @@ struct WorldState {
     void MoveParked(BodyRecord& b);
     /// Where a dynamic body's move toward `goal` ends (object origin), stopped by solid surfaces.
     btVector3 TravelDynamic(BodyRecord& b, const btTransform& object, const btVector3& goal);
+    /// Hands `search` every object whose broadphase bounds meet low..high, as Bullet's
+    /// broadphase query does.
+    void SearchNear(BodyRecord& b, const btVector3& low, const btVector3& high,
+                    btBroadphaseAabbCallback& search);
     void AddToBullet(BodyRecord& b);
     void PlaceKinematic(BodyRecord& b);
     void RestKinematic(btRigidBody& object, bool moved, int& idleSteps, bool parked);

@@ -1119,6 +1119,63 @@ constexpr btScalar kSearchSlack = 1e-3f;
 
 }  // namespace
 
+namespace {
+
+// How far past a move's bounds the static objects near it are looked for, so that the
+// moves of the next steps (a runner's is some 0.13) fall within the same search.
+constexpr btScalar kNearReach = 2.0f;
+
+class CollectStatics final : public btBroadphaseAabbCallback {
+public:
+    explicit CollectStatics(std::vector<btBroadphaseProxy*>& out) : _out(out) { _out.clear(); }
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object && object->isStaticObject()) _out.push_back(const_cast<btBroadphaseProxy*>(proxy));
+        return true;
+    }
+
+private:
+    std::vector<btBroadphaseProxy*>& _out;
+};
+
+bool Within(const btVector3& low, const btVector3& high, const btVector3& outerLow,
+            const btVector3& outerHigh) {
+    return low.x() >= outerLow.x() && low.y() >= outerLow.y() && low.z() >= outerLow.z() &&
+           high.x() <= outerHigh.x() && high.y() <= outerHigh.y() && high.z() <= outerHigh.z();
+}
+
+bool Meets(const btBroadphaseProxy* proxy, const btDbvtVolume& volume) {
+    const auto* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+    return leaf && Intersect(leaf->volume, volume);
+}
+
+}  // namespace
+
+// Bullet's query walks both of its broadphase trees, some 90 leaves, for the two or three
+// objects near a move. The same objects are found as the static ones near it (looked up once
+// for a wider box and kept while no object joins or leaves, since static objects never
+// move) and the non-static ones, which are few, whose broadphase bounds meet the box; the
+// search only asks whether any of them could stop the move, so their order does not matter.
+void WorldState::SearchNear(BodyRecord& b, const btVector3& low, const btVector3& high,
+                            btBroadphaseAabbCallback& search) {
+    if (b.nearVersion != world.objectsVersion() || !Within(low, high, b.nearLow, b.nearHigh)) {
+        const btVector3 reach(kNearReach, kNearReach, kNearReach);
+        b.nearLow = low - reach;
+        b.nearHigh = high + reach;
+        b.nearVersion = world.objectsVersion();
+        CollectStatics collect(b.nearStatics);
+        broadphase.aabbTest(b.nearLow, b.nearHigh, collect);
+    }
+    const btDbvtVolume volume = btDbvtVolume::FromMM(low, high);
+    for (btBroadphaseProxy* proxy : b.nearStatics)
+        if (Meets(proxy, volume)) search.process(proxy);
+    const btAlignedObjectArray<btCollisionObject*>& moving = world.NonStaticObjects();
+    for (int i = 0; i < moving.size(); ++i) {
+        const btBroadphaseProxy* proxy = moving[i]->getBroadphaseHandle();
+        if (proxy && Meets(proxy, volume)) search.process(proxy);
+    }
+}
+
 // A dynamic body's MovePosition sweeps its shape from where it is toward the goal: it stops
 // at the first solid surface in the way and slides along it with what is left of the move,
 // so it never ends a step inside a wall; forces, contacts and its velocity act as before.
@@ -1145,7 +1202,7 @@ btVector3 WorldState::TravelDynamic(BodyRecord& b, const btTransform& object, co
         high.setMax(endHigh);
         const btVector3 slack(kSearchSlack, kSearchSlack, kSearchSlack);
         StopperSearch search(body, *filter, pose, remaining, up);
-        broadphase.aabbTest(low - slack, high + slack, search);
+        SearchNear(b, low - slack, high + slack, search);
         if (!search.found) {
             if (remaining.length() >= kShortestTravel) origin += remaining;
             return origin;
