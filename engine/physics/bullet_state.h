@@ -276,7 +276,8 @@ struct BodyRecord {
     bool hasMoveRotation = false;
     Vector3 movePosition{0.0f};
     Quaternion moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    bool moved = false;  // a kinematic move to write back after the step
+    bool moved = false;    // a kinematic move to write back after the step
+    bool resting = false;  // on WorldState::resting
     Vector3 velocityAtStepStart{0.0f};
 };
 
@@ -396,6 +397,7 @@ struct WorldState {
     std::vector<BodyRecord*> stepping;
     std::vector<BodyRecord*> resting;
     bool bodyListsStale = true;
+    bool restingMoves = false;  // a body on `resting` may have been asked to move
     bool dirty = false;
     bool flushing = false;
     bool queriesHitTriggers = true;
@@ -465,6 +467,21 @@ struct WorldState {
     [[nodiscard]] static BodyRecord* ReportBodyOf(const btCollisionObject* object);
     [[nodiscard]] static btRigidBody* ObjectOf(const ColliderRecord& c);
 };
+
+// Inline: the contacts of every step look up both sides of every point.
+inline ColliderRecord* WorldState::ColliderAt(const btCollisionObject* object, int childIndex) {
+    if (!object) return nullptr;
+    if (object->getUserIndex() == kBodyOwner) {
+        auto* b = static_cast<BodyRecord*>(object->getUserPointer());
+        if (!b || b->children.empty()) return nullptr;
+        if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size()))
+            return b->children[childIndex];
+        return b->children.front();
+    }
+    if (object->getUserIndex() == kColliderOwner)
+        return static_cast<ColliderRecord*>(object->getUserPointer());
+    return nullptr;
+}
 
 }  // namespace physics_detail
 }  // namespace engine

@@ -273,20 +273,6 @@ PairKey MakeKey(const Collider& a, const Collider& b) {
     return x < y ? PairKey{x, y} : PairKey{y, x};
 }
 
-ColliderRecord* WorldState::ColliderAt(const btCollisionObject* object, int childIndex) {
-    if (!object) return nullptr;
-    if (object->getUserIndex() == kBodyOwner) {
-        auto* b = static_cast<BodyRecord*>(object->getUserPointer());
-        if (!b || b->children.empty()) return nullptr;
-        if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size()))
-            return b->children[childIndex];
-        return b->children.front();
-    }
-    if (object->getUserIndex() == kColliderOwner)
-        return static_cast<ColliderRecord*>(object->getUserPointer());
-    return nullptr;
-}
-
 BodyRecord* WorldState::ReportBodyOf(const btCollisionObject* object) {
     if (!object) return nullptr;
     if (object->getUserIndex() == kBodyOwner) return static_cast<BodyRecord*>(object->getUserPointer());
@@ -770,8 +756,10 @@ void WorldState::RefreshBodyLists() {
     resting.clear();
     for (auto& b : bodies) {
         if (!b->inWorld) continue;
-        if (Parked(*b) && !b->inBullet) {
+        b->resting = Parked(*b) && !b->inBullet;
+        if (b->resting) {
             resting.push_back(b.get());
+            restingMoves = restingMoves || b->hasMovePosition || b->hasMoveRotation;
             // Out of Bullet's world its velocity stands as its build left it, which the walk
             // after each step would read again.
             b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
@@ -862,9 +850,8 @@ void WorldState::SyncTransformsToBullet() {
     // A parked body asked to move sets its transform there and then, which a body after it
     // in the list may read: then the walk takes every body in order, as it always did.
     RefreshBodyLists();
-    bool parkedMoves = false;
-    for (const BodyRecord* b : resting) parkedMoves = parkedMoves || b->hasMovePosition || b->hasMoveRotation;
-    if (parkedMoves) {
+    if (restingMoves) {
+        restingMoves = false;
         for (auto& bp : bodies)
             if (bp->inWorld) SyncBody(*bp);
     } else {

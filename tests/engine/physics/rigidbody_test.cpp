@@ -218,6 +218,23 @@ INSTANTIATE_TEST_SUITE_P(Steering, MoveIntoAWall,
                                            WallCase{"IgnoredPair", 0.1f, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A kinematic body without colliders (a figure's bone) is left out of the step's work, yet
+// a move asked of it lands, and a body with a collider below it follows.
+TEST_F(Bodies, AKinematicBodyWithoutCollidersMovesWhereAsked) {
+    GameObject* bone = Object("Bone", Vector3(0.0f, 2.0f, 0.0f));
+    Rigidbody* boneBody = Body(bone->transform(), 1.0f, true);
+    BoxCollider* hand =
+        Box("Hand", Vector3(0.0f, 1.0f, 0.0f), Vector3(0.2f, 0.2f, 0.2f), false, bone->transform());
+    Rigidbody* handBody = Body(hand, 1.0f, true);
+    Steps(2);
+    boneBody->MovePosition(Vector3(3.0f, 2.0f, 0.0f));
+    Steps(1);
+    EXPECT_NEAR(bone->transform()->position().x, 3.0f, 1e-5f);
+    Steps(1);
+    EXPECT_NEAR(handBody->position().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(handBody->position().y, 1.0f, 1e-5f);
+}
+
 // A wall that appears just ahead of a runner creeping over open ground, placed there or
 // sliding into its way, stops it at its face when the runner then dashes at it, faster a
 // step than half the wall is thick (so that only its swept move can stop it there).
