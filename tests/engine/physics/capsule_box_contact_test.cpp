@@ -17,6 +17,14 @@
 namespace physics_test {
 namespace {
 
+// Bullet's pool of algorithms with blocks that hold ours.
+btDefaultCollisionConstructionInfo RoomForCapsuleBox() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_customCollisionAlgorithmMaxElementSize =
+        engine::physics_detail::CapsuleBoxCreateFunc::AlgorithmSize();
+    return info;
+}
+
 // A Bullet world of capsules (some falling, some at rest from the start, one pushed along)
 // on a tilted box and a flat one, with Bullet's algorithm for the pair or with ours.
 struct CapsuleDrop {
@@ -60,12 +68,7 @@ struct CapsuleDrop {
             world.stepSimulation(0.02f, 0, 0.02f);
         }
     }
-    btDefaultCollisionConfiguration configuration{[] {
-        btDefaultCollisionConstructionInfo info;
-        info.m_customCollisionAlgorithmMaxElementSize =
-            engine::physics_detail::CapsuleBoxCreateFunc::AlgorithmSize();
-        return info;
-    }()};
+    btDefaultCollisionConfiguration configuration{RoomForCapsuleBox()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -135,12 +138,7 @@ struct CapsuleNearBox {
         }
         return out;
     }
-    btDefaultCollisionConfiguration configuration{[] {
-        btDefaultCollisionConstructionInfo info;
-        info.m_customCollisionAlgorithmMaxElementSize =
-            engine::physics_detail::CapsuleBoxCreateFunc::AlgorithmSize();
-        return info;
-    }()};
+    btDefaultCollisionConfiguration configuration{RoomForCapsuleBox()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     engine::physics_detail::CapsuleBoxCreateFunc create;
