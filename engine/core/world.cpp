@@ -455,7 +455,7 @@ void RunDestroyCallbacks(GameObject& root) {
     root.VisitDepthFirst(
         [&](GameObject& o) {
             for (const auto& c : o.components())
-                if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+                if (auto* b = c->AsBehaviour()) behaviours.emplace_back(b);
         },
         true);
     World* world = World::Current();
