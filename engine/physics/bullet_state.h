@@ -108,10 +108,55 @@ public:
 ///     velocity: a trigger pushes nothing, so the solver never sees it, and the physics
 ///     world reports velocities of bodies only;
 ///   - no pose is predicted for contacts ahead of time unless a body asks for continuous
-///     collision (none does): the prediction only decides whether to make such contacts.
+///     collision (none does): the prediction only decides whether to make such contacts;
+///   - no motion state is told a pose after the step: ours take none (TargetMotionState);
+///   - the walks over every object, which the static geometry makes long, go over the
+///     bodies alone (see the overrides below), in the order of Bullet's list of objects.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    /// Changes whenever an object joins or leaves the world.
+    [[nodiscard]] std::uint64_t objectsVersion() const { return _objectsVersion; }
+    /// The objects that are not static, in the order of Bullet's list.
+    const btAlignedObjectArray<btCollisionObject*>& NonStaticObjects() {
+        RefreshObjectLists();
+        return _nonStatic;
+    }
+
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override {
+        NoteObjectsChanged();
+        btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+    }
+    void addRigidBody(btRigidBody* body) override {
+        NoteObjectsChanged();
+        btDiscreteDynamicsWorld::addRigidBody(body);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        NoteObjectsChanged();
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        NoteObjectsChanged();
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    void removeCollisionObject(btCollisionObject* object) override {
+        NoteObjectsChanged();
+        btDiscreteDynamicsWorld::removeCollisionObject(object);
+    }
+
+    // Bullet refreshes the bounds of every active object: a static object never is (Bullet
+    // puts it to sleep as it joins, and nothing wakes a static object), so the non-static
+    // ones are all it can find.
+    void updateAabbs() override;
+
+    // Bullet's islands number the dynamic bodies in the order of its list of objects, and
+    // mark every static and kinematic object as in no island. Those marks stay as they are
+    // from one step to the next, until an object joins or leaves (which is when its kind
+    // changes): only then is every object walked, as Bullet does.
+    void calculateSimulationIslands() override;
+
+    void synchronizeMotionStates() override {}
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override {
@@ -154,6 +199,20 @@ protected:
             body->setInterpolationWorldTransform(pose);
         }
     }
+
+private:
+    /// Makes the lists below current after objects joined or left.
+    void RefreshObjectLists();
+    void NoteObjectsChanged() {
+        _objectsChanged = true;
+        ++_objectsVersion;
+    }
+
+    std::uint64_t _objectsVersion = 1;
+    bool _objectsChanged = true;
+    bool _islandMarksStale = true;                        // static and kinematic objects not walked since
+    btAlignedObjectArray<btCollisionObject*> _nonStatic;  // in the order of Bullet's list
+    btAlignedObjectArray<btCollisionObject*> _dynamic;    // ... of those, the ones in islands
 };
 
 struct BodyRecord;
@@ -205,12 +264,20 @@ struct BodyRecord {
     std::uint64_t seen = 0;
     int depth = 0;
     int idleSteps = 0;  // kinematic: steps in a row without a move
+    // The static objects whose bounds meet nearLow..nearHigh, found while the world's
+    // objects were at nearVersion (0: never): what a swept move within that box may meet,
+    // besides the non-static objects.
+    std::vector<btBroadphaseProxy*> nearStatics;
+    btVector3 nearLow{0, 0, 0};
+    btVector3 nearHigh{0, 0, 0};
+    std::uint64_t nearVersion = 0;
     // Pending MovePosition / MoveRotation.
     bool hasMovePosition = false;
     bool hasMoveRotation = false;
     Vector3 movePosition{0.0f};
     Quaternion moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    bool moved = false;  // a kinematic move to write back after the step
+    bool moved = false;    // a kinematic move to write back after the step
+    bool resting = false;  // on WorldState::resting
     Vector3 velocityAtStepStart{0.0f};
 };
 
@@ -324,6 +391,14 @@ struct WorldState {
     std::vector<Transform*> movedScratch;
     std::vector<ColliderRecord*> visit;
     std::vector<std::unique_ptr<JointRecord>> joints;
+    // The bodies a step works on, in the order of `bodies`: every live one except the parked
+    // bodies outside Bullet's world (most of a figure's bones), which are in `resting` and
+    // only ever move when asked to. Made again at the first look after any change of
+    // structure (NoteBodiesChanged), so a step does not walk every bone of every figure.
+    std::vector<BodyRecord*> stepping;
+    std::vector<BodyRecord*> resting;
+    bool bodyListsStale = true;
+    bool restingMoves = false;  // a body on `resting` may have been asked to move
     bool dirty = false;
     bool flushing = false;
     bool queriesHitTriggers = true;
@@ -340,6 +415,9 @@ struct WorldState {
 
     // Structure (physics_world.cpp).
     void Flush();
+    void NoteBodiesChanged() { bodyListsStale = true; }
+    /// Makes `stepping` and `resting` current.
+    void RefreshBodyLists();
     void PlaceCollider(ColliderRecord& c);
     void RebuildBody(BodyRecord& b);
     void RebuildJoint(JointRecord& j);
@@ -356,12 +434,18 @@ struct WorldState {
     // Step (physics_world.cpp).
     void Step(float dt);
     void SyncTransformsToBullet();
+    /// A body's part of the step's sync, once its colliders are settled.
+    void SyncBody(BodyRecord& b);
     void MoveOwnObject(ColliderRecord& c);
     void FollowOwnObject(ColliderRecord& c);
     void StopFollowing(ColliderRecord& c);
     void MoveParked(BodyRecord& b);
     /// Where a dynamic body's move toward `goal` ends (object origin), stopped by solid surfaces.
     btVector3 TravelDynamic(BodyRecord& b, const btTransform& object, const btVector3& goal);
+    /// Hands `search` every object whose broadphase bounds meet low..high, as Bullet's
+    /// broadphase query does.
+    void SearchNear(BodyRecord& b, const btVector3& low, const btVector3& high,
+                    btBroadphaseAabbCallback& search);
     void AddToBullet(BodyRecord& b);
     void PlaceKinematic(BodyRecord& b);
     void RestKinematic(btRigidBody& object, bool moved, int& idleSteps, bool parked);
@@ -384,6 +468,21 @@ struct WorldState {
     [[nodiscard]] static BodyRecord* ReportBodyOf(const btCollisionObject* object);
     [[nodiscard]] static btRigidBody* ObjectOf(const ColliderRecord& c);
 };
+
+// Inline: the contacts of every step look up both sides of every point.
+inline ColliderRecord* WorldState::ColliderAt(const btCollisionObject* object, int childIndex) {
+    if (!object) return nullptr;
+    if (object->getUserIndex() == kBodyOwner) {
+        auto* b = static_cast<BodyRecord*>(object->getUserPointer());
+        if (!b || b->children.empty()) return nullptr;
+        if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size()))
+            return b->children[childIndex];
+        return b->children.front();
+    }
+    if (object->getUserIndex() == kColliderOwner)
+        return static_cast<ColliderRecord*>(object->getUserPointer());
+    return nullptr;
+}
 
 }  // namespace physics_detail
 }  // namespace engine

@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btConvexShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
@@ -48,6 +51,42 @@ struct KeptPoint final : btDiscreteCollisionDetectorInterface::Result {
     btScalar depth = 0;
 };
 
+// Rounding in the general test's sums stays far below this share of a unit.
+constexpr btScalar kApartSlack = 0.01f;
+
+// A distance that a capsule and a box are at least apart: the widest gap between the box
+// and the capsule's extent along one of the box's own axes. Every distance the general test
+// reports is one between points of the two shapes (the box's rounded by its margin, which
+// lies inside the box), so it is never shorter.
+btScalar GapAtLeast(const btCapsuleShape& capsule, const btTransform& capsulePose, const btBoxShape& box,
+                    const btTransform& boxPose) {
+    btVector3 half(0, 0, 0);
+    half[capsule.getUpAxis()] = capsule.getHalfHeight();
+    const btTransform local = boxPose.inverseTimes(capsulePose);
+    const btVector3 end0 = local(half);
+    const btVector3 end1 = local(-half);
+    const btVector3 extent = box.getHalfExtentsWithMargin();
+    const btScalar radius = capsule.getRadius();
+    btScalar gap = -BT_LARGE_FLOAT;
+    for (int axis = 0; axis < 3; ++axis) {
+        const btScalar low = btMin(end0[axis], end1[axis]) - radius;
+        const btScalar high = btMax(end0[axis], end1[axis]) + radius;
+        gap = btMax(gap, btMax(low - extent[axis], -extent[axis] - high));
+    }
+    return gap;
+}
+
+// Whether the general test could report a point that a manifold keeps: Bullet's manifold
+// drops every point farther apart than its breaking threshold.
+bool MayTouch(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1, btScalar within) {
+    const btCollisionObjectWrapper* capsule = body0;
+    const btCollisionObjectWrapper* box = body1;
+    if (capsule->getCollisionShape()->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) std::swap(capsule, box);
+    return GapAtLeast(*static_cast<const btCapsuleShape*>(capsule->getCollisionShape()),
+                      capsule->getWorldTransform(), *static_cast<const btBoxShape*>(box->getCollisionShape()),
+                      box->getWorldTransform()) <= within + kApartSlack;
+}
+
 class CapsuleBoxAlgorithm final : public btActivatingCollisionAlgorithm {
 public:
     CapsuleBoxAlgorithm(btPersistentManifold* manifold, const btCollisionAlgorithmConstructionInfo& info,
@@ -77,6 +116,19 @@ public:
         const btTransform& pose0 = body0->getWorldTransform();
         const btTransform& pose1 = body1->getWorldTransform();
         if (!(_known && reach == _reach && _pose0.Same(pose0) && _pose1.Same(pose1))) {
+            _known = true;
+            _reach = reach;
+            _pose0.Keep(pose0);
+            _pose1.Keep(pose1);
+            _point = KeptPoint();
+            // A pair the broadphase keeps for its grown bounds is mostly well apart: no
+            // point of the test's would stay, so it need not run.
+            const btScalar keeps =
+                _manifold->getContactBreakingThreshold() + resultOut->m_closestPointDistanceThreshold;
+            if (!MayTouch(body0, body1, keeps)) {
+                if (_ownManifold) resultOut->refreshContactPoints();
+                return;
+            }
             btVoronoiSimplexSolver simplex;
             btGjkPairDetector gjk(shape0, shape1, &simplex, _penetration);
             gjk.setMinkowskiA(shape0);
@@ -85,12 +137,7 @@ public:
             input.m_maximumDistanceSquared = reach * reach;
             input.m_transformA = pose0;
             input.m_transformB = pose1;
-            _point = KeptPoint();
             gjk.getClosestPoints(input, _point, dispatchInfo.m_debugDraw);
-            _known = true;
-            _reach = reach;
-            _pose0.Keep(pose0);
-            _pose1.Keep(pose1);
         }
         if (_point.found) resultOut->addContactPoint(_point.normal, _point.point, _point.depth);
         if (_ownManifold) resultOut->refreshContactPoints();
@@ -115,7 +162,6 @@ private:
     PoseBits _pose1{};
     KeptPoint _point;
 };
-
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 // its convex algorithm runs it for this pair), skipped in a step where neither shape moved.
 // The test is a function of the two poses alone, so the contact it found the step before
 // is found again, to the bit; a runner standing still on the ground, or a figure at rest on
-// the track beside one that moves, then costs a comparison of two poses.
+// the track beside one that moves, then costs a comparison of two poses. Nor does the test
+// run for a pair certainly farther apart than the manifold keeps a point (the broadphase's
+// grown bounds keep many such pairs): it would leave nothing.
 #pragma once
 
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -127,6 +129,70 @@ btTransform RigidPose(const Transform& t) { return ToBullet(t.position(), t.rota
 
 }  // namespace
 
+// ---- Bullet's world ----
+
+void DynamicsWorld::RefreshObjectLists() {
+    if (!_objectsChanged) return;
+    _objectsChanged = false;
+    _islandMarksStale = true;
+    _nonStatic.resize(0);
+    _dynamic.resize(0);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!object->isStaticObject()) _nonStatic.push_back(object);
+        if (!object->isStaticOrKinematicObject()) _dynamic.push_back(object);
+    }
+}
+
+void DynamicsWorld::updateAabbs() {
+    if (m_forceUpdateAllAabbs) {
+        btDiscreteDynamicsWorld::updateAabbs();
+        return;
+    }
+    RefreshObjectLists();
+    for (int i = 0; i < _nonStatic.size(); ++i)
+        if (_nonStatic[i]->isActive()) updateSingleAabb(_nonStatic[i]);
+}
+
+void DynamicsWorld::calculateSimulationIslands() {
+    RefreshObjectLists();
+    if (_islandMarksStale) {
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+        _islandMarksStale = false;
+        return;
+    }
+    // Bullet's own steps, less the static and kinematic objects: its first walk gives them
+    // no island and sets their companion and hit fraction, its last one marks them again.
+    btSimulationIslandManager& islands = *getSimulationIslandManager();
+    for (int i = 0; i < _dynamic.size(); ++i) {
+        _dynamic[i]->setIslandTag(i);
+        _dynamic[i]->setCompanionId(-1);
+        _dynamic[i]->setHitFraction(1);
+    }
+    islands.initUnionFind(_dynamic.size());
+    islands.findUnions(getDispatcher(), this);
+    btUnionFind& unions = islands.getUnionFind();
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+        const btCollisionObject* a = m_predictiveManifolds[i]->getBody0();
+        const btCollisionObject* b = m_predictiveManifolds[i]->getBody1();
+        if (a && !a->isStaticOrKinematicObject() && b && !b->isStaticOrKinematicObject())
+            unions.unite(a->getIslandTag(), b->getIslandTag());
+    }
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        const btTypedConstraint* constraint = m_constraints[i];
+        if (!constraint->isEnabled()) continue;
+        const btRigidBody& a = constraint->getRigidBodyA();
+        const btRigidBody& b = constraint->getRigidBodyB();
+        if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject())
+            unions.unite(a.getIslandTag(), b.getIslandTag());
+    }
+    for (int i = 0; i < _dynamic.size(); ++i) {
+        _dynamic[i]->setIslandTag(unions.find(i));
+        unions.getElement(i).m_sz = _dynamic[i]->getWorldArrayIndex();
+        _dynamic[i]->setCompanionId(-1);
+    }
+}
+
 // ---- shared helpers ----
 
 std::uint64_t ChainStamp(const Transform* t, const Transform* stop) {
@@ -205,20 +271,6 @@ PairKey MakeKey(const Collider& a, const Collider& b) {
     std::uint64_t x = a.instanceId();
     std::uint64_t y = b.instanceId();
     return x < y ? PairKey{x, y} : PairKey{y, x};
-}
-
-ColliderRecord* WorldState::ColliderAt(const btCollisionObject* object, int childIndex) {
-    if (!object) return nullptr;
-    if (object->getUserIndex() == kBodyOwner) {
-        auto* b = static_cast<BodyRecord*>(object->getUserPointer());
-        if (!b || b->children.empty()) return nullptr;
-        if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size()))
-            return b->children[childIndex];
-        return b->children.front();
-    }
-    if (object->getUserIndex() == kColliderOwner)
-        return static_cast<ColliderRecord*>(object->getUserPointer());
-    return nullptr;
 }
 
 BodyRecord* WorldState::ReportBodyOf(const btCollisionObject* object) {
@@ -308,6 +360,7 @@ void WorldState::DropJointConstraint(JointRecord& j) {
     }
     j.dirty = true;
     dirty = true;
+    NoteBodiesChanged();
 }
 
 void WorldState::TakeBodyOut(BodyRecord& b) {
@@ -317,6 +370,7 @@ void WorldState::TakeBodyOut(BodyRecord& b) {
     b.inWorld = false;
     b.dirty = true;
     dirty = true;
+    NoteBodiesChanged();
 }
 
 void WorldState::DetachChild(ColliderRecord& c) {
@@ -328,6 +382,7 @@ void WorldState::DetachChild(ColliderRecord& c) {
     if (b->body) b->body->setCollisionShape(&emptyShape);
     Erase(b->children, &c);
     c.body = nullptr;
+    NoteBodiesChanged();
 }
 
 void WorldState::ForgetContacts(const Collider& collider) {
@@ -399,6 +454,7 @@ void WorldState::PlaceCollider(ColliderRecord& c) {
         owner->children.push_back(&c);
         owner->dirty = true;
         dirty = true;
+        NoteBodiesChanged();
         StopFollowing(c);
         return;
     }
@@ -611,6 +667,7 @@ void WorldState::RebuildBody(BodyRecord& b) {
     // every pass of every step, so it stays out until a joint needs it.
     if (!(kinematic && b.children.empty())) AddToBullet(b);
     b.inWorld = true;
+    NoteBodiesChanged();
     b.stamp = t->worldStamp();
     b.seen = b.stamp;
     b.depth = Depth(t);
@@ -619,6 +676,7 @@ void WorldState::RebuildBody(BodyRecord& b) {
 }
 
 void WorldState::RebuildJoint(JointRecord& j) {
+    NoteBodiesChanged();
     if (j.constraint) {
         world.removeConstraint(j.constraint.get());
         j.constraint.reset();
@@ -691,17 +749,36 @@ void WorldState::RebuildJoint(JointRecord& j) {
 
 // ---- the step ----
 
+void WorldState::RefreshBodyLists() {
+    if (!bodyListsStale) return;
+    bodyListsStale = false;
+    stepping.clear();
+    resting.clear();
+    for (auto& b : bodies) {
+        if (!b->inWorld) continue;
+        b->resting = Parked(*b) && !b->inBullet;
+        if (b->resting) {
+            resting.push_back(b.get());
+            restingMoves = restingMoves || b->hasMovePosition || b->hasMoveRotation;
+            // Out of Bullet's world its velocity stands as its build left it, which the walk
+            // after each step would read again.
+            b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
+        } else {
+            stepping.push_back(b.get());
+        }
+    }
+}
+
 void WorldState::Step(float dt) {
     Flush();
     SyncTransformsToBullet();
-    for (auto& b : bodies)
-        if (b->inWorld && !b->builtKinematic)
-            b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
+    RefreshBodyLists();
+    for (BodyRecord* b : stepping)
+        if (!b->builtKinematic) b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
     // No substeps and no interpolation: exactly one step of dt.
     world.stepSimulation(dt, 0, dt);
-    for (auto& b : bodies)
-        if (b->inWorld && b->builtKinematic)
-            b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
+    for (BodyRecord* b : stepping)
+        if (b->builtKinematic) b->velocityAtStepStart = FromBullet(b->body->getLinearVelocity());
     WriteBack();
     GatherContacts();
     DeliverEvents();
@@ -710,9 +787,10 @@ void WorldState::Step(float dt) {
 void WorldState::SyncTransformsToBullet() {
     // First find what moved; a change of scale or of a collider's place inside its body
     // rebuilds the shape, which takes its pose from the transform.
-    for (auto& bp : bodies) {
+    RefreshBodyLists();
+    for (BodyRecord* bp : stepping) {
         BodyRecord& b = *bp;
-        if (!b.inWorld || Parked(b)) continue;
+        if (Parked(b)) continue;
         Transform* t = b.transform;
         b.seen = t->worldStamp();
         for (ColliderRecord* c : b.children) {
@@ -769,46 +847,55 @@ void WorldState::SyncTransformsToBullet() {
                 awake.end());
     Flush();
 
-    for (auto& bp : bodies) {
-        BodyRecord& b = *bp;
-        if (!b.inWorld) continue;
-        if (Parked(b)) {
-            if (b.hasMovePosition || b.hasMoveRotation) MoveParked(b);
-            if (b.inBullet) RestKinematic(*b.body, false, b.idleSteps, true);
-            continue;
-        }
-        bool moved = b.seen != b.stamp || b.hasMovePosition || b.hasMoveRotation;
-        if (b.seen != b.stamp) {
-            b.stamp = b.seen;
-            b.depth = Depth(b.transform);
-            btTransform pose = BodyPoseFromTransform(b);
-            if (b.builtKinematic)
-                b.motion->target = pose;
-            else
-                Teleport(b, pose);
-        }
-        if (b.hasMovePosition || b.hasMoveRotation) {
-            btTransform current = b.builtKinematic ? b.motion->target : b.body->getWorldTransform();
-            btTransform object = current * b.centerOfMass.inverse();
-            if (b.hasMoveRotation) object.setRotation(ToBullet(b.moveRotation));
-            if (b.hasMovePosition) {
-                btVector3 goal = ToBullet(b.movePosition);
-                btVector3 start = object.getOrigin();
-                object.setOrigin(b.builtKinematic ? goal : TravelDynamic(b, object, goal));
-                CrossTriggers(b, current, object.getOrigin() - start);
-            }
-            btTransform pose = object * b.centerOfMass;
-            if (b.builtKinematic) {
-                b.motion->target = pose;
-                b.moved = true;
-            } else {
-                Teleport(b, pose);
-            }
-            b.hasMovePosition = false;
-            b.hasMoveRotation = false;
-        }
-        if (b.builtKinematic) RestKinematic(*b.body, moved, b.idleSteps, false);
+    // A parked body asked to move sets its transform there and then, which a body after it
+    // in the list may read: then the walk takes every body in order, as it always did.
+    RefreshBodyLists();
+    if (restingMoves) {
+        restingMoves = false;
+        for (auto& bp : bodies)
+            if (bp->inWorld) SyncBody(*bp);
+    } else {
+        for (BodyRecord* b : stepping) SyncBody(*b);
     }
+}
+
+void WorldState::SyncBody(BodyRecord& b) {
+    if (Parked(b)) {
+        if (b.hasMovePosition || b.hasMoveRotation) MoveParked(b);
+        if (b.inBullet) RestKinematic(*b.body, false, b.idleSteps, true);
+        return;
+    }
+    bool moved = b.seen != b.stamp || b.hasMovePosition || b.hasMoveRotation;
+    if (b.seen != b.stamp) {
+        b.stamp = b.seen;
+        b.depth = Depth(b.transform);
+        btTransform pose = BodyPoseFromTransform(b);
+        if (b.builtKinematic)
+            b.motion->target = pose;
+        else
+            Teleport(b, pose);
+    }
+    if (b.hasMovePosition || b.hasMoveRotation) {
+        btTransform current = b.builtKinematic ? b.motion->target : b.body->getWorldTransform();
+        btTransform object = current * b.centerOfMass.inverse();
+        if (b.hasMoveRotation) object.setRotation(ToBullet(b.moveRotation));
+        if (b.hasMovePosition) {
+            btVector3 goal = ToBullet(b.movePosition);
+            btVector3 start = object.getOrigin();
+            object.setOrigin(b.builtKinematic ? goal : TravelDynamic(b, object, goal));
+            CrossTriggers(b, current, object.getOrigin() - start);
+        }
+        btTransform pose = object * b.centerOfMass;
+        if (b.builtKinematic) {
+            b.motion->target = pose;
+            b.moved = true;
+        } else {
+            Teleport(b, pose);
+        }
+        b.hasMovePosition = false;
+        b.hasMoveRotation = false;
+    }
+    if (b.builtKinematic) RestKinematic(*b.body, moved, b.idleSteps, false);
 }
 
 // A kinematic object standing still sleeps, so that Bullet neither refreshes its bounds nor
@@ -825,6 +912,7 @@ void WorldState::AddToBullet(BodyRecord& b) {
     int mask = b.children.empty() ? 0 : (b.builtKinematic ? kKinematicMask : kDynamicMask);
     world.addRigidBody(b.body.get(), group, mask);
     b.inBullet = true;
+    NoteBodiesChanged();
 }
 
 namespace {
@@ -1018,6 +1106,63 @@ constexpr btScalar kSearchSlack = 1e-3f;
 
 }  // namespace
 
+namespace {
+
+// How far past a move's bounds the static objects near it are looked for, so that the
+// moves of the next steps (a runner's is some 0.13) fall within the same search.
+constexpr btScalar kNearReach = 2.0f;
+
+class CollectStatics final : public btBroadphaseAabbCallback {
+public:
+    explicit CollectStatics(std::vector<btBroadphaseProxy*>& out) : _out(out) { _out.clear(); }
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object && object->isStaticObject()) _out.push_back(const_cast<btBroadphaseProxy*>(proxy));
+        return true;
+    }
+
+private:
+    std::vector<btBroadphaseProxy*>& _out;
+};
+
+bool Within(const btVector3& low, const btVector3& high, const btVector3& outerLow,
+            const btVector3& outerHigh) {
+    return low.x() >= outerLow.x() && low.y() >= outerLow.y() && low.z() >= outerLow.z() &&
+           high.x() <= outerHigh.x() && high.y() <= outerHigh.y() && high.z() <= outerHigh.z();
+}
+
+bool Meets(const btBroadphaseProxy* proxy, const btDbvtVolume& volume) {
+    const auto* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+    return leaf && Intersect(leaf->volume, volume);
+}
+
+}  // namespace
+
+// Bullet's query walks both of its broadphase trees, some 90 leaves, for the two or three
+// objects near a move. The same objects are found as the static ones near it (looked up once
+// for a wider box and kept while no object joins or leaves, since static objects never
+// move) and the non-static ones, which are few, whose broadphase bounds meet the box; the
+// search only asks whether any of them could stop the move, so their order does not matter.
+void WorldState::SearchNear(BodyRecord& b, const btVector3& low, const btVector3& high,
+                            btBroadphaseAabbCallback& search) {
+    if (b.nearVersion != world.objectsVersion() || !Within(low, high, b.nearLow, b.nearHigh)) {
+        const btVector3 reach(kNearReach, kNearReach, kNearReach);
+        b.nearLow = low - reach;
+        b.nearHigh = high + reach;
+        b.nearVersion = world.objectsVersion();
+        CollectStatics collect(b.nearStatics);
+        broadphase.aabbTest(b.nearLow, b.nearHigh, collect);
+    }
+    const btDbvtVolume volume = btDbvtVolume::FromMM(low, high);
+    for (btBroadphaseProxy* proxy : b.nearStatics)
+        if (Meets(proxy, volume)) search.process(proxy);
+    const btAlignedObjectArray<btCollisionObject*>& moving = world.NonStaticObjects();
+    for (int i = 0; i < moving.size(); ++i) {
+        const btBroadphaseProxy* proxy = moving[i]->getBroadphaseHandle();
+        if (proxy && Meets(proxy, volume)) search.process(proxy);
+    }
+}
+
 // A dynamic body's MovePosition sweeps its shape from where it is toward the goal: it stops
 // at the first solid surface in the way and slides along it with what is left of the move,
 // so it never ends a step inside a wall; forces, contacts and its velocity act as before.
@@ -1044,7 +1189,7 @@ btVector3 WorldState::TravelDynamic(BodyRecord& b, const btTransform& object, co
         high.setMax(endHigh);
         const btVector3 slack(kSearchSlack, kSearchSlack, kSearchSlack);
         StopperSearch search(body, *filter, pose, remaining, up);
-        broadphase.aabbTest(low - slack, high + slack, search);
+        SearchNear(b, low - slack, high + slack, search);
         if (!search.found) {
             if (remaining.length() >= kShortestTravel) origin += remaining;
             return origin;
@@ -1135,13 +1280,14 @@ void WorldState::MoveOwnObject(ColliderRecord& c) {
 
 void WorldState::WriteBack() {
     writeBack.clear();
-    for (auto& b : bodies) {
-        if (!b->inWorld) continue;
-        if (b->moved || (!b->builtKinematic && b->body->isActive())) writeBack.push_back(b.get());
-    }
-    // Parents first: a child's world pose is only right once its parent has moved.
-    std::stable_sort(writeBack.begin(), writeBack.end(),
-                     [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+    for (BodyRecord* b : stepping)
+        if (b->moved || (!b->builtKinematic && b->body->isActive())) writeBack.push_back(b);
+    // Parents first: a child's world pose is only right once its parent has moved. A few
+    // bodies, in an insertion sort, which keeps equal depths in order as a stable sort does
+    // without the buffer one allocates.
+    for (std::size_t i = 1; i < writeBack.size(); ++i)
+        for (std::size_t j = i; j > 0 && writeBack[j]->depth < writeBack[j - 1]->depth; --j)
+            std::swap(writeBack[j], writeBack[j - 1]);
     for (BodyRecord* b : writeBack) {
         const btTransform& pose = b->builtKinematic ? b->motion->target : b->body->getWorldTransform();
         btTransform object = pose * b->centerOfMass.inverse();
@@ -1238,6 +1384,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     rb._world = this;
     _state->bodies.push_back(std::move(record));
     _state->dirty = true;
+    _state->NoteBodiesChanged();
     // Colliders below may belong to it now, and joints may have waited for it.
     for (Collider* c : rb.gameObject()->GetComponentsInChildren<Collider>())
         if (c->_record) c->_record->dirty = true;
@@ -1271,6 +1418,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     rb._record = nullptr;
     rb._world = nullptr;
     RemoveSlot(s.bodies, b);
+    s.NoteBodiesChanged();
 }
 
 void PhysicsWorld::BodyChanged(Rigidbody& rb) {
@@ -1334,6 +1482,7 @@ void PhysicsWorld::RemoveJoint(CharacterJoint& joint) {
         s.world.removeConstraint(j->constraint.get());
         j->constraint.reset();
     }
+    s.NoteBodiesChanged();
     for (BodyRecord* b : {j->a, j->b}) {
         if (!b) continue;
         b->joints.erase(std::remove(b->joints.begin(), b->joints.end(), j), b->joints.end());

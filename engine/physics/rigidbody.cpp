@@ -210,6 +210,7 @@ void Rigidbody::MovePosition(const Vector3& position) {
     }
     _record->hasMovePosition = true;
     _record->movePosition = position;
+    if (_record->resting) _world->state().restingMoves = true;
 }
 
 void Rigidbody::MoveRotation(const Quaternion& rotation) {
@@ -219,6 +220,7 @@ void Rigidbody::MoveRotation(const Quaternion& rotation) {
     }
     _record->hasMoveRotation = true;
     _record->moveRotation = glm::normalize(rotation);
+    if (_record->resting) _world->state().restingMoves = true;
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {

@@ -218,6 +218,53 @@ INSTANTIATE_TEST_SUITE_P(Steering, MoveIntoAWall,
                                            WallCase{"IgnoredPair", 0.1f, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A kinematic body without colliders (a figure's bone) is left out of the step's work, yet
+// a move asked of it lands, and a body with a collider below it follows.
+TEST_F(Bodies, AKinematicBodyWithoutCollidersMovesWhereAsked) {
+    GameObject* bone = Object("Bone", Vector3(0.0f, 2.0f, 0.0f));
+    Rigidbody* boneBody = Body(bone->transform(), 1.0f, true);
+    BoxCollider* hand =
+        Box("Hand", Vector3(0.0f, 1.0f, 0.0f), Vector3(0.2f, 0.2f, 0.2f), false, bone->transform());
+    Rigidbody* handBody = Body(hand, 1.0f, true);
+    Steps(2);
+    boneBody->MovePosition(Vector3(3.0f, 2.0f, 0.0f));
+    Steps(1);
+    EXPECT_NEAR(bone->transform()->position().x, 3.0f, 1e-5f);
+    Steps(1);
+    EXPECT_NEAR(handBody->position().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(handBody->position().y, 1.0f, 1e-5f);
+}
+
+// A wall that appears just ahead of a runner creeping over open ground, placed there or
+// sliding into its way, stops it at its face when the runner then dashes at it, faster a
+// step than half the wall is thick (so that only its swept move can stop it there).
+TEST_F(Bodies, AWallThatAppearsAheadOfAMovingBodyStopsIt) {
+    Ground();
+    CapsuleCollider* placedFor = Runner("RunnerA", Vector3(-10.0f, 0.0f, -10.0f));
+    CapsuleCollider* slidingFor = Runner("RunnerB", Vector3(10.0f, 0.0f, -10.0f));
+    auto run = [&](int steps, float by) {
+        for (int i = 0; i < steps; ++i) {
+            for (CapsuleCollider* c : {placedFor, slidingFor}) {
+                Rigidbody* body = c->GetComponent<Rigidbody>();
+                body->MovePosition(body->position() + Vector3(0.0f, 0.0f, by));
+            }
+            Steps(1);
+        }
+    };
+    run(10, 0.01f);
+    const float wallZ = placedFor->transform()->position().z + 1.6f;
+    Box("Placed", Vector3(-10.0f, 1.5f, wallZ), Vector3(4.0f, 3.0f, 1.0f));
+    BoxCollider* sliding = Box("Sliding", Vector3(4.0f, 1.5f, wallZ), Vector3(4.0f, 3.0f, 1.0f));
+    for (int i = 0; i < 6; ++i) {
+        sliding->transform()->SetPosition(Vector3(4.0f + 1.0f * (i + 1), 1.5f, wallZ));
+        run(1, 0.01f);
+    }
+    run(5, 0.6f);
+    const float heldAt = wallZ - 0.5f - 0.4f;  // the face, less the runner's radius
+    EXPECT_NEAR(placedFor->transform()->position().z, heldAt, 0.01f);
+    EXPECT_NEAR(slidingFor->transform()->position().z, heldAt, 0.01f);
+}
+
 // A runner steered over and against a raised block and up a ramp: the top faces it runs
 // on never stop it, on them, at their edges or past them, and a side face in its way does.
 struct BlockCase {
