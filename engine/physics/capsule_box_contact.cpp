@@ -156,6 +156,9 @@ private:
     btPersistentManifold* _manifold = nullptr;
     btConvexPenetrationDepthSolver* _penetration = nullptr;
     bool _ownManifold = false;
+    // The kept result is keyed on the poses and the reach, not on the shapes' sizes: a collider
+    // whose shape is rebuilt leaves the world and joins it again, which drops its pairs and
+    // their algorithms with them.
     bool _known = false;  // the test has run: what it found for these poses is below
     btScalar _reach = 0;
     PoseBits _pose0{};
