@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "engine/render/outline_atlas.h"
+
 namespace engine {
 namespace {
 
@@ -124,7 +126,9 @@ void main() {
 const char* const kQuadFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D u_texture;
-uniform int u_alphaOnly;  // 0: colour times texture; 1: coverage as alpha; 2: coverage, hard-edged
+// u_alphaOnly 0: colour times texture; 1: coverage as alpha; 2: coverage, hard-edged;
+// 3: a baked outline (outline_atlas.h)
+uniform int u_alphaOnly;
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 o_color;
@@ -132,7 +136,8 @@ void main() {
     vec4 t = texture(u_texture, v_uv);
     if (u_alphaOnly == 0) o_color = v_color * t;
     else if (u_alphaOnly == 1) o_color = vec4(v_color.rgb, v_color.a * t.r);
-    else o_color = vec4(v_color.rgb, v_color.a * smoothstep(0.25, 0.55, t.r));
+    else if (u_alphaOnly == 2) o_color = vec4(v_color.rgb, v_color.a * smoothstep(0.25, 0.55, t.r));
+    else o_color = vec4(v_color.rgb, min(v_color.a * smoothstep(0.25, 0.55, t.r) + t.g, 1.0));
 }
 )";
 
@@ -239,8 +244,8 @@ Gpu::~Gpu() {
     // Without a surface there is no context to delete from (natively, GL isn't even loaded).
     if (!_started) return;
     for (auto& [id, t] : _textures) glDeleteTextures(1, &t.id);
-    GLuint textures[] = {_white, _blob, _font, _shadowMap};
-    glDeleteTextures(4, textures);
+    GLuint textures[] = {_white, _blob, _font, _outline, _shadowMap};
+    glDeleteTextures(5, textures);
     if (_shadowFramebuffer) glDeleteFramebuffers(1, &_shadowFramebuffer);
     GLuint buffers[] = {_litVertices, _litIndices, _casterIndices, _quadVertices};
     glDeleteBuffers(4, buffers);
@@ -326,6 +331,7 @@ bool Gpu::Initialize(std::string& error) {
     _blob = MakeTexture(GL_RGBA, kBlobSize, kBlobSize, blob.data(), false);
     const std::uint8_t nothing = 0;
     _font = MakeTexture(GL_RED, 1, 1, &nothing, false);
+    _outline = MakeTexture(GL_RED, 1, 1, &nothing, false);
 
     // The sun's depth map, compared in the sampler: 1 where a point is nearer the sun
     // than what the map holds. Beyond its edges everything reads as lit.
@@ -365,6 +371,23 @@ void Gpu::SetFontAtlas(const std::vector<std::uint8_t>& coverage, int size) {
         return;
     glDeleteTextures(1, &_font);
     _font = MakeTexture(GL_RED, size, size, coverage.data(), true);
+}
+
+void Gpu::SetOutlineAtlas(const OutlineAtlas& outlines) {
+    glDeleteTextures(1, &_outline);
+    glGenTextures(1, &_outline);
+    glBindTexture(GL_TEXTURE_2D, _outline);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int level = 0; level < OutlineAtlas::kLevels; ++level) {
+        const int size = OutlineAtlas::kSize >> level;
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RG8, size, size, 0, GL_RG, GL_UNSIGNED_BYTE,
+                     outlines.texels(level).data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, OutlineAtlas::kLevels - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
 }
 
 void Gpu::UploadLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
@@ -500,6 +523,7 @@ GLuint Gpu::TextureFor(const QuadTexture& t) {
         case QuadTexture::Kind::White: return _white;
         case QuadTexture::Kind::Font:
         case QuadTexture::Kind::FontRim: return _font;
+        case QuadTexture::Kind::Outline: return _outline;
         case QuadTexture::Kind::Blob: return _blob;
         case QuadTexture::Kind::Sprite: break;
     }
@@ -558,6 +582,7 @@ void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, b
             glBindTexture(GL_TEXTURE_2D, TextureFor(run.texture));
             glUniform1i(_quadAlphaOnly, kind == QuadTexture::Kind::Font      ? 1
                                         : kind == QuadTexture::Kind::FontRim ? 2
+                                        : kind == QuadTexture::Kind::Outline ? 3
                                                                              : 0);
         }
         glDrawArrays(GL_TRIANGLES, run.first, run.count);

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class OutlineAtlas;
+
 /// A lit vertex in world space.
 struct LitVertex {
     float position[3];
@@ -35,8 +37,9 @@ struct QuadVertex {
 /// What a run of quads samples.
 struct QuadTexture {
     // FontRim: the font's letters with their soft edge cut, for outlines drawn from
-    // several overlapping copies.
-    enum class Kind { White, Font, FontRim, Blob, Sprite } kind = Kind::White;
+    // several overlapping copies; Outline: the outlines baked a letter at a time
+    // (outline_atlas.h), their edge cut alike.
+    enum class Kind { White, Font, FontRim, Outline, Blob, Sprite } kind = Kind::White;
     const Texture* texture = nullptr;  // for Sprite
 
     [[nodiscard]] bool operator==(const QuadTexture& o) const {
@@ -96,6 +99,8 @@ public:
     bool Initialize(std::string& error);
     /// Uploads the font atlas (size x size coverage bytes).
     void SetFontAtlas(const std::vector<std::uint8_t>& coverage, int size);
+    /// Uploads the baked outlines with their levels, again after a change.
+    void SetOutlineAtlas(const OutlineAtlas& outlines);
 
     enum class Depth { Off, Test, TestAndWrite };
     /// Hands triangles over for the draws that follow, until the next upload; `casters`
@@ -141,7 +146,7 @@ private:
     GLuint _casterIndices = 0;
     GLuint _litArray = 0, _litVertices = 0, _litIndices = 0;
     GLuint _quadArray = 0, _quadVertices = 0;
-    GLuint _white = 0, _blob = 0, _font = 0;
+    GLuint _white = 0, _blob = 0, _font = 0, _outline = 0;
     struct Uploaded {
         Ref<Texture> texture;
         GLuint id = 0;

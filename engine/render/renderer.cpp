@@ -28,6 +28,7 @@
 #include "engine/render/house_ad_layout.h"
 #include "engine/render/mesh_library.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/outline_atlas.h"
 #include "engine/render/surroundings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -283,6 +284,7 @@ bool FramebufferToScreen(const Viewport& viewport, int framebufferHeight, const 
 struct Renderer::Impl {
     Gpu gpu;
     Font font;
+    OutlineAtlas outlines{kOutlineShare * Font::kBakedEmPixels};
     bool ready = false;
 
     // One frame's geometry, kept between frames so its storage is reused.
@@ -346,8 +348,9 @@ struct Renderer::Impl {
     void Gather(const World& world);
     void BuildSky();
     void BuildWorld(const Matrix4& viewProjection, const Vector3& eye);
-    float pixelsPerUnitAtOne = 1.0f;  // screen pixels a unit spans one unit away, this frame
-    bool sawWorld = false;            // the last frame had a camera
+    float pixelsPerUnitAtOne = 1.0f;        // screen pixels a unit spans one unit away, this frame
+    float labelPixelsPerScreenUnit = 0.0f;  // of the canvas being built: 0 in the world
+    bool sawWorld = false;                  // the last frame had a camera
     Matrix4 lastViewProjection{1.0f};
     void AddShadow(const Vector3& at, float radius, const Transform* figureRoot);
     void BuildParticles(const Quaternion& view);
@@ -355,6 +358,8 @@ struct Renderer::Impl {
     void BuildCanvas(Canvas& canvas, QuadList& out);
     void AddImage(const Image& image, QuadList& out);
     void AddLabel(const Label& label, QuadList& out);
+    bool AddBakedOutline(const GlyphQuad& glyph, float width, const Color& rim, const Matrix4& m,
+                         QuadList& out);
     void AddText(const std::string& text, float size, const Rect& rect, TextAlignment alignment,
                  const Color& color, const Matrix4& m, QuadList& out);
     void AddRect(const Rect& r, const Color& color, QuadList& out);
@@ -716,6 +721,36 @@ void Renderer::Impl::AddText(const std::string& text, float size, const Rect& re
     }
 }
 
+bool Renderer::Impl::AddBakedOutline(const GlyphQuad& q, float width, const Color& rim, const Matrix4& m,
+                                     QuadList& out) {
+    const auto size = static_cast<float>(font.atlasSize());
+    const int x0 = static_cast<int>(std::lround(q.uv.x * size)),
+              y0 = static_cast<int>(std::lround(q.uv.y * size));
+    const int x1 = static_cast<int>(std::lround(q.uv.z * size)),
+              y1 = static_cast<int>(std::lround(q.uv.w * size));
+    if (q.slant != 0.0f || x1 <= x0 || y1 <= y0 || !(q.rect.width > 0.0f) || !(q.rect.height > 0.0f))
+        return false;
+    const float texelsPerUnit = static_cast<float>(x1 - x0) / q.rect.width;
+    if (std::abs(static_cast<float>(y1 - y0) / q.rect.height - texelsPerUnit) > 1e-3f * texelsPerUnit ||
+        std::abs(width * texelsPerUnit - outlines.widthTexels()) > 1e-3f)
+        return false;
+    Vector4 uv;
+    // Drawn smaller than the last baked level, the filter would read a level the copies'
+    // look is not baked for; in the world, the size on the screen is the camera's.
+    const float pixelsPerUnit = labelPixelsPerScreenUnit * glm::length(Vector3(m[0]));
+    if (!(pixelsPerUnit > 0.0f) ||
+        texelsPerUnit / pixelsPerUnit > 0.9f * static_cast<float>(1 << (OutlineAtlas::kLevels - 1)))
+        return false;
+    if (!outlines.Find(font.atlas(), font.atlasSize(), x0, y0, x1, y1, ColorByte(rim.a), uv)) return false;
+    const float room = static_cast<float>(OutlineAtlas::kRoom) / texelsPerUnit;
+    const Rect r{q.rect.x - room, q.rect.y - room, q.rect.width + 2.0f * room, q.rect.height + 2.0f * room};
+    const Vector3 corners[4] = {Corner(m, r.xMin(), r.yMin()), Corner(m, r.xMax(), r.yMin()),
+                                Corner(m, r.xMax(), r.yMax()), Corner(m, r.xMin(), r.yMax())};
+    const Vector2 uvs[4] = {{uv.x, uv.w}, {uv.z, uv.w}, {uv.z, uv.y}, {uv.x, uv.y}};
+    out.Add({QuadTexture::Kind::Outline, nullptr}, corners, uvs, rim);
+    return true;
+}
+
 void Renderer::Impl::AddLabel(const Label& label, QuadList& out) {
     if (label.text().empty()) return;
     RectTransform* rt = label.rectTransform();
@@ -724,11 +759,16 @@ void Renderer::Impl::AddLabel(const Label& label, QuadList& out) {
     Color rim = label.outlineColor();
     rim.a *= color.a;
     if (rim.a > 0.0f && font.loaded()) {
-        // The letters in the rim's colour, shifted round a circle, under the letters themselves.
+        // The letters in the rim's colour, shifted round a circle, under the letters themselves:
+        // baked a letter at a time where one quad shows what the copies would (upright
+        // letters of the label's own size, a label not fading, so the bakes are few), else
+        // as copies.
         const float width = label.fontSize() * kOutlineShare;
-        std::vector<GlyphQuad> glyphs =
-            font.Layout(label.text(), label.fontSize(), rt->rect(), label.alignment(), rim);
-        for (int i = 0; i < kOutlineCopies; ++i) {
+        std::vector<GlyphQuad> glyphs;
+        for (const GlyphQuad& q :
+             font.Layout(label.text(), label.fontSize(), rt->rect(), label.alignment(), rim))
+            if (ColorByte(color.a) < 255 || !AddBakedOutline(q, width, rim, m, out)) glyphs.push_back(q);
+        for (int i = 0; glyphs.size() > 0 && i < kOutlineCopies; ++i) {
             const float angle = 6.2831853f * static_cast<float>(i) / kOutlineCopies;
             const Vector2 shift{std::cos(angle) * width, std::sin(angle) * width};
             for (const GlyphQuad& q : glyphs) {
@@ -949,7 +989,9 @@ void Renderer::Draw(const World& world, int width, int height) {
     for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) {
         const bool inWorld = canvas->renderMode() == Canvas::RenderMode::WorldSpace;
         if (!inWorld) {
+            d.labelPixelsPerScreenUnit = static_cast<float>(viewport.width) / std::max(screen.x, 1.0f);
             d.BuildCanvas(*canvas, d.screenUi);
+            d.labelPixelsPerScreenUnit = 0.0f;
         } else if (camera) {
             const float distance = glm::distance(canvas->transform()->position(), lighting.cameraPosition);
             d.worldCanvases.push_back({distance, canvas});
@@ -959,6 +1001,7 @@ void Renderer::Draw(const World& world, int width, int height) {
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     d.DrawBadges(viewProjection, screen);
     d.BuildAds(screen, d.screenUi);
+    if (d.outlines.TakeChanged()) d.gpu.SetOutlineAtlas(d.outlines);
 
     // The bars first (black), then everything inside the picture, on the horizon's colour:
     // the sky's below its line.

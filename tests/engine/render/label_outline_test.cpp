@@ -39,4 +39,53 @@ TEST(LabelOutline, WhiteLettersOnWhiteReadOnlyWithTheirOutline) {
     EXPECT_GT(s.Count(box, {255, 255, 255}, 10), rim);
 }
 
+// An outline is baked a letter at a time while its label is not fading, and drawn as the
+// eight shifted copies while it is: a label a colour step short of opaque must look the
+// same as the opaque one, at the sizes the HUD uses, down to where a letter spans a few
+// pixels.
+TEST(LabelOutline, BakedOutlineLooksLikeItsCopies) {
+    RenderScene s;
+    REQUIRE_RENDERING(s);
+    GameObject* canvas = s.ScreenCanvas();
+    const Rect box{40, 700, 1000, 500};
+    auto* plate = s.Element("Plate", *canvas->transform(), box)->gameObject()->AddComponent<Image>();
+    plate->SetColor({0.35f, 0.6f, 0.92f, 1.0f});
+    auto* label =
+        s.Element("Level", *plate->transform(), {0, 0, 1000, 500})->gameObject()->AddComponent<Label>();
+    label->SetText("LEVEL 130 : 07");
+    label->SetAlignment(TextAlignment::Midline);
+    label->SetOutlineColor({0.06f, 0.12f, 0.3f, 0.9f});
+    const test_support::Rgb navy{15, 30, 77};
+    for (float size : {150.0f, 90.0f, 36.0f}) {
+        SCOPED_TRACE(size);
+        label->SetFontSize(size);
+        label->SetColor({1.0f, 1.0f, 1.0f, 254.0f / 255.0f});
+        s.Frame();
+        std::vector<test_support::Rgb> copies;
+        const float step = 1080.0f / RenderScene::kWidth;
+        for (float y = box.y; y < box.yMax(); y += step)
+            for (float x = box.x; x < box.xMax(); x += step) copies.push_back(s.At(x, y));
+        // The label's pixels: all that is not the plate.
+        const int ink = static_cast<int>(copies.size()) - s.Count(box, {89, 153, 235}, 6);
+        const std::string copiesPicture = s.Save("outline-copies");
+        label->SetColor(Color::White());
+        s.Frame();
+        int apart = 0, far = 0;
+        std::size_t i = 0;
+        for (float y = box.y; y < box.yMax(); y += step)
+            for (float x = box.x; x < box.xMax(); x += step, ++i) {
+                const test_support::Rgb baked = s.At(x, y);
+                if (!test_support::Near(baked, copies[i], 24)) ++apart;
+                if (!test_support::Near(baked, copies[i], 96)) ++far;
+            }
+        EXPECT_GT(s.Count(box, navy, 60), size > 50.0f ? 100 : 0) << copiesPicture;
+        // The two differ only here and there along the rim's outer edge.
+        // The two differ only here and there along the rim's edges; a small label's filter
+        // blurs its copies' edges more, and its bake's.
+        const bool large = size > 100.0f;
+        EXPECT_LT(apart, ink / (large ? 20 : 6)) << copiesPicture << " " << s.Save("outline-baked");
+        EXPECT_LT(far, ink / (large ? 100 : 25)) << copiesPicture << " " << s.Save("outline-baked");
+    }
+}
+
 }  // namespace
