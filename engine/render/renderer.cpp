@@ -300,6 +300,9 @@ struct Renderer::Impl {
     Gpu::TexelRect shadowRect;  // where the map holds casters; elsewhere it reads lit
     bool ShadowCastersMoved(const Matrix4& lightMatrix, Gpu::TexelRect& rect);
     std::vector<std::uint32_t> unshadowed;
+    std::size_t sceneryVertexFrom = 0;  // the opaque vertices from here on are the scenery's
+    std::vector<Vector3> shadowAt;      // per vertex before them: where it lies in the shadow map
+    std::vector<std::uint8_t> darkAt;   // and whether no shadow can reach it
     void SetAsideUnshadowed(const Lighting& lighting);
     QuadList sky, shadows, effects, worldUi, screenUi;
     float skyHorizon = -1.0f;  // the horizon's height on the screen, -1 (bottom) to 1
@@ -443,22 +446,30 @@ void Renderer::Impl::SetAsideUnshadowed(const Lighting& lighting) {
     unshadowed.clear();
     std::size_t kept = 0;
     const float fogSpan = lighting.fogEnd - lighting.fogStart;
-    auto corner = [&](std::uint32_t i, Vector3& s) {
+    // Each vertex once, though the triangles about it ask for it in turn.
+    const std::size_t vertices = std::min(sceneryVertexFrom, opaqueVertices.size());
+    shadowAt.resize(vertices);
+    darkAt.resize(vertices);
+    for (std::size_t i = 0; i < vertices; ++i) {
         const LitVertex& v = opaqueVertices[i];
         const Vector3 p(v.position[0], v.position[1], v.position[2]);
         const Vector3 n(v.normal[0], v.normal[1], v.normal[2]);
-        s = Vector3(lighting.lightMatrix * Vector4(p, 1.0f)) * 0.5f + Vector3(0.5f);
+        shadowAt[i] = Vector3(lighting.lightMatrix * Vector4(p, 1.0f)) * 0.5f + Vector3(0.5f);
         const float nLength = glm::length(n);
         const bool away = !(glm::dot(n, lighting.towardsLight) > -kMargin * nLength);
         const bool fogged =
             fogSpan > 0.0f &&
             (glm::distance(lighting.cameraPosition, p) - lighting.fogStart) / fogSpan > 1.0f + kMargin;
-        return away || fogged;
-    };
+        darkAt[i] = away || fogged;
+    }
     for (std::size_t t = 0; t + 2 < end; t += 3) {
         Vector3 s[3];
         bool dark = true;
-        for (int k = 0; k < 3; ++k) dark = corner(opaqueIndices[t + k], s[k]) && dark;
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t i = opaqueIndices[t + k];
+            s[k] = shadowAt[i];
+            dark = dark && darkAt[i];
+        }
         auto allBelow = [&](int axis, float limit) {
             return s[0][axis] < limit && s[1][axis] < limit && s[2][axis] < limit;
         };
@@ -506,13 +517,13 @@ void Renderer::Impl::Gather(const World& world) {
             root->VisitDepthFirst(
                 [&](GameObject& o) {
                     for (const auto& c : o.components()) {
-                        if (auto* r = dynamic_cast<MeshRendererBase*>(c.get())) {
+                        if (auto* r = detail::ComponentAs<MeshRendererBase>(c.get())) {
                             if (r->enabled()) renderers.push_back(r);
-                        } else if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) {
+                        } else if (auto* p = detail::ComponentAs<ParticleSystem>(c.get())) {
                             if (p->particleCount() > 0) particleSystems.push_back(p);
-                        } else if (auto* s = dynamic_cast<CameraShaker*>(c.get())) {
+                        } else if (auto* s = detail::ComponentAs<CameraShaker>(c.get())) {
                             if (s->enabled()) shakers.push_back(s);
-                        } else if (auto* w = dynamic_cast<Surroundings*>(c.get())) {
+                        } else if (auto* w = detail::ComponentAs<Surroundings>(c.get())) {
                             if (w->enabled()) surroundings.push_back(w);
                         }
                     }
@@ -622,6 +633,7 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
         }
     }
     sceneryFrom = opaqueIndices.size();
+    sceneryVertexFrom = opaqueVertices.size();
     for (Surroundings* world : surroundings) {
         // Islands first: the sea behind them then fails the depth test instead of being shaded.
         for (const Surroundings::Piece& piece : world->pieces()) {
@@ -837,11 +849,11 @@ void Renderer::Impl::BuildCanvas(Canvas& canvas, QuadList& out) {
     canvas.gameObject()->VisitDepthFirst(
         [&](GameObject& o) {
             for (const auto& c : o.components()) {
-                auto* graphic = dynamic_cast<Graphic*>(c.get());
+                auto* graphic = detail::ComponentAs<Graphic>(c.get());
                 if (!graphic || !graphic->IsDrawn()) continue;
-                if (auto* image = dynamic_cast<Image*>(graphic))
+                if (auto* image = detail::ComponentAs<Image>(graphic))
                     AddImage(*image, out);
-                else if (auto* label = dynamic_cast<Label*>(graphic))
+                else if (auto* label = detail::ComponentAs<Label>(graphic))
                     AddLabel(*label, out);
             }
         },
@@ -917,6 +929,7 @@ void Renderer::Draw(const World& world, int width, int height) {
     d.opaqueIndices.clear();
     d.casterIndices.clear();
     d.sceneryFrom = SIZE_MAX;
+    d.sceneryVertexFrom = SIZE_MAX;
     d.clearVertices.clear();
     d.clearIndices.clear();
     d.sky.Clear();
