@@ -247,10 +247,10 @@ Gpu::~Gpu() {
     GLuint textures[] = {_white, _blob, _font, _outline, _shadowMap};
     glDeleteTextures(5, textures);
     if (_shadowFramebuffer) glDeleteFramebuffers(1, &_shadowFramebuffer);
-    GLuint buffers[] = {_litVertices, _litIndices, _casterIndices, _quadVertices};
-    glDeleteBuffers(4, buffers);
-    GLuint arrays[] = {_litArray, _quadArray};
-    glDeleteVertexArrays(2, arrays);
+    GLuint buffers[] = {_litVertices, _litIndices, _casterIndices, _quadVertices, _farVertices};
+    glDeleteBuffers(5, buffers);
+    GLuint arrays[] = {_litArray, _quadArray, _farArray};
+    glDeleteVertexArrays(3, arrays);
     if (_litProgram) glDeleteProgram(_litProgram);
     if (_sceneryProgram) glDeleteProgram(_sceneryProgram);
     if (_quadProgram) glDeleteProgram(_quadProgram);
@@ -306,6 +306,23 @@ bool Gpu::Initialize(std::string& error) {
     Attribute(0, 3, GL_FLOAT, false, sizeof(LitVertex), offsetof(LitVertex, position));
     Attribute(1, 3, GL_FLOAT, false, sizeof(LitVertex), offsetof(LitVertex, normal));
     Attribute(2, 4, GL_UNSIGNED_BYTE, true, sizeof(LitVertex), offsetof(LitVertex, color));
+
+    // The whole of a viewport at the far depth, for clearing part of the shadow map.
+    glGenVertexArrays(1, &_farArray);
+    glBindVertexArray(_farArray);
+    glGenBuffers(1, &_farVertices);
+    glBindBuffer(GL_ARRAY_BUFFER, _farVertices);
+    {
+        QuadList far;
+        const Vector3 corners[4] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+        const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        far.Add({}, corners, uvs, Color::White());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(far.vertices.size() * sizeof(QuadVertex)),
+                     far.vertices.data(), GL_STATIC_DRAW);
+    }
+    Attribute(0, 3, GL_FLOAT, false, sizeof(QuadVertex), offsetof(QuadVertex, position));
+    Attribute(1, 2, GL_FLOAT, false, sizeof(QuadVertex), offsetof(QuadVertex, uv));
+    Attribute(2, 4, GL_UNSIGNED_BYTE, true, sizeof(QuadVertex), offsetof(QuadVertex, color));
 
     glGenVertexArrays(1, &_quadArray);
     glBindVertexArray(_quadArray);
@@ -437,8 +454,22 @@ void Gpu::DrawShadowMap(const Matrix4& lightMatrix, const TexelRect& casters) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(both.x, both.y, std::max(both.width, 0), std::max(both.height, 0));
     glDepthMask(GL_TRUE);
-    glClearDepthf(1.0f);
-    if (!empty(both)) glClear(GL_DEPTH_BUFFER_BIT);
+    if (!empty(both)) {
+        // The far depth drawn over the rectangle, as a clear would leave it: a software
+        // rasteriser clears part of a buffer on the drawing thread, texel by texel, while a
+        // quad is shared out among its threads.
+        glUseProgram(_skyProgram);
+        const Matrix4 identity(1.0f);
+        glUniformMatrix4fv(_skyMatrix, 1, GL_FALSE, &identity[0][0]);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindVertexArray(_farArray);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBindVertexArray(0);
+    }
     _shadowDrawn = _casterIndexCount > 0 ? casters : TexelRect{};
     if (_casterIndexCount > 0 && !empty(casters)) {
         glUseProgram(_depthProgram);

@@ -145,7 +145,7 @@ private:
     GLsizei _litIndexCount = 0, _casterIndexCount = 0, _sceneryFirst = 0;
     GLuint _casterIndices = 0;
     GLuint _litArray = 0, _litVertices = 0, _litIndices = 0;
-    GLuint _quadArray = 0, _quadVertices = 0;
+    GLuint _quadArray = 0, _quadVertices = 0, _farArray = 0, _farVertices = 0;
     GLuint _white = 0, _blob = 0, _font = 0, _outline = 0;
     struct Uploaded {
         Ref<Texture> texture;
