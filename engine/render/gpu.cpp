@@ -390,11 +390,26 @@ void Gpu::SetFontAtlas(const std::vector<std::uint8_t>& coverage, int size) {
     _font = MakeTexture(GL_RED, size, size, coverage.data(), true);
 }
 
-void Gpu::SetOutlineAtlas(const OutlineAtlas& outlines) {
+void Gpu::SetOutlineAtlas(const OutlineAtlas& outlines, int changedX, int changedY, int changedWidth,
+                          int changedHeight) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (_outlineSized) {
+        glBindTexture(GL_TEXTURE_2D, _outline);
+        for (int level = 0; level < OutlineAtlas::kLevels; ++level) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, OutlineAtlas::kSize >> level);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, changedX >> level);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, changedY >> level);
+            glTexSubImage2D(GL_TEXTURE_2D, level, changedX >> level, changedY >> level, changedWidth >> level,
+                            changedHeight >> level, GL_RG, GL_UNSIGNED_BYTE, outlines.texels(level).data());
+        }
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        return;
+    }
     glDeleteTextures(1, &_outline);
     glGenTextures(1, &_outline);
     glBindTexture(GL_TEXTURE_2D, _outline);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int level = 0; level < OutlineAtlas::kLevels; ++level) {
         const int size = OutlineAtlas::kSize >> level;
         glTexImage2D(GL_TEXTURE_2D, level, GL_RG8, size, size, 0, GL_RG, GL_UNSIGNED_BYTE,
@@ -405,6 +420,7 @@ void Gpu::SetOutlineAtlas(const OutlineAtlas& outlines) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    _outlineSized = true;
 }
 
 void Gpu::UploadLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,

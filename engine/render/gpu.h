@@ -99,8 +99,10 @@ public:
     bool Initialize(std::string& error);
     /// Uploads the font atlas (size x size coverage bytes).
     void SetFontAtlas(const std::vector<std::uint8_t>& coverage, int size);
-    /// Uploads the baked outlines with their levels, again after a change.
-    void SetOutlineAtlas(const OutlineAtlas& outlines);
+    /// Uploads the baked outlines with their levels: all of them the first time, then the
+    /// part `changed` (OutlineAtlas::TakeChanged).
+    void SetOutlineAtlas(const OutlineAtlas& outlines, int changedX, int changedY, int changedWidth,
+                         int changedHeight);
 
     enum class Depth { Off, Test, TestAndWrite };
     /// Hands triangles over for the draws that follow, until the next upload; `casters`
@@ -147,6 +149,7 @@ private:
     GLuint _litArray = 0, _litVertices = 0, _litIndices = 0;
     GLuint _quadArray = 0, _quadVertices = 0, _farArray = 0, _farVertices = 0;
     GLuint _white = 0, _blob = 0, _font = 0, _outline = 0;
+    bool _outlineSized = false;  // _outline holds the outline atlas's levels, not a placeholder
     struct Uploaded {
         Ref<Texture> texture;
         GLuint id = 0;

@@ -130,7 +130,16 @@ bool OutlineAtlas::Find(const std::vector<std::uint8_t>& coverage, int fontSize,
     uv = {static_cast<float>(ox) / size, static_cast<float>(oy) / size, static_cast<float>(ox + width) / size,
           static_cast<float>(oy + height) / size};
     _baked.emplace(key, uv);
-    _changed = true;
+    if (_changed.width <= 0) {
+        _changed = {slotX, slotY, slotWidth, slotHeight};
+    } else {
+        const int right = std::max(_changed.x + _changed.width, slotX + slotWidth);
+        const int bottom = std::max(_changed.y + _changed.height, slotY + slotHeight);
+        _changed.x = std::min(_changed.x, slotX);
+        _changed.y = std::min(_changed.y, slotY);
+        _changed.width = right - _changed.x;
+        _changed.height = bottom - _changed.y;
+    }
     return true;
 }
 

@@ -52,8 +52,12 @@ public:
 
     /// Level `level`: (kSize >> level) squared texels of two bytes, rows from the top.
     [[nodiscard]] const std::vector<std::uint8_t>& texels(int level) const { return _texels[level]; }
-    /// True once after letters were baked since the last call.
-    bool TakeChanged() { return std::exchange(_changed, false); }
+    /// Texels of the first level, in whole texels of the last.
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    /// Where letters were baked since the last call (empty: nowhere).
+    Area TakeChanged() { return std::exchange(_changed, Area{}); }
 
 private:
     float _width;
@@ -61,7 +65,7 @@ private:
     std::array<std::vector<std::uint8_t>, kLevels> _font;  // the font atlas's levels, as the GPU makes them
     std::map<std::tuple<int, int, int>, Vector4> _baked;   // by the letter's top left texel and the opacity
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
-    bool _changed = false;
+    Area _changed;
 };
 
 }  // namespace engine

@@ -1014,7 +1014,8 @@ void Renderer::Draw(const World& world, int width, int height) {
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     d.DrawBadges(viewProjection, screen);
     d.BuildAds(screen, d.screenUi);
-    if (d.outlines.TakeChanged()) d.gpu.SetOutlineAtlas(d.outlines);
+    if (const OutlineAtlas::Area baked = d.outlines.TakeChanged(); baked.width > 0)
+        d.gpu.SetOutlineAtlas(d.outlines, baked.x, baked.y, baked.width, baked.height);
 
     // The bars first (black), then everything inside the picture, on the horizon's colour:
     // the sky's below its line.

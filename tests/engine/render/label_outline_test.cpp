@@ -2,6 +2,10 @@
 // without one and read with one, the rim in the outline's colour round the letters.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "tests/engine/render/render_scene.h"
@@ -42,7 +46,7 @@ TEST(LabelOutline, WhiteLettersOnWhiteReadOnlyWithTheirOutline) {
 // An outline is baked a letter at a time while its label is not fading, and drawn as the
 // eight shifted copies while it is: a label a colour step short of opaque must look the
 // same as the opaque one, at the sizes the HUD uses, down to where a letter spans a few
-// pixels.
+// pixels (drawn as copies either way).
 TEST(LabelOutline, BakedOutlineLooksLikeItsCopies) {
     RenderScene s;
     REQUIRE_RENDERING(s);
@@ -52,12 +56,14 @@ TEST(LabelOutline, BakedOutlineLooksLikeItsCopies) {
     plate->SetColor({0.35f, 0.6f, 0.92f, 1.0f});
     auto* label =
         s.Element("Level", *plate->transform(), {0, 0, 1000, 500})->gameObject()->AddComponent<Label>();
-    label->SetText("LEVEL 130 : 07");
     label->SetAlignment(TextAlignment::Midline);
     label->SetOutlineColor({0.06f, 0.12f, 0.3f, 0.9f});
     const test_support::Rgb navy{15, 30, 77};
-    for (float size : {150.0f, 90.0f, 36.0f}) {
+    // New letters each time: what is baked later reaches the GPU too.
+    for (auto [size, text] : {std::pair{150.0f, "LEVEL 130 : 07"}, std::pair{90.0f, "GAME OVER 42"},
+                              std::pair{36.0f, "RETRY 5 689"}}) {
         SCOPED_TRACE(size);
+        label->SetText(text);
         label->SetFontSize(size);
         label->SetColor({1.0f, 1.0f, 1.0f, 254.0f / 255.0f});
         s.Frame();

@@ -68,14 +68,20 @@ TEST(OutlineAtlas, ALetterAndOpacityIsBakedOnceAndKeepsItsPlaceWithinABlock) {
     font.Box(305, 17, 330, 44);
     OutlineAtlas atlas(kWidth);
     Vector4 first, again, other, faint;
+    const auto covers = [](const OutlineAtlas::Area& a, const Vector4& uv) {
+        return a.x <= uv.x * kSize && a.y <= uv.y * kSize && uv.z * kSize <= a.x + a.width &&
+               uv.w * kSize <= a.y + a.height;
+    };
     ASSERT_TRUE(atlas.Find(font.coverage, kSize, 101, 203, 121, 233, 230, first));
-    EXPECT_TRUE(atlas.TakeChanged());
+    EXPECT_TRUE(covers(atlas.TakeChanged(), first)) << "what was baked is to be uploaded";
     ASSERT_TRUE(atlas.Find(font.coverage, kSize, 101, 203, 121, 233, 230, again));
-    EXPECT_FALSE(atlas.TakeChanged()) << "found, not baked again";
+    EXPECT_EQ(atlas.TakeChanged().width, 0) << "found, not baked again";
     EXPECT_EQ(first, again);
     ASSERT_TRUE(atlas.Find(font.coverage, kSize, 305, 17, 330, 44, 230, other));
     ASSERT_TRUE(atlas.Find(font.coverage, kSize, 101, 203, 121, 233, 128, faint));
-    EXPECT_TRUE(atlas.TakeChanged());
+    const OutlineAtlas::Area changed = atlas.TakeChanged();
+    EXPECT_TRUE(covers(changed, other) && covers(changed, faint));
+    EXPECT_FALSE(covers(changed, first)) << "the part uploaded already is not again";
     EXPECT_NE(first, faint) << "another opacity is another bake";
     // Each level's texels meet the font atlas's: a cell starts where the letter's room
     // does, within a block of the last level's texels.
