@@ -424,9 +424,15 @@ void Gpu::SetOutlineAtlas(const OutlineAtlas& outlines, int changedX, int change
 }
 
 void Gpu::UploadLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
-                    const std::vector<std::uint32_t>* casters, std::size_t sceneryFrom) {
+                    const std::vector<std::uint32_t>* casters, std::size_t sceneryFrom,
+                    std::size_t receiversEnd, const std::vector<TexelRect>* receiverRects) {
     _litIndexCount = static_cast<GLsizei>(indices.size());
     _sceneryFirst = static_cast<GLsizei>(std::min(sceneryFrom, indices.size()));
+    _receiversEnd = static_cast<GLsizei>(std::min(receiversEnd, static_cast<std::size_t>(_sceneryFirst)));
+    if (receiverRects)
+        _receiverRects = *receiverRects;
+    else
+        _receiverRects.clear();
     _casterIndexCount = casters ? static_cast<GLsizei>(casters->size()) : 0;
     if (_casterIndexCount > 0) {
         glBindVertexArray(0);
@@ -551,10 +557,41 @@ void Gpu::DrawLit(const Matrix4& viewProjection, const Lighting& l, bool blend) 
     } else {
         glDisable(GL_BLEND);
     }
+    const auto range = [](GLsizei first, GLsizei end) {
+        glDrawElements(
+            GL_TRIANGLES, end - first, GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<std::size_t>(first) * sizeof(std::uint32_t)));
+    };
+    // The large receivers without the map's looks, then with them where shadows can fall:
+    // the same triangles in the same order at the same depths, so each such pixel ends with
+    // the colour of the fragment one draw would have left.
+    if (_receiversEnd > 0) {
+        UseLit(_sceneryProgram, _scenery, viewProjection, l);
+        range(0, _receiversEnd);
+        if (!_receiverRects.empty()) {
+            GLint box[4] = {};
+            glGetIntegerv(GL_SCISSOR_BOX, box);
+            const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+            glEnable(GL_SCISSOR_TEST);
+            UseLit(_litProgram, _lit, viewProjection, l);
+            for (const TexelRect& r : _receiverRects) {
+                // Within what the scissor kept already (the picture inside its bars).
+                const int x0 = scissor ? std::max(r.x, box[0]) : r.x,
+                          y0 = scissor ? std::max(r.y, box[1]) : r.y;
+                const int x1 = scissor ? std::min(r.x + r.width, box[0] + box[2]) : r.x + r.width;
+                const int y1 = scissor ? std::min(r.y + r.height, box[1] + box[3]) : r.y + r.height;
+                if (x1 <= x0 || y1 <= y0) continue;
+                glScissor(x0, y0, x1 - x0, y1 - y0);
+                range(0, _receiversEnd);
+            }
+            glScissor(box[0], box[1], box[2], box[3]);
+            if (!scissor) glDisable(GL_SCISSOR_TEST);
+        }
+    }
     // In the order uploaded, so the depth test settles every pixel as one draw would.
-    if (_sceneryFirst > 0) {
+    if (_sceneryFirst > _receiversEnd) {
         UseLit(_litProgram, _lit, viewProjection, l);
-        glDrawElements(GL_TRIANGLES, _sceneryFirst, GL_UNSIGNED_INT, nullptr);
+        range(_receiversEnd, _sceneryFirst);
     }
     if (_sceneryFirst < _litIndexCount) {
         UseLit(_sceneryProgram, _scenery, viewProjection, l);

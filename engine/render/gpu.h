@@ -105,17 +105,22 @@ public:
                          int changedHeight);
 
     enum class Depth { Off, Test, TestAndWrite };
+    /// Texels of the shadow map, or pixels of a framebuffer (x, y from its bottom left
+    /// corner; empty: none).
+    struct TexelRect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
     /// Hands triangles over for the draws that follow, until the next upload; `casters`
     /// (indices into the same vertices) are the ones the shadow map is drawn from.
     /// Indices from `sceneryFrom` on belong to triangles no shadow can reach (the scenery's,
     /// whose vertices carry kNoShadowAlpha, and any the caller found out of the shadows'
     /// reach): they are drawn by a program that does not look into the shadow map.
+    /// Indices before `receiversEnd` belong to large triangles that take shadows: they are
+    /// drawn first by that program, then by the map's program only inside `receiverRects`
+    /// (framebuffer pixels, bottom left), where the caller found their shadows can fall.
     void UploadLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
-                   const std::vector<std::uint32_t>* casters = nullptr, std::size_t sceneryFrom = SIZE_MAX);
-    /// Texels of the shadow map (x, y from its bottom left corner; empty: none).
-    struct TexelRect {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
+                   const std::vector<std::uint32_t>* casters = nullptr, std::size_t sceneryFrom = SIZE_MAX,
+                   std::size_t receiversEnd = 0, const std::vector<TexelRect>* receiverRects = nullptr);
     static constexpr int kShadowMapTexels = 2048;
     /// Draws the uploaded casters' depth into the sun's shadow map (no casters: a map
     /// without shade); `casters` holds all of them as the map sees them. Only that
@@ -144,7 +149,8 @@ private:
     GLuint _shadowFramebuffer = 0, _shadowMap = 0;
     TexelRect _shadowDrawn{0, 0, kShadowMapTexels,
                            kShadowMapTexels};  // what the map may hold: all of it at first
-    GLsizei _litIndexCount = 0, _casterIndexCount = 0, _sceneryFirst = 0;
+    GLsizei _litIndexCount = 0, _casterIndexCount = 0, _sceneryFirst = 0, _receiversEnd = 0;
+    std::vector<TexelRect> _receiverRects;
     GLuint _casterIndices = 0;
     GLuint _litArray = 0, _litVertices = 0, _litIndices = 0;
     GLuint _quadArray = 0, _quadVertices = 0, _farArray = 0, _farVertices = 0;

@@ -304,6 +304,15 @@ struct Renderer::Impl {
     std::vector<Vector3> shadowAt;      // per vertex before them: where it lies in the shadow map
     std::vector<std::uint8_t> darkAt;   // and whether no shadow can reach it
     void SetAsideUnshadowed(const Lighting& lighting);
+    // Each caster's vertices (one renderer's), and the large triangles that take shadows
+    // (the track's, walls'), set first with the parts of the picture their shadows can fall on.
+    struct VertexRange {
+        std::uint32_t first, end;
+    };
+    std::vector<VertexRange> casterRanges;
+    std::size_t receiversEnd = 0;  // opaque indices before this are the large receivers'
+    std::vector<Gpu::TexelRect> receiverRects;
+    void SetApartLargeReceivers(const Matrix4& viewProjection, const Viewport& viewport);
     QuadList sky, shadows, effects, worldUi, screenUi;
     float skyHorizon = -1.0f;  // the horizon's height on the screen, -1 (bottom) to 1
 
@@ -506,6 +515,160 @@ void Renderer::Impl::SetAsideUnshadowed(const Lighting& lighting) {
     sceneryFrom = kept;
 }
 
+// A software rasteriser pays for the shadow map's looks on every pixel of a triangle that
+// takes shadows, and the track's triangles span most of the picture while the shadows on
+// them cover little of it. Such large triangles come first, to be drawn without the looks
+// and then with them only inside the rectangles of the picture where a caster's shadow
+// can fall on them: the part of each that lies under a caster's rectangle in the map (with
+// the filter's reach) and beyond the caster's nearest point from the sun, as the picture
+// shows it, with a margin. Elsewhere every look reads lit, so both programs give the
+// pixel the same colour.
+void Renderer::Impl::SetApartLargeReceivers(const Matrix4& viewProjection, const Viewport& viewport) {
+    constexpr float kLargeArea = 4.0f;  // square units
+    constexpr int kMostRects = 8;
+    constexpr float kMarginPixels = 2.0f;
+    receiversEnd = 0;
+    receiverRects.clear();
+    const std::size_t end = std::min(sceneryFrom, opaqueIndices.size());
+    const auto position = [&](std::uint32_t i) {
+        const float* p = opaqueVertices[i].position;
+        return Vector3(p[0], p[1], p[2]);
+    };
+    std::vector<std::uint32_t> small;
+    small.reserve(end);
+    std::size_t large = 0;
+    for (std::size_t t = 0; t + 2 < end; t += 3) {
+        const Vector3 a = position(opaqueIndices[t]), b = position(opaqueIndices[t + 1]),
+                      c = position(opaqueIndices[t + 2]);
+        if (glm::length(glm::cross(b - a, c - a)) * 0.5f >= kLargeArea) {
+            for (int k = 0; k < 3; ++k) opaqueIndices[large + k] = opaqueIndices[t + k];
+            large += 3;
+        } else {
+            small.insert(small.end(), opaqueIndices.begin() + static_cast<std::ptrdiff_t>(t),
+                         opaqueIndices.begin() + static_cast<std::ptrdiff_t>(t + 3));
+        }
+    }
+    if (large == 0) return;
+    std::copy(small.begin(), small.end(), opaqueIndices.begin() + static_cast<std::ptrdiff_t>(large));
+    receiversEnd = large;
+
+    // The casters' rectangles in the map, grown by the filter's reach, and their nearest depth.
+    struct Caster {
+        Vector2 lo, hi;
+        float nearest;
+    };
+    std::vector<Caster> casters;
+    const float reach = 4.0f / static_cast<float>(Gpu::kShadowMapTexels);
+    for (const VertexRange& range : casterRanges) {
+        Caster c{Vector2(1e30f), Vector2(-1e30f), 1e30f};
+        for (std::uint32_t v = range.first; v < range.end && v < shadowAt.size(); ++v) {
+            c.lo = glm::min(c.lo, Vector2(shadowAt[v]));
+            c.hi = glm::max(c.hi, Vector2(shadowAt[v]));
+            c.nearest = std::min(c.nearest, shadowAt[v].z);
+        }
+        if (c.lo.x > c.hi.x) continue;
+        c.lo -= Vector2(reach);
+        c.hi += Vector2(reach);
+        c.nearest -= 1e-4f;
+        casters.push_back(c);
+    }
+    const Gpu::TexelRect whole{viewport.x, viewport.y, viewport.width, viewport.height};
+    bool everywhere = false;
+    struct Corner {
+        Vector3 s, p;  // in the map, in the world
+    };
+    std::vector<Corner> polygon, clipped;
+    for (std::size_t t = 0; t < large && !everywhere; t += 3) {
+        Corner tri[3];
+        Vector3 lo(1e30f), hi(-1e30f);
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t i = opaqueIndices[t + k];
+            tri[k] = {shadowAt[i], position(i)};
+            lo = glm::min(lo, tri[k].s);
+            hi = glm::max(hi, tri[k].s);
+        }
+        for (const Caster& c : casters) {
+            if (hi.x < c.lo.x || lo.x > c.hi.x || hi.y < c.lo.y || lo.y > c.hi.y || hi.z < c.nearest)
+                continue;
+            polygon.assign(tri, tri + 3);
+            // Clipped by x >= lo.x, x <= hi.x, y >= lo.y, y <= hi.y and depth >= nearest.
+            const auto clip = [&](int axis, float limit, bool keepAbove) {
+                clipped.clear();
+                for (std::size_t k = 0; k < polygon.size(); ++k) {
+                    const Corner& u = polygon[k];
+                    const Corner& w = polygon[(k + 1) % polygon.size()];
+                    const float du = keepAbove ? u.s[axis] - limit : limit - u.s[axis];
+                    const float dw = keepAbove ? w.s[axis] - limit : limit - w.s[axis];
+                    if (du >= 0.0f) clipped.push_back(u);
+                    if ((du >= 0.0f) != (dw >= 0.0f)) {
+                        const float f = du / (du - dw);
+                        clipped.push_back({u.s + (w.s - u.s) * f, u.p + (w.p - u.p) * f});
+                    }
+                }
+                std::swap(polygon, clipped);
+            };
+            clip(0, c.lo.x, true);
+            clip(0, c.hi.x, false);
+            clip(1, c.lo.y, true);
+            clip(1, c.hi.y, false);
+            clip(2, c.nearest, true);
+            if (polygon.empty()) continue;
+            Vector2 plo(1e30f), phi(-1e30f);
+            for (const Corner& k : polygon) {
+                const Vector4 clipSpace = viewProjection * Vector4(k.p, 1.0f);
+                if (clipSpace.w <= 1e-3f) {
+                    everywhere = true;
+                    break;
+                }
+                const Vector2 ndc = Vector2(clipSpace) / clipSpace.w;
+                const Vector2 pixel{static_cast<float>(viewport.x) +
+                                        (ndc.x * 0.5f + 0.5f) * static_cast<float>(viewport.width),
+                                    static_cast<float>(viewport.y) +
+                                        (ndc.y * 0.5f + 0.5f) * static_cast<float>(viewport.height)};
+                plo = glm::min(plo, pixel);
+                phi = glm::max(phi, pixel);
+            }
+            if (everywhere) break;
+            const int x0 = std::max(whole.x, static_cast<int>(std::floor(plo.x - kMarginPixels)));
+            const int y0 = std::max(whole.y, static_cast<int>(std::floor(plo.y - kMarginPixels)));
+            const int x1 =
+                std::min(whole.x + whole.width, static_cast<int>(std::ceil(phi.x + kMarginPixels)));
+            const int y1 =
+                std::min(whole.y + whole.height, static_cast<int>(std::ceil(phi.y + kMarginPixels)));
+            if (x1 > x0 && y1 > y0) receiverRects.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    }
+    if (everywhere) {
+        receiverRects.assign(1, whole);
+        return;
+    }
+    // Overlapping rectangles become the one round both, so no pixel is drawn twice; too
+    // many become one round all.
+    const auto overlap = [](const Gpu::TexelRect& a, const Gpu::TexelRect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    const auto round = [](const Gpu::TexelRect& a, const Gpu::TexelRect& b) {
+        const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+        return Gpu::TexelRect{x, y, std::max(a.x + a.width, b.x + b.width) - x,
+                              std::max(a.y + a.height, b.y + b.height) - y};
+    };
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < receiverRects.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < receiverRects.size() && !merged; ++j)
+                if (overlap(receiverRects[i], receiverRects[j])) {
+                    receiverRects[i] = round(receiverRects[i], receiverRects[j]);
+                    receiverRects.erase(receiverRects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+    }
+    if (receiverRects.size() > kMostRects) {
+        Gpu::TexelRect all = receiverRects.front();
+        for (const Gpu::TexelRect& r : receiverRects) all = round(all, r);
+        receiverRects.assign(1, all);
+    }
+}
+
 void Renderer::Impl::Gather(const World& world) {
     renderers.clear();
     particleSystems.clear();
@@ -569,7 +732,19 @@ void Renderer::Impl::AddShadow(const Vector3& at, float radius, const Transform*
 void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& eye) {
     const Frustum frustum(viewProjection);
     seeThrough.clear();
+    casterRanges.clear();
     for (MeshRendererBase* r : renderers) {
+        const auto before = static_cast<std::uint32_t>(opaqueVertices.size());
+        const std::size_t castersBefore = casterIndices.size();
+        struct NoteCaster {
+            Impl& d;
+            std::uint32_t before;
+            std::size_t castersBefore;
+            ~NoteCaster() {
+                if (d.casterIndices.size() > castersBefore)
+                    d.casterRanges.push_back({before, static_cast<std::uint32_t>(d.opaqueVertices.size())});
+            }
+        } note{*this, before, castersBefore};
         const Color color = r->color();
         if (color.a <= 0.0f) continue;
         const bool opaque = color.a >= kOpaqueAlpha;
@@ -1041,8 +1216,14 @@ void Renderer::Draw(const World& world, int width, int height) {
     // Which triangles a shadow can reach depends on where the map holds casters.
     Gpu::TexelRect casters;
     const bool castersMoved = d.ShadowCastersMoved(lighting.lightMatrix, casters);
-    if (camera) d.SetAsideUnshadowed(lighting);
-    d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices, d.sceneryFrom);
+    d.receiversEnd = 0;
+    d.receiverRects.clear();
+    if (camera) {
+        d.SetAsideUnshadowed(lighting);
+        d.SetApartLargeReceivers(viewProjection, viewport);
+    }
+    d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices, d.sceneryFrom, d.receiversEnd,
+                    &d.receiverRects);
     if (castersMoved) d.gpu.DrawShadowMap(lighting.lightMatrix, casters);
     d.BuildSky();
     d.gpu.DrawSky(d.sky);
