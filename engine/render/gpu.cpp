@@ -229,8 +229,10 @@ void QuadList::Add(const QuadTexture& texture, const Vector3 corners[4], const V
 
 void QuadList::Add(const QuadTexture& texture, const Vector3 corners[4], const Vector2 uvs[4],
                    const Color colors[4]) {
-    if (runs.empty() || !(runs.back().texture == texture))
-        runs.push_back({texture, static_cast<int>(vertices.size()), 0});
+    const bool opaque = texture.kind == QuadTexture::Kind::White &&
+                        std::all_of(colors, colors + 4, [](const Color& c) { return ColorByte(c.a) == 255; });
+    if (runs.empty() || !(runs.back().texture == texture) || runs.back().opaque != opaque)
+        runs.push_back({texture, static_cast<int>(vertices.size()), 0, opaque});
     for (int i : {0, 1, 2, 0, 2, 3}) {
         const Color& c = colors[i];
         vertices.push_back({{corners[i].x, corners[i].y, corners[i].z},
@@ -669,7 +671,9 @@ void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, b
                                         : kind == QuadTexture::Kind::Outline ? 3
                                                                              : 0);
         }
+        if (run.opaque) glDisable(GL_BLEND);
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
+        if (run.opaque) glEnable(GL_BLEND);
     }
     if (offsetTowardsViewer) glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);

@@ -53,6 +53,9 @@ struct QuadList {
         QuadTexture texture;
         int first = 0;  // vertex index
         int count = 0;  // vertices (6 a quad)
+        // Plain quads opaque at every corner: blending would leave their colour as it is,
+        // so they are drawn without it (a software rasteriser then need not read what is there).
+        bool opaque = false;
     };
     std::vector<QuadVertex> vertices;
     std::vector<Run> runs;
