@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -122,15 +123,6 @@ struct Outcome {
 
 }  // namespace
 
-struct RoutePlanner::Row {
-    float z = 0.0f;
-    std::vector<int> pickups, gates, ramps;
-    std::vector<std::array<float, 3>> bands;  // x0, x1, damage
-    int bossGroup = -1;
-    bool castle = false;
-    bool checkGround = false;
-};
-
 void RoutePlanner::Survey() {
     *this = RoutePlanner();
     TrackComponents track;
@@ -203,6 +195,11 @@ void RoutePlanner::Survey() {
                     gap = !OnGround(LaneX(lane), static_cast<float>(z));
                 _gaps.push_back(gap);
             }
+            _nextGap.resize(_gaps.size());
+            for (std::size_t i = _gaps.size(), next = _gaps.size(); i-- > 0;) {
+                if (_gaps[i]) next = i;
+                _nextGap[i] = next;
+            }
         }
     }
     for (BossEncounter* encounter : track.bossSets) {
@@ -221,7 +218,7 @@ void RoutePlanner::Survey() {
 }
 
 void RoutePlanner::RefreshBosses() {
-    std::vector<Fighter> fighters;
+    std::vector<Fighter>& fighters = _fighters;
     for (BossGroup& group : _bossGroups) {
         group.bosses.clear();
         engine::GameObject* go = group.set.get();
@@ -279,14 +276,25 @@ bool RoutePlanner::OnGround(float x, float z) const {
     return false;
 }
 
-void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vector<Row>& rows) const {
+std::size_t RoutePlanner::BuildRows(const RunnerState& runner, float horizon) {
     const float from = runner.position.z, to = from + horizon;
+    // Rows are taken from the pool in the order they are first met; their lists keep
+    // their storage from plan to plan.
+    std::size_t found = 0;
     auto rowAt = [&](float z) -> Row& {
-        for (Row& r : rows)
-            if (std::fabs(r.z - z) < 0.05f) return r;
-        rows.push_back(Row{});
-        rows.back().z = z;
-        return rows.back();
+        for (std::size_t i = 0; i < found; ++i)
+            if (std::fabs(_found[i].z - z) < 0.05f) return _found[i];
+        if (found == _found.size()) _found.emplace_back();
+        Row& r = _found[found++];
+        r.z = z;
+        r.pickups.clear();
+        r.gates.clear();
+        r.ramps.clear();
+        r.bands.clear();
+        r.bossGroup = -1;
+        r.castle = false;
+        r.checkGround = false;
+        return r;
     };
     auto inRange = [&](float z) { return z > from + 0.05f && z <= to; };
     for (std::size_t i = 0; i < _pickups.size(); ++i)
@@ -340,49 +348,77 @@ void RoutePlanner::BuildRows(const RunnerState& runner, float horizon, std::vect
     if (_hasCastle && inRange(_castleZ)) rowAt(_castleZ).castle = true;
     // Where some lane has no ground below it, a runner on its feet falls.
     float groundZ = std::ceil(from);
-    for (long long k = 0, n = SampleCount(groundZ, to, 1.0f) + 1; k < n && groundZ <= to;
-         ++k, groundZ += 1.0f) {
-        const float z = groundZ;
-        if (GapAcross(z) && inRange(z)) rowAt(z).checkGround = true;
+    // Whole numbers of z well inside a float's exact integers step from gap to gap in the
+    // table: the same z, in the same order, as the walk over every one below.
+    constexpr float kExactWhole = 1 << 22;
+    if (!_ground.empty() && !_gaps.empty() && std::fabs(groundZ) < kExactWhole &&
+        std::fabs(to) < kExactWhole) {
+        const long long last = static_cast<long long>(std::floor(to));
+        const long long size = static_cast<long long>(_gaps.size());
+        for (long long z = static_cast<long long>(groundZ); z <= last; ++z) {
+            const long long at = z - _gapsFrom;
+            if (at >= 0 && at < size)
+                z = _gapsFrom + static_cast<long long>(_nextGap[static_cast<std::size_t>(at)]);
+            if (z > last) break;
+            if (inRange(static_cast<float>(z))) rowAt(static_cast<float>(z)).checkGround = true;
+        }
+    } else {
+        for (long long k = 0, n = SampleCount(groundZ, to, 1.0f) + 1; k < n && groundZ <= to;
+             ++k, groundZ += 1.0f) {
+            const float z = groundZ;
+            if (GapAcross(z) && inRange(z)) rowAt(z).checkGround = true;
+        }
     }
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.z < b.z; });
+    // No two rows share a z, so the order by z is one.
+    _order.resize(found);
+    for (std::size_t i = 0; i < found; ++i) _order[i] = i;
+    std::sort(_order.begin(), _order.end(),
+              [&](std::size_t a, std::size_t b) { return _found[a].z < _found[b].z; });
     // Rows closer than kRowSpacing become one: between them the runner could not move a
     // whole lane, so the plan could not tell them apart anyway. Boss groups and the castle
     // stay rows of their own, since they move or stop the runner.
-    std::vector<Row> merged;
-    for (Row& r : rows) {
+    std::size_t rows = 0;
+    for (std::size_t i : _order) {
+        Row& r = _found[i];
         bool special = r.bossGroup >= 0 || r.castle;
-        if (!merged.empty() && !special && merged.back().bossGroup < 0 && !merged.back().castle &&
-            r.z - merged.back().z < kRowSpacing) {
-            Row& m = merged.back();
+        if (rows > 0 && !special && _rows[rows - 1].bossGroup < 0 && !_rows[rows - 1].castle &&
+            r.z - _rows[rows - 1].z < kRowSpacing) {
+            Row& m = _rows[rows - 1];
             m.pickups.insert(m.pickups.end(), r.pickups.begin(), r.pickups.end());
             m.gates.insert(m.gates.end(), r.gates.begin(), r.gates.end());
             m.ramps.insert(m.ramps.end(), r.ramps.begin(), r.ramps.end());
             m.bands.insert(m.bands.end(), r.bands.begin(), r.bands.end());
             m.checkGround = m.checkGround || r.checkGround;
         } else {
-            merged.push_back(std::move(r));
+            if (rows == _rows.size()) _rows.emplace_back();
+            Row& m = _rows[rows++];
+            // Swapped, not moved: both pools keep storage for the next plan.
+            m.z = r.z;
+            m.pickups.swap(r.pickups);
+            m.gates.swap(r.gates);
+            m.ramps.swap(r.ramps);
+            m.bands.swap(r.bands);
+            m.bossGroup = r.bossGroup;
+            m.castle = r.castle;
+            m.checkGround = r.checkGround;
+            // Nothing after the castle counts.
+            if (m.castle) break;
         }
     }
-    rows = std::move(merged);
-    // Nothing after the castle counts.
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].castle) {
-            rows.resize(i + 1);
-            break;
-        }
+    return rows;
 }
 
 void RoutePlanner::Plan(const RunnerState& runner) {
     RefreshBosses();
     _route.clear();
     _wayThrough = true;
-    std::vector<Row> rows;
-    BuildRows(runner, kHorizon, rows);
-    if (rows.empty()) return;
+    const std::size_t nRows = BuildRows(runner, kHorizon);
+    if (nRows == 0) return;
+    const std::vector<Row>& rows = _rows;
 
     // Colours seen ahead; index 0 is the runner's.
-    std::vector<engine::Color> colours{runner.colour};
+    std::vector<engine::Color>& colours = _colours;
+    colours.assign(1, runner.colour);
     auto colourIndex = [&](const engine::Color& c) {
         for (std::size_t i = 0; i < colours.size(); ++i)
             if (colours[i] == c) return static_cast<int>(i);
@@ -463,28 +499,40 @@ void RoutePlanner::Plan(const RunnerState& runner) {
         return out;
     };
 
-    const std::size_t nRows = rows.size();
     const std::size_t stride = static_cast<std::size_t>(kLanes * nColours);
     std::vector<float>& best = _best;
     std::vector<int>& from = _from;  // previous state index, or -2 for the start
+    // Which states were reached, a word or more per row: the walk below visits only
+    // those. A state's `from` is written when it is first reached and read only then.
+    const std::size_t rowWords = (stride + 63) / 64;
     best.assign((nRows + 1) * stride, kDead);
-    from.assign((nRows + 1) * stride, -1);
+    if (from.size() < best.size()) from.resize(best.size());
+    std::vector<std::uint64_t>& reached = _reached;
+    reached.assign((nRows + 1) * rowWords, 0);
     auto index = [&](std::size_t row, int lane, int colour) {
         return row * stride + static_cast<std::size_t>(lane * nColours + colour);
     };
+    // State `s` of `row`, as index() numbers them within a row.
+    auto improve = [&](std::size_t row, std::size_t s, float v, int parent) {
+        const std::size_t i = row * stride + s;
+        if (!(v > best[i])) return;
+        best[i] = v;
+        from[i] = parent;
+        reached[row * rowWords + s / 64] |= std::uint64_t{1} << (s % 64);
+    };
     // From where the runner stands, or stood after a row's effects, into a later row.
-    auto push = [&](float x, float z, float value, int colour, std::size_t row, int parent) {
+    // The lanes in reach of a lane lie a whole number of steps away, each step exactly
+    // kLaneStep: so how many steps a reach spans is found once for each reach met.
+    float spanReach = -1.0f;
+    int span = 0;
+    auto push = [&](float x, float z, float value, int colour, std::size_t row, int parent, int fromLane) {
         if (row >= nRows) {
-            std::size_t i = index(nRows, 0, colour);
-            if (value > best[i]) {
-                best[i] = value;
-                from[i] = parent;
-            }
+            improve(nRows, static_cast<std::size_t>(colour), value, parent);
             return;
         }
         float reach = slope * std::max(0.0f, rows[row].z - z);
         // Only lanes near x can be in reach; a lane to spare on each side of the range
-        // keeps rounding from leaving one out, and the test below decides.
+        // keeps rounding from leaving one out, and the distance decides.
         int firstLane = 0, lastLane = kLanes - 1;
         const float left = (x - reach + RoutePlanner::kHalfWidth) / RoutePlanner::kLaneStep;
         const float right = (x + reach + RoutePlanner::kHalfWidth) / RoutePlanner::kLaneStep;
@@ -493,16 +541,28 @@ void RoutePlanner::Plan(const RunnerState& runner) {
                 static_cast<int>(std::clamp(std::floor(left) - 1.0f, 0.0f, static_cast<float>(kLanes - 1)));
             lastLane =
                 static_cast<int>(std::clamp(std::ceil(right) + 1.0f, 0.0f, static_cast<float>(kLanes - 1)));
+            if (fromLane >= 0) {
+                if (reach != spanReach) {
+                    spanReach = reach;
+                    span = 0;
+                    while (span + 1 < kLanes &&
+                           !(RoutePlanner::kLaneStep * static_cast<float>(span + 1) > reach + 1e-3f))
+                        ++span;
+                }
+                for (int lane = std::max(firstLane, fromLane - span),
+                         end = std::min(lastLane, fromLane + span);
+                     lane <= end; ++lane) {
+                    const float dx = RoutePlanner::kLaneStep * static_cast<float>(std::abs(lane - fromLane));
+                    improve(row, static_cast<std::size_t>(lane * nColours + colour), value - kMoveCost * dx,
+                            parent);
+                }
+                return;
+            }
         }
         for (int lane = firstLane; lane <= lastLane; ++lane) {
             float dx = std::fabs(LaneX(lane) - x);
             if (dx > reach + 1e-3f) continue;
-            float v = value - kMoveCost * dx;
-            std::size_t i = index(row, lane, colour);
-            if (v > best[i]) {
-                best[i] = v;
-                from[i] = parent;
-            }
+            improve(row, static_cast<std::size_t>(lane * nColours + colour), value - kMoveCost * dx, parent);
         }
     };
     auto firstRowFrom = [&](float z) {
@@ -510,13 +570,20 @@ void RoutePlanner::Plan(const RunnerState& runner) {
         while (r < nRows && rows[r].z < z) ++r;
         return r;
     };
-    push(runner.position.x, runner.position.z, runner.count, 0, 0, -2);
+    push(runner.position.x, runner.position.z, runner.count, 0, 0, -2, -1);
     // With no way through, the route that goes on longest: something may change on the way.
     float deathZ = std::numeric_limits<float>::lowest();
     int death = -1;
     for (std::size_t r = 0; r < nRows; ++r) {
-        for (int lane = 0; lane < kLanes; ++lane)
-            for (int c = 0; c < nColours; ++c) {
+        // The row's states in order, only those reached; the word is read again after each,
+        // since a landing from a jump may reach a later state of the same row.
+        for (std::size_t w = 0; w < rowWords; ++w) {
+            const std::uint64_t* word = &reached[r * rowWords + w];
+            for (std::uint64_t left = *word; left != 0;) {
+                const int bit = std::countr_zero(left);
+                const std::size_t state = w * 64 + static_cast<std::size_t>(bit);
+                left = bit == 63 ? 0 : *word & (~std::uint64_t{0} << (bit + 1));
+                const int lane = static_cast<int>(state) / nColours, c = static_cast<int>(state) % nColours;
                 std::size_t i = index(r, lane, c);
                 if (best[i] <= kDead * 0.5f) continue;
                 Outcome o = apply(rows[r], LaneX(lane), c, best[i]);
@@ -529,8 +596,9 @@ void RoutePlanner::Plan(const RunnerState& runner) {
                 }
                 std::size_t next = o.flight > 0.0f ? firstRowFrom(o.z + o.flight) : r + 1;
                 if (rows[r].castle) next = nRows;
-                push(o.x, o.z, o.value, o.colour, next, static_cast<int>(i));
+                push(o.x, o.z, o.value, o.colour, next, static_cast<int>(i), o.x == LaneX(lane) ? lane : -1);
             }
+        }
     }
     // The best end, then back to the first row of its route.
     int end = -1;

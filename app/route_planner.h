@@ -12,8 +12,12 @@
 // round sliding across; sliding ones are predicted from their observed slide.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "combat/encounters.h"
 #include "engine/core/object.h"
 #include "engine/math/math.h"
 
@@ -101,8 +105,16 @@ private:
         engine::Ref<engine::GameObject> set;
     };
 
-    struct Row;
-    void BuildRows(const RunnerState& runner, float horizon, std::vector<Row>& rows) const;
+    struct Row {
+        float z = 0.0f;
+        std::vector<int> pickups, gates, ramps;
+        std::vector<std::array<float, 3>> bands;  // x0, x1, damage
+        int bossGroup = -1;
+        bool castle = false;
+        bool checkGround = false;
+    };
+    /// Fills the first rows of _rows, in order of z, and returns how many.
+    std::size_t BuildRows(const RunnerState& runner, float horizon);
     [[nodiscard]] float PredictBladeX(const Blade& b, double seconds) const;
     [[nodiscard]] bool OnGround(float x, float z) const;
     /// Whether some lane has no ground at `z`; kept per whole unit of z, since the ground
@@ -118,14 +130,20 @@ private:
     std::vector<Ramp> _ramps;
     std::vector<const DamageVolume*> _unplaced;
     std::vector<Ground> _ground;
-    std::vector<bool> _gaps;  // GapAcross at whole z from _gapsFrom; beyond them no ground
+    std::vector<bool> _gaps;            // GapAcross at whole z from _gapsFrom; beyond them no ground
+    std::vector<std::size_t> _nextGap;  // for each of _gaps, the first gap at or after it
     long long _gapsFrom = 0;
     std::vector<BossGroup> _bossGroups;
     std::vector<engine::Vector2> _route;  // (z, x) of each row on the chosen route
-    // The look ahead's table of best counts and where each came from, kept between plans
-    // for its storage.
-    std::vector<float> _best;
-    std::vector<int> _from;
+    // Kept between plans for their storage only: a plan starts them afresh.
+    std::vector<Row> _found;  // rows as found, in no order
+    std::vector<Row> _rows;   // the rows of the look ahead, in order of z
+    std::vector<std::size_t> _order;
+    std::vector<float> _best;             // the look ahead's best count for each state,
+    std::vector<int> _from;               // the state it came from,
+    std::vector<std::uint64_t> _reached;  // and whether it was reached at all
+    std::vector<engine::Color> _colours;
+    std::vector<Fighter> _fighters;
     float _castleZ = 0.0f;
     bool _hasCastle = false;
     bool _wayThrough = true;

@@ -179,7 +179,8 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
     }
 
     // The world first: the settings, the queue, the seed and the observers below are its own.
-    engine::World world;
+    auto ownedWorld = std::make_unique<engine::World>();
+    engine::World& world = *ownedWorld;
 
     // Stored settings and the analytics queue: the user's, a given file, or memory.
     if (o.fresh || replay) {
@@ -352,6 +353,12 @@ SimResult RunSimulation(const SimOptions& o, std::FILE* out, const FrameHook& af
         Print(stderr, "crownrun sim: " + error);
         if (result.exitCode == 0 || result.exitCode == 1) result.exitCode = kTraceNotWritten;
     }
+    // Nothing of a world on memory stores outlives the process, and taking its scenes
+    // apart was some 3 % of a short run. Held by a global, so a leak checker sees it kept.
+    if (o.endsProcess && (o.fresh || replay)) {
+        static engine::World* leftForExit = nullptr;
+        leftForExit = ownedWorld.release();
+    }
     return result;
 }
 
@@ -368,6 +375,7 @@ int SimCommand(const std::vector<std::string>& args) {
     // A trace on standard output keeps the report off it.
     std::FILE* out = parsed.options.traceFile == "-" ? stderr : stdout;
     parsed.options.keepReports = false;
+    parsed.options.endsProcess = true;
     return RunSimulation(parsed.options, out).exitCode;
 }
 

@@ -30,12 +30,15 @@ struct SimOptions : SessionOptions {
     int level = 0;   // 0: leave "LevelIndex" as stored
     int levels = 1;  // a session of `seconds` 0 ends when they are done, at most 600 s a run
     bool bot = false;
-    double botSkill = 1.0;  // 1: the autopilot makes no mistakes (--bot-skill)
+    double botSkill = 1.0;             // 1: the autopilot makes no mistakes (--bot-skill)
     double botLook = kDefaultBotLook;  // --bot-look
     std::string inputFile;
     // RunSimulation returns every run's report (tests read them); the command prints each
     // line instead, so a session of thousands of runs keeps nothing per run.
     bool keepReports = true;
+    // The command's process ends with the session: a world whose stores are in memory is
+    // left for the exit to take back instead of taken apart object by object.
+    bool endsProcess = false;
 };
 
 struct ParseResult {

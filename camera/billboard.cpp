@@ -1,5 +1,7 @@
 #include "camera/billboard.h"
 
+#include <cstring>
+
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 
@@ -15,7 +17,18 @@ void Billboard::LateUpdate() {
     engine::Transform* camera = cam.get();
     if (!camera) return;
     engine::Transform* self = transform();
-    engine::Vector3 forward = camera->forward();
+    // Every badge reads the camera's look: it is turned into a forward once for each turn
+    // of the camera (the same bits of turn give the same forward).
+    static engine::Quaternion s_look{1.0f, 0.0f, 0.0f, 0.0f};
+    static engine::Vector3 s_lookForward{0.0f};
+    static bool s_lookKnown = false;
+    const engine::Quaternion look = camera->rotation();
+    if (!s_lookKnown || std::memcmp(&look, &s_look, sizeof look) != 0) {
+        s_lookKnown = true;
+        s_look = look;
+        s_lookForward = camera->forward();
+    }
+    const engine::Vector3 forward = s_lookForward;
     if (_faced && forward == _facedForward && self->rotation() == _facedRotation) return;
     // Every badge faces the same way: turn the camera's look into a rotation once.
     static engine::Vector3 s_forward{0.0f};

@@ -39,6 +39,10 @@ if(CMAKE_BUILD_TYPE AND CROWNRUN_WEB)
 else()
   set(_bullet_build_type Release)
 endif()
+set(_bullet_flags "-fexceptions -ffp-contract=off")
+if(CROWNRUN_LINK_TIME_OPTIMISATION)
+  string(APPEND _bullet_flags " -flto=auto -ffat-lto-objects")
+endif()
 if(CROWNRUN_WEB)
   set(_bullet_toolchain "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}")
 else()
@@ -54,7 +58,7 @@ ExternalProject_Add(bullet_web
   CMAKE_ARGS
     "${_bullet_toolchain}"
     "-DCMAKE_BUILD_TYPE=${_bullet_build_type}"
-    "-DCMAKE_CXX_FLAGS=-fexceptions -ffp-contract=off"
+    "-DCMAKE_CXX_FLAGS=${_bullet_flags}"
     -DUSE_DOUBLE_PRECISION=OFF
     -DBUILD_SHARED_LIBS=OFF
     -DBUILD_BULLET3=OFF

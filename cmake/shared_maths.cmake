@@ -39,8 +39,10 @@ target_include_directories(crownrun_shared_maths PRIVATE ${CMAKE_SOURCE_DIR}/cma
   ${CROWNRUN_MUSL_DIR}/src/internal ${CROWNRUN_MUSL_DIR}/arch/generic)
 target_compile_definitions(crownrun_shared_maths PRIVATE
   "CROWNRUN_MUSL_LIBM=\"${CROWNRUN_MUSL_DIR}/src/internal/libm.h\"")
+# Outside the link-time optimisation: the link's --wrap renames symbols the optimiser's
+# own output would no longer match.
 target_compile_options(crownrun_shared_maths PRIVATE -std=gnu99 -O2 -fno-builtin -ffp-contract=off -w
-  -Werror=implicit-function-declaration)
+  -Werror=implicit-function-declaration -fno-lto)
 set(_wrap_options "")
 foreach(name ${_maths_functions})
   list(APPEND _wrap_options "-Wl,--wrap=${name}")

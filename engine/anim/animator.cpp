@@ -88,8 +88,8 @@ void Animator::SetTrigger(std::string_view name) {
     AnimatorController* c = controller();
     ReportTrigger(hash, std::string(name));
     if (c && !c->HasTrigger(hash)) {
-        Log::Warning("Animator on '" + gameObject()->name() + "': controller '" + c->name() + "' has no trigger '" +
-                     std::string(name) + "'; ignored.");
+        Log::Warning("Animator on '" + gameObject()->name() + "': controller '" + c->name() +
+                     "' has no trigger '" + std::string(name) + "'; ignored.");
         return;
     }
     if (!IsTriggerSet(hash)) _triggers.push_back(hash);
@@ -116,8 +116,8 @@ void Animator::Play(std::string_view stateName) {
     }
     int index = c->FindState(stateName);
     if (index < 0) {
-        Log::Error("Animator on '" + gameObject()->name() + "': controller '" + c->name() + "' has no state '" +
-                   std::string(stateName) + "'.");
+        Log::Error("Animator on '" + gameObject()->name() + "': controller '" + c->name() +
+                   "' has no state '" + std::string(stateName) + "'.");
         return;
     }
     Enter(index);
@@ -125,7 +125,8 @@ void Animator::Play(std::string_view stateName) {
 
 const AnimatorState* Animator::state() const {
     AnimatorController* c = controller();
-    if (!c || _playing.get() != c || _state < 0 || _state >= static_cast<int>(c->states().size())) return nullptr;
+    if (!c || _playing.get() != c || _state < 0 || _state >= static_cast<int>(c->states().size()))
+        return nullptr;
     return &c->states()[static_cast<std::size_t>(_state)];
 }
 
@@ -200,7 +201,8 @@ void Animator::Advance(float deltaTime) {
         return;
     }
     if (!state()) Enter(c->defaultState());
-    TakeTriggerTransition();
+    // Most frames no trigger waits and the state has no events: spare them the calls.
+    if (!_triggers.empty()) TakeTriggerTransition();
 
     double step = static_cast<double>(deltaTime) * static_cast<double>(std::max(0.0f, _speed));
     for (int pass = 0; pass < kMaxPassesPerUpdate; ++pass) {
@@ -209,7 +211,7 @@ void Animator::Advance(float deltaTime) {
         _entryPending = false;
         double end = _time + step;
         bool reachesEnd = end + kEventTimeTolerance >= s.length;
-        if (!FireEvents(_time, reachesEnd ? s.length : end, includeStart)) return;
+        if (!s.events.empty() && !FireEvents(_time, reachesEnd ? s.length : end, includeStart)) return;
         if (!reachesEnd) {
             _time = end;
             return;
@@ -255,11 +257,12 @@ void RegisterAnimTypes() {
     done = true;
     RegisterType<AnimatorController, Asset>("AnimatorController");
     RegisterType<Animator, Behaviour>("Animator");
-    Resources::RegisterLoader(".controller.json", [](const std::string& file, const std::string&) -> std::unique_ptr<Asset> {
-        auto controller = AnimatorController::LoadFile(file);
-        if (controller) controller->SetType(TypeRegistry::Of<AnimatorController>());
-        return controller;
-    });
+    Resources::RegisterLoader(".controller.json",
+                              [](const std::string& file, const std::string&) -> std::unique_ptr<Asset> {
+                                  auto controller = AnimatorController::LoadFile(file);
+                                  if (controller) controller->SetType(TypeRegistry::Of<AnimatorController>());
+                                  return controller;
+                              });
     World::RegisterServiceFactory(
         [](World& world) { world.AddService(ServicePhase::Animators, std::make_unique<AnimatorService>()); });
 }

@@ -47,8 +47,17 @@ public:
     /// True for Behaviours and other components that can be switched off.
     [[nodiscard]] virtual bool CanBeDisabled() const { return false; }
 
+    /// This component as a Behaviour or a Transform, or nullptr: what a dynamic_cast
+    /// answers, without searching the class tree (the loops over every component of a
+    /// loaded, copied or destroyed object ask it of each one).
+    [[nodiscard]] Behaviour* AsBehaviour();
+    [[nodiscard]] const Behaviour* AsBehaviour() const;
+    [[nodiscard]] Transform* AsTransform();
+
 protected:
+    enum class Base : unsigned char { Component, Behaviour, Transform };
     Component() = default;
+    explicit Component(Base base) : _base(base) {}
 
     // Engine hooks for engine components (physics, animator, UI): called when the
     // component becomes live in the world / stops being live.
@@ -65,10 +74,13 @@ private:
     const TypeInfo* _type = nullptr;
     bool _destroyRequested = false;
     bool _live = false;
+    Base _base = Base::Component;
 };
 
 class Behaviour : public Component {
 public:
+    Behaviour() : Component(Base::Behaviour) {}
+
     [[nodiscard]] bool enabled() const { return _enabled; }
     void SetEnabled(bool enabled);
     [[nodiscard]] bool isActiveAndEnabled() const;
@@ -119,6 +131,14 @@ private:
     int _slot = -1;  // index in the world's behaviour list
     int _coroutines = 0;
 };
+
+inline Behaviour* Component::AsBehaviour() {
+    return _base == Base::Behaviour ? static_cast<Behaviour*>(this) : nullptr;
+}
+
+inline const Behaviour* Component::AsBehaviour() const {
+    return _base == Base::Behaviour ? static_cast<const Behaviour*>(this) : nullptr;
+}
 
 }  // namespace engine
 

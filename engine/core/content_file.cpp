@@ -9,6 +9,11 @@
 #include <vector>
 
 #include <fcntl.h>
+// Natively, rapidjson skips whitespace (half of a pretty-printed content file) 16 bytes at
+// a time; the web build has no SSE2 and reads byte by byte.
+#if defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <sys/stat.h>
@@ -31,6 +36,42 @@ public:
 private:
     int _fd;
 };
+
+// A decimal of at most 19 digits whose digits, read as a whole number, are below 2^53, and
+// whose power of ten is at most 22 either way: read as that number times or divided by
+// the power, both exact doubles, so one correctly rounded operation gives the double
+// nearest the decimal, which is what strtod gives. False for any other (and for a text
+// that is not such a number), which strtod then reads.
+bool ShortDecimal(const char* p, const char* end, double& out) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0, scale = 0;
+    auto isDigit = [&] { return p < end && *p >= '0' && *p <= '9'; };
+    for (; isDigit(); ++p, ++count) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (p < end && *p == '.') {
+        ++p;
+        for (; isDigit(); ++p, ++count, --scale) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    if (count == 0 || count > 19) return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool down = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        int exponent = 0, exponentDigits = 0;
+        for (; isDigit() && exponentDigits < 4; ++p, ++exponentDigits) exponent = exponent * 10 + (*p - '0');
+        if (exponentDigits == 0) return false;
+        scale += down ? -exponent : exponent;
+    }
+    if (p != end || digits > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+    const auto value = static_cast<double>(digits);
+    out = scale >= 0 ? value * kPowersOfTen[scale] : value / kPowersOfTen[-scale];
+    if (negative) out = -out;
+    return true;
+}
 
 // Builds the document from rapidjson's reader, which reads text several times faster
 // than nlohmann::json's own parser, into the nlohmann::json every content reader takes
@@ -57,26 +98,46 @@ public:
     bool Uint64(std::uint64_t v) { return Put(json(v)); }
     bool Double(double v) { return Put(json(v)); }
     bool RawNumber(const char* text, SizeType length, bool) {
-        std::string token(text, length);
-        bool whole = token.find_first_of(".eE") == std::string::npos;
-        char* end = nullptr;
-        if (whole) {
-            errno = 0;
-            if (token.front() == '-') {
-                long long v = std::strtoll(token.c_str(), &end, 10);
-                if (errno == 0) return Put(json(static_cast<json::number_integer_t>(v)));
-            } else {
-                unsigned long long v = std::strtoull(token.c_str(), &end, 10);
-                if (errno == 0) return Put(json(static_cast<json::number_unsigned_t>(v)));
+        const char* const end = text + length;
+        // A whole number that fits its kind is read here, digit by digit, as strtoll and
+        // strtoull would read it (the reader has checked the grammar: an optional minus and
+        // digits); a fraction, an exponent or a number too large goes to strtod.
+        if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+            const bool negative = *text == '-';
+            std::uint64_t v = 0;
+            bool fits = true;
+            for (const char* p = text + (negative ? 1 : 0); p < end; ++p) {
+                const auto digit = static_cast<std::uint64_t>(*p - '0');
+                if (v > (UINT64_MAX - digit) / 10) {
+                    fits = false;
+                    break;
+                }
+                v = v * 10 + digit;
             }
+            constexpr std::uint64_t kMostNegative = std::uint64_t{1} << 63;  // -INT64_MIN
+            if (fits && !negative) return Put(json(static_cast<json::number_unsigned_t>(v)));
+            if (fits && v <= kMostNegative)
+                return Put(json(static_cast<json::number_integer_t>(static_cast<std::int64_t>(0 - v))));
         }
-        double v = std::strtod(token.c_str(), &end);
+        if (double quick; ShortDecimal(text, end, quick)) return Put(json(quick));
+        // strtod wants the number on its own: it lies in the text, followed by more.
+        char shortCopy[64];
+        std::string longCopy;
+        const char* number = shortCopy;
+        if (length < sizeof shortCopy) {
+            std::memcpy(shortCopy, text, length);
+            shortCopy[length] = '\0';
+        } else {
+            longCopy.assign(text, length);
+            number = longCopy.c_str();
+        }
+        double v = std::strtod(number, nullptr);
         if (!std::isfinite(v)) {
             if (!_hugeAsLimit) {
-                overflow = token;
+                overflow.assign(text, length);
                 return false;
             }
-            v = token.front() == '-' ? -1e308 : 1e308;
+            v = *text == '-' ? -1e308 : 1e308;
         }
         return Put(json(v));
     }
@@ -236,14 +297,20 @@ struct Stop {
     std::string number;        // ...this one
 };
 
+// NULs after a text that rapidjson reads in place (see ReadShallow).
+constexpr std::size_t kPadding = 16;
+
 // By rapidjson's reader, in place (strings and numbers are handed over where they lie, in
 // a copy of the text) and by recursion, which the builder stops past
 // kMaxNestingByRecursion levels.
 Stop ReadShallow(const std::string& text, bool ascii, DocumentBuilder& builder) {
-    // A few NULs past the end: checking a broken UTF-8 sequence at the very end takes its
-    // continuation bytes before it looks at them, one past the terminator.
-    std::string buffer = text;
-    buffer.append(4, '\0');
+    // NULs past the end: checking a broken UTF-8 sequence at the very end takes its
+    // continuation bytes before it looks at them, one past the terminator; and skipping
+    // whitespace 16 bytes at a time reads the whole aligned block that holds the
+    // terminator.
+    std::string buffer;
+    buffer.reserve(text.size() + kPadding);
+    buffer.append(text).append(kPadding, '\0');
     rapidjson::Reader reader;
     rapidjson::InsituStringStream stream(buffer.data());
     constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;

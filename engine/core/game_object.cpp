@@ -25,7 +25,7 @@ GameObject::~GameObject() {
     _children.clear();
     World* world = World::Current();
     for (auto& c : _components) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && world) world->UnregisterBehaviour(b);
+        if (auto* b = c->AsBehaviour(); b && world) world->UnregisterBehaviour(b);
     }
     _components.clear();
 }
@@ -88,7 +88,7 @@ void GameObject::SetComponentType(Component& component, const TypeInfo* type) { 
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     HierarchyChanged();
     component->_gameObject = this;
-    if (auto* newTransform = dynamic_cast<Transform*>(component.get())) {
+    if (auto* newTransform = component->AsTransform()) {
         // A specialised transform (a UI rectangle) takes the place of the plain one.
         Transform* old = _transform;
         newTransform->SetLocalPosition(old->localPosition());
@@ -197,7 +197,7 @@ void GameObject::RefreshActivation() {
         for (std::size_t i = 0; i < _components.size(); ++i) {
             if (!self) return;
             Component* c = _components[i].get();
-            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            if (auto* b = c->AsBehaviour()) {
                 if (b->_coroutines > 0) world->StopCoroutines(*b);
                 if (b->_enableCalled) {
                     b->_enableCalled = false;
@@ -234,7 +234,7 @@ void GameObject::ActivateComponent(Component& c) {
         c._live = true;
         c.OnBecameLive();
     }
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    auto* b = c.AsBehaviour();
     if (!b) return;
     Ref<Behaviour> alive(b);
     if (!b->_awakeCalled) {
@@ -255,7 +255,7 @@ void GameObject::RemoveComponentNow(Component* component) {
     for (auto it = _components.begin(); it != _components.end(); ++it) {
         if (it->get() == component) {
             HierarchyChanged();
-            if (auto* b = dynamic_cast<Behaviour*>(component))
+            if (auto* b = component->AsBehaviour())
                 if (World* world = World::Current()) world->UnregisterBehaviour(b);
             _components.erase(it);
             return;

@@ -37,8 +37,8 @@ std::unique_ptr<GameObject> Instantiator::CopyStructure(const GameObject& origin
             copy->AttachComponent(std::move(made));
         }
         _map[c.get()] = target;
-        if (auto* sourceBehaviour = dynamic_cast<const Behaviour*>(c.get()))
-            if (auto* targetBehaviour = dynamic_cast<Behaviour*>(target))
+        if (const Behaviour* sourceBehaviour = c->AsBehaviour())
+            if (Behaviour* targetBehaviour = target->AsBehaviour())
                 targetBehaviour->_enabled = sourceBehaviour->enabled();
     }
     for (const auto& child : original._children) copy->_children.push_back(CopyStructure(*child, copy.get()));

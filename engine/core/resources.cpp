@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <time.h>
 
 #include "engine/core/content_file.h"
 #include "engine/core/log.h"
@@ -26,14 +27,26 @@ struct Store {
         std::string path, file;
     };
     std::vector<Reading> reading;  // the files being read, outermost first
-    // While files are read, the folders their assets were looked for in: each name's kind
-    // (d_type), or unlisted when the folder could not be listed. Dropped when the
-    // outermost read ends, so files changed between reads are seen.
+    // The folders assets were looked for in: each name's kind (d_type), or unlisted when
+    // the folder could not be listed. A listing serves the rest of the outermost read it
+    // was made in as it is; a later read or walk first asks the folder whether it changed
+    // (one stat, where a listing is four calls and more), so files changed between reads
+    // are seen.
     struct Listing {
         bool listed = false;
         std::map<std::string, unsigned char, std::less<>> kinds;
+        // The folder when it was listed. Only a folder whose names last changed well
+        // before its listing is trusted later: file times come from a coarse clock, so
+        // a change just after a listing may leave them as they were. (A time set back by
+        // hand still moves the change time.)
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified{}, changed{};
+        bool settled = false;
+        unsigned long long checkedIn = 0;  // the read or walk that last listed or checked it
     };
     std::map<std::string, Listing, std::less<>> listings;
+    unsigned long long pass = 1;  // counts outermost reads and walks
 };
 
 // Never destroyed: a process that ends need not take every loaded asset apart first
@@ -98,15 +111,51 @@ bool IsRegularFile(const std::string& file) {
     return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// How long before its listing a folder must have last changed for the listing to be
+// trusted in later reads: well above any file system's clock step.
+constexpr time_t kSettledSeconds = 3;
+
 // The names in `dir` with their kinds; unlisted when it can't be read.
 Store::Listing ListFolder(const std::string& dir) {
     Store::Listing listing;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     DIR* folder = ::opendir(dir.c_str());
     if (!folder) return listing;
+    struct stat info {};
+    if (::fstat(::dirfd(folder), &info) == 0) {
+        listing.device = info.st_dev;
+        listing.inode = info.st_ino;
+        listing.modified = info.st_mtim;
+        listing.changed = info.st_ctim;
+        listing.settled = info.st_mtim.tv_sec + kSettledSeconds < now.tv_sec;
+    }
     listing.listed = true;
     while (const dirent* entry = ::readdir(folder)) listing.kinds.emplace(entry->d_name, entry->d_type);
     ::closedir(folder);
     return listing;
+}
+
+// The listing of `dir` for this read or walk: the one it already made, a settled one
+// whose folder has not changed since, or a new one.
+const Store::Listing& FolderListing(Store& s, std::string_view dir) {
+    auto at = s.listings.find(dir);
+    if (at != s.listings.end() && at->second.checkedIn != s.pass) {
+        const Store::Listing& kept = at->second;
+        struct stat info {};
+        const bool unchanged = kept.listed && kept.settled && ::stat(std::string(dir).c_str(), &info) == 0 &&
+                               info.st_dev == kept.device && info.st_ino == kept.inode &&
+                               SameTime(info.st_mtim, kept.modified) && SameTime(info.st_ctim, kept.changed);
+        if (!unchanged) {
+            s.listings.erase(at);
+            at = s.listings.end();
+        }
+    }
+    if (at == s.listings.end()) at = s.listings.emplace(std::string(dir), ListFolder(std::string(dir))).first;
+    at->second.checkedIn = s.pass;
+    return at->second;
 }
 
 // IsRegularFile for the file an asset may be in. While a file is being read (a scene or
@@ -116,10 +165,7 @@ Store::Listing ListFolder(const std::string& dir) {
 bool IsAssetFile(Store& s, const std::string& file) {
     const std::size_t slash = file.rfind('/');
     if (s.reading.empty() || slash == std::string::npos) return IsRegularFile(file);
-    const std::string_view dir = std::string_view(file).substr(0, slash);
-    auto at = s.listings.find(dir);
-    if (at == s.listings.end()) at = s.listings.emplace(std::string(dir), ListFolder(std::string(dir))).first;
-    const Store::Listing& listing = at->second;
+    const Store::Listing& listing = FolderListing(s, std::string_view(file).substr(0, slash));
     if (!listing.listed) return IsRegularFile(file);
     auto entry = listing.kinds.find(std::string_view(file).substr(slash + 1));
     if (entry == listing.kinds.end()) return false;
@@ -129,20 +175,22 @@ bool IsAssetFile(Store& s, const std::string& file) {
 // The regular files under `base`/`folder` (links to files followed, links to folders not,
 // as std::filesystem's walk does; a folder that can't be read is passed over), as paths
 // relative to `base`, in no particular order.
-std::vector<std::string> FilesUnder(const std::string& base, const std::string& folder) {
+std::vector<std::string> FilesUnder(Store& s, const std::string& base, const std::string& folder) {
     std::vector<std::string> files;
     std::vector<std::string> open{folder};
+    // A walk outside any read checks each folder's listing once (a walk within one uses
+    // the read's listings).
+    if (s.reading.empty()) ++s.pass;
     while (!open.empty()) {
         std::string rel = std::move(open.back());
         open.pop_back();
         const std::string dir = rel.empty() ? base : base + "/" + rel;
-        DIR* listing = ::opendir(dir.c_str());
-        if (!listing) continue;
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string name = entry->d_name;
+        const Store::Listing& listing = FolderListing(s, dir);
+        if (!listing.listed) continue;
+        for (const auto& [name, entryKind] : listing.kinds) {
             if (name == "." || name == "..") continue;
             std::string child = rel.empty() ? name : rel + "/" + name;
-            unsigned char kind = entry->d_type;
+            unsigned char kind = entryKind;
             if (kind == DT_UNKNOWN) {
                 struct stat info {};
                 if (::lstat((dir + "/" + name).c_str(), &info) != 0) continue;
@@ -156,7 +204,6 @@ std::vector<std::string> FilesUnder(const std::string& base, const std::string& 
             else if (kind == DT_REG || (kind == DT_LNK && IsRegularFile(dir + "/" + name)))
                 files.push_back(std::move(child));
         }
-        ::closedir(listing);
     }
     return files;
 }
@@ -167,7 +214,7 @@ std::vector<std::pair<std::string, std::string>> PathsUnder(std::string_view fol
     Store& s = S();
     std::vector<std::pair<std::string, std::string>> paths;
     const std::string base = ResourcesDir();
-    for (const std::string& rel : FilesUnder(base, std::string(folder))) {
+    for (const std::string& rel : FilesUnder(s, base, std::string(folder))) {
         for (auto& entry : s.loaders) {
             const std::string& suffix = entry.first;
             if (rel.size() > suffix.size() &&
@@ -221,7 +268,7 @@ Resources::ReadingScope::~ReadingScope() {
     if (!_pushed) return;
     Store& s = S();
     s.reading.pop_back();
-    if (s.reading.empty()) s.listings.clear();
+    if (s.reading.empty()) ++s.pass;
 }
 
 std::string Resources::PathOfFile(std::string_view file) {
@@ -343,6 +390,7 @@ void Resources::Clear() {
     S().assets.clear();
     S().unnamed.clear();
     S().missing.clear();
+    S().listings.clear();
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/core/scene_format.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,38 @@ const json* Member(const json& node, std::string_view key) {
     auto it = node.find(key);
     return it == node.end() ? nullptr : &*it;
 }
+
+// The members of an object node under `names`, found in one walk over it, and the first
+// member (in the object's order) under any other name, or nullptr. Objects, components
+// and transforms are read this way: a look-up a name, and another walk to find the names
+// not allowed, cost several times as much.
+template <std::size_t N>
+const std::string* FindMembers(const json& node, const std::array<std::string_view, N>& names,
+                               std::array<const json*, N>& found) {
+    found.fill(nullptr);
+    const std::string* other = nullptr;
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string& key = it.key();
+        std::size_t i = 0;
+        while (i < N && key != names[i]) ++i;
+        if (i < N)
+            found[i] = &it.value();
+        else if (!other)
+            other = &key;
+    }
+    return other;
+}
+
+// What an object node may hold; a prefab instance has no components and a plain object
+// no overrides.
+enum ObjectKey { kName, kPrefab, kId, kTag, kLayer, kActive, kTransform, kComponents, kOverrides, kChildren };
+constexpr std::array<std::string_view, 10> kObjectKeys = {
+    "name", "prefab", "id", "tag", "layer", "active", "transform", "components", "overrides", "children"};
+
+enum ComponentKey { kComponentType, kComponentId, kComponentEnabled, kComponentFields };
+constexpr std::array<std::string_view, 4> kComponentKeys = {"type", "id", "enabled", "fields"};
+
+constexpr std::array<std::string_view, 3> kTransformKeys = {"position", "rotation", "scale"};
 
 class FileContext : public LoadContext {
 public:
@@ -166,22 +199,23 @@ public:
 
     void ReadTransform(const json& t, Transform& transform, const std::string& path) {
         if (!t.is_object()) Fail(path, "\"transform\" must be an object");
-        CheckKeys(t, {"position", "rotation", "scale"}, *this, path, "transform");
-        auto vec = [&](const char* key, Vector3& out) {
-            const json* value = Member(t, key);
+        std::array<const json*, kTransformKeys.size()> m;
+        if (const std::string* other = FindMembers(t, kTransformKeys, m))
+            Fail(path, "unknown key \"" + *other + "\" in transform");
+        auto vec = [&](std::size_t key, Vector3& out) {
+            const json* value = m[key];
             if (!value) return false;
             if (!detail::ReadFloats(*value, &out.x, 3, _ctx))
-                Fail(path, std::string("transform ") + key + ": " + _ctx.error);
+                Fail(path, "transform " + std::string(kTransformKeys[key]) + ": " + _ctx.error);
             return true;
         };
         Vector3 v;
-        if (vec("position", v)) transform.SetLocalPosition(v);
-        if (vec("rotation", v)) transform.SetLocalEulerAngles(v);
-        if (vec("scale", v)) transform.SetLocalScale(v);
+        if (vec(0, v)) transform.SetLocalPosition(v);
+        if (vec(1, v)) transform.SetLocalEulerAngles(v);
+        if (vec(2, v)) transform.SetLocalScale(v);
     }
 
-    void RegisterId(const json& node, Object* object, const std::string& path) {
-        const json* member = Member(node, "id");
+    void RegisterId(const json* member, Object* object, const std::string& path) {
         if (!member) return;
         if (!member->is_string()) Fail(path, "\"id\" must be a text");
         const std::string& id = member->get_ref<const std::string&>();
@@ -192,10 +226,12 @@ public:
     void ReadComponents(const json& list, GameObject& object, const std::string& path) {
         if (!list.is_array()) Fail(path, "\"components\" must be a list");
         for (const auto& entry : list) {
-            const json* typeMember = Member(entry, "type");
+            std::array<const json*, kComponentKeys.size()> m{};
+            const std::string* other = entry.is_object() ? FindMembers(entry, kComponentKeys, m) : nullptr;
+            const json* typeMember = m[kComponentType];
             if (!entry.is_object() || !typeMember || !typeMember->is_string())
                 Fail(path, "a component needs a \"type\"");
-            CheckKeys(entry, {"type", "id", "enabled", "fields"}, *this, path, "component");
+            if (other) Fail(path, "unknown key \"" + *other + "\" in component");
             const std::string& typeName = typeMember->get_ref<const std::string&>();
             const TypeInfo* type = TypeRegistry::Find(typeName);
             if (!type || type->kind() != TypeKind::Component)
@@ -213,15 +249,15 @@ public:
                 component = object.AddComponent(*type);
                 if (!component) Fail(path, "component type \"" + typeName + "\" can't be created");
             }
-            RegisterId(entry, component, path);
-            if (const json* enabled = Member(entry, "enabled")) {
+            RegisterId(m[kComponentId], component, path);
+            if (const json* enabled = m[kComponentEnabled]) {
                 if (!enabled->is_boolean()) Fail(path, "\"enabled\" must be true or false");
-                if (auto* b = dynamic_cast<Behaviour*>(component))
+                if (auto* b = component->AsBehaviour())
                     b->SetEnabled(enabled->get<bool>());
                 else
                     Fail(path, "component \"" + typeName + "\" can't be disabled");
             }
-            if (const json* fields = Member(entry, "fields")) {
+            if (const json* fields = m[kComponentFields]) {
                 if (!fields->is_object()) Fail(path, "\"fields\" of " + typeName + " must be an object");
                 for (auto it = fields->begin(); it != fields->end(); ++it)
                     if (!type->FindField(it.key()))
@@ -236,8 +272,17 @@ public:
         if (!node.is_object()) Fail(parentPath, "an object must be a JSON object");
         if (depth > kMaxObjectDepth)
             Fail(parentPath, "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
-        const json* nameMember = Member(node, "name");
-        const json* prefabMember = Member(node, "prefab");
+        std::array<const json*, kObjectKeys.size()> m;
+        const std::string* other = FindMembers(node, kObjectKeys, m);
+        const json* nameMember = m[kName];
+        const json* prefabMember = m[kPrefab];
+        // The first member this kind of object may not have, in the object's order.
+        auto checkKeys = [&](ObjectKey notHere, const std::string& path, const char* what) {
+            const std::string_view wrong = kObjectKeys[notHere];
+            if (m[notHere] && (!other || wrong < *other))
+                Fail(path, "unknown key \"" + std::string(wrong) + "\" in " + what);
+            if (other) Fail(path, "unknown key \"" + *other + "\" in " + what);
+        };
         std::string name;
         if (nameMember && nameMember->is_string()) {
             name = nameMember->get<std::string>();
@@ -250,10 +295,7 @@ public:
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         std::unique_ptr<GameObject> object;
         if (prefabMember) {
-            CheckKeys(
-                node,
-                {"prefab", "name", "id", "tag", "layer", "active", "transform", "overrides", "children"},
-                *this, path, "prefab instance");
+            checkKeys(kComponents, path, "prefab instance");
             if (!prefabMember->is_string()) Fail(path, "\"prefab\" must be a text");
             const std::string& prefabPath = prefabMember->get_ref<const std::string&>();
             GameObject* prefab = Resources::Load<GameObject>(prefabPath);
@@ -266,19 +308,18 @@ public:
             object = copier.Copy(*prefab);
             if (nameMember) object->SetName(name);
         } else {
-            CheckKeys(node, {"name", "id", "tag", "layer", "active", "transform", "components", "children"},
-                      *this, path, "object");
+            checkKeys(kOverrides, path, "object");
             if (nameMember && !nameMember->is_string()) Fail(path, "\"name\" must be a text");
             CountObjects(path, 1);
             object = GameObject::CreateTemplate(name);
         }
         GameObject* raw = object.get();
-        RegisterId(node, raw, path);
-        if (const json* tag = Member(node, "tag")) {
+        RegisterId(m[kId], raw, path);
+        if (const json* tag = m[kTag]) {
             if (!tag->is_string()) Fail(path, "\"tag\" must be a text");
             raw->SetTag(tag->get<std::string>());
         }
-        if (const json* layerMember = Member(node, "layer")) {
+        if (const json* layerMember = m[kLayer]) {
             const json& layer = *layerMember;
             if (!layer.is_number_integer()) Fail(path, "\"layer\" must be a whole number");
             if (layer.is_number_unsigned()
@@ -287,16 +328,15 @@ public:
                 Fail(path, "\"layer\" must be from 0 to " + std::to_string(GameObject::kLayerCount - 1));
             raw->SetLayer(layer.get<int>());
         }
-        if (const json* components = Member(node, "components")) ReadComponents(*components, *raw, path);
-        if (const json* transform = Member(node, "transform"))
-            ReadTransform(*transform, *raw->transform(), path);
-        if (const json* overrides = Member(node, "overrides")) ReadOverrides(*overrides, *raw, path);
-        if (const json* active = Member(node, "active")) {
+        if (const json* components = m[kComponents]) ReadComponents(*components, *raw, path);
+        if (const json* transform = m[kTransform]) ReadTransform(*transform, *raw->transform(), path);
+        if (const json* overrides = m[kOverrides]) ReadOverrides(*overrides, *raw, path);
+        if (const json* active = m[kActive]) {
             if (!active->is_boolean()) Fail(path, "\"active\" must be true or false");
             raw->SetActive(active->get<bool>());
         }
         if (parent) Instantiator::Attach(std::move(object), parent->transform(), nullptr);
-        if (const json* children = Member(node, "children")) {
+        if (const json* children = m[kChildren]) {
             if (!children->is_array()) Fail(path, "\"children\" must be a list");
             for (const auto& child : *children) ReadObject(child, path, raw, depth + 1);
         }
@@ -343,7 +383,7 @@ public:
                 if (!type) Fail(targetPath, "unknown component type \"" + typeName + "\"");
                 Component* component = target->GetComponent(*type);
                 if (!component) Fail(targetPath, "no component \"" + typeName + "\" to override");
-                RegisterId(entry, component, targetPath);
+                RegisterId(Member(entry, "id"), component, targetPath);
                 if (entry.contains("fields")) {
                     if (!entry["fields"].is_object()) Fail(targetPath, "\"fields\" must be an object");
                     for (auto it = entry["fields"].begin(); it != entry["fields"].end(); ++it)

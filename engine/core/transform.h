@@ -38,7 +38,7 @@ private:
 
 class Transform : public Component {
 public:
-    Transform() = default;
+    Transform() : Component(Base::Transform) {}
     ~Transform() override;
 
     [[nodiscard]] const Vector3& localPosition() const { return _localPosition; }
@@ -181,5 +181,9 @@ private:
     mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vector3 _worldScale{1.0f};
 };
+
+inline Transform* Component::AsTransform() {
+    return _base == Base::Transform ? static_cast<Transform*>(this) : nullptr;
+}
 
 }  // namespace engine

@@ -78,10 +78,18 @@ void World::AddService(ServicePhase phase, std::unique_ptr<WorldService> service
     auto it = std::upper_bound(_services.begin(), _services.end(), phase,
                                [](ServicePhase p, const ServiceEntry& e) { return p < e.phase; });
     _services.insert(it, ServiceEntry{phase, std::move(service)});
+    for (std::size_t p = 0; p < _phaseStarts.size(); ++p)
+        _phaseStarts[p] = static_cast<std::size_t>(
+            std::lower_bound(_services.begin(), _services.end(), static_cast<ServicePhase>(p),
+                             [](const ServiceEntry& e, ServicePhase q) { return e.phase < q; }) -
+            _services.begin());
 }
 
 void World::RunServices(ServicePhase phase, float dt) {
-    for (std::size_t i = 0; i < _services.size(); ++i)
+    // The list stays ordered by phase (a service added meanwhile is put in its place), so
+    // the phase's services are the run from its first one to the first of a later phase.
+    for (std::size_t i = _phaseStarts[static_cast<std::size_t>(phase)];
+         i < _services.size() && !(phase < _services[i].phase); ++i)
         if (_services[i].phase == phase) _services[i].service->Run(dt);
 }
 
@@ -121,6 +129,7 @@ void World::RegisterBehaviour(Behaviour* b) {
     if (b->_callbacks & Behaviour::kFixedUpdate) _fixedUpdateSlots.push_back(slot);
     if (b->_callbacks & Behaviour::kUpdate) _updateSlots.push_back(slot);
     if (b->_callbacks & Behaviour::kLateUpdate) _lateUpdateSlots.push_back(slot);
+    if (b->_started) _startedAsOf = ~0ull;
 }
 
 void World::UnregisterBehaviour(Behaviour* b) {
@@ -133,10 +142,14 @@ void World::UnregisterBehaviour(Behaviour* b) {
 }
 
 template <unsigned Callback, void (Behaviour::*Call)()>
-void World::RunCallbacks(const std::vector<std::size_t>& slots) {
+void World::RunCallbacks(const std::vector<std::size_t>& slots, const std::vector<std::size_t>& started) {
+    // The started slots, until a start during the loop (a behaviour made and started by
+    // another world's step) may have added one: from there on, the rest of all of them.
+    const unsigned long long starts = s_starts;
+    const std::vector<std::size_t>* list = &started;
     // By index: behaviours made during the loop join the list (and wait for their Start).
-    for (std::size_t n = 0; n < slots.size(); ++n) {
-        std::size_t slot = slots[n];
+    for (std::size_t n = 0; n < list->size(); ++n) {
+        std::size_t slot = (*list)[n];
         if (!(_behaviourCallbacks[slot] & Callback)) continue;
         Behaviour* b = _behaviours[slot];
         if (!b->_started || !b->_enabled || !b->_gameObject->_activeInHierarchy) continue;
@@ -145,6 +158,12 @@ void World::RunCallbacks(const std::vector<std::size_t>& slots) {
         if (_behaviours[slot] == b && !(b->_callbacks & Callback)) {
             _behaviourCallbacks[slot] = b->_callbacks;
             _callbackSlotsStale = true;
+        }
+        if (list != &slots && s_starts != starts) {
+            list = &slots;
+            // Slot lists run in slot order; the loop's step moves past this one.
+            n = static_cast<std::size_t>(std::upper_bound(slots.begin(), slots.end(), slot) - slots.begin()) -
+                1;
         }
     }
 }
@@ -160,6 +179,19 @@ void World::RebuildCallbackSlots() {
         if (callbacks & Behaviour::kLateUpdate) _lateUpdateSlots.push_back(slot);
     }
     _callbackSlotsStale = false;
+    _startedAsOf = ~0ull;
+}
+
+void World::RebuildStartedSlots() {
+    auto keep = [this](const std::vector<std::size_t>& slots, std::vector<std::size_t>& started) {
+        started.clear();
+        for (std::size_t slot : slots)
+            if (_behaviours[slot] && _behaviours[slot]->_started) started.push_back(slot);
+    };
+    keep(_fixedUpdateSlots, _fixedUpdateStarted);
+    keep(_updateSlots, _updateStarted);
+    keep(_lateUpdateSlots, _lateUpdateStarted);
+    _startedAsOf = s_starts;
 }
 
 void World::CompactBehaviours() {
@@ -198,6 +230,7 @@ void World::RunPendingStarts() {
             b->_startPending = false;
             if (b->_started || !b->_enabled || !b->gameObject()->activeInHierarchy()) continue;
             b->_started = true;
+            ++s_starts;
             b->Start();
         }
     }
@@ -229,7 +262,9 @@ void World::Step(float realDeltaSeconds) {
         _time.fixedTime += _time.fixedDeltaTime;
         _time.inFixedStep = true;
         float fixedStep = _time.fixedDeltaTime;
-        RunCallbacks<Behaviour::kFixedUpdate, &Behaviour::FixedUpdate>(_fixedUpdateSlots);
+        if (_startedAsOf != s_starts) RebuildStartedSlots();
+        RunCallbacks<Behaviour::kFixedUpdate, &Behaviour::FixedUpdate>(_fixedUpdateSlots,
+                                                                       _fixedUpdateStarted);
         RunServices(ServicePhase::Physics, fixedStep);
         _time.inFixedStep = false;
     }
@@ -239,7 +274,8 @@ void World::Step(float realDeltaSeconds) {
     // 4. Start
     RunPendingStarts();
     // 5. Update
-    RunCallbacks<Behaviour::kUpdate, &Behaviour::Update>(_updateSlots);
+    if (_startedAsOf != s_starts) RebuildStartedSlots();
+    RunCallbacks<Behaviour::kUpdate, &Behaviour::Update>(_updateSlots, _updateStarted);
     // 6. coroutines, timed calls, delayed destruction
     RunCoroutines();
     RunTimedCalls();
@@ -257,7 +293,8 @@ void World::Step(float realDeltaSeconds) {
     RunServices(ServicePhase::Tweens, _time.deltaTime);
     RunServices(ServicePhase::Animators, _time.deltaTime);
     // 8. LateUpdate
-    RunCallbacks<Behaviour::kLateUpdate, &Behaviour::LateUpdate>(_lateUpdateSlots);
+    if (_startedAsOf != s_starts) RebuildStartedSlots();
+    RunCallbacks<Behaviour::kLateUpdate, &Behaviour::LateUpdate>(_lateUpdateSlots, _lateUpdateStarted);
     // 9. render
     RunServices(ServicePhase::Render, _time.unscaledDeltaTime);
     // 10. destruction
@@ -418,7 +455,7 @@ void RunDestroyCallbacks(GameObject& root) {
     root.VisitDepthFirst(
         [&](GameObject& o) {
             for (const auto& c : o.components())
-                if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+                if (auto* b = c->AsBehaviour()) behaviours.emplace_back(b);
         },
         true);
     World* world = World::Current();

@@ -20,6 +20,7 @@
 // may live in one process and each plays as it would alone.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -164,13 +165,15 @@ private:
     void DestroyObjectNow(Object* object);
     void CompactBehaviours();
     template <unsigned Callback, void (Behaviour::*Call)()>
-    void RunCallbacks(const std::vector<std::size_t>& slots);
+    void RunCallbacks(const std::vector<std::size_t>& slots, const std::vector<std::size_t>& started);
     void ResumeCoroutine(RunningCoroutine& c);
 
     // First member, so the per-world states outlive everything torn down before them.
     std::vector<LocalSlot> _locals;
     TimeState _time;
-    std::vector<ServiceEntry> _services;
+    std::vector<ServiceEntry> _services;  // in order of phase
+    std::array<std::size_t, static_cast<std::size_t>(ServicePhase::Render) + 1>
+        _phaseStarts{};  // where each phase begins
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene* _activeScene = nullptr;
     Scene* _persistentScene = nullptr;
@@ -183,6 +186,13 @@ private:
     std::vector<std::size_t> _fixedUpdateSlots, _updateSlots, _lateUpdateSlots;
     bool _callbackSlotsStale = false;
     void RebuildCallbackSlots();
+    // Of those, the slots whose behaviour has started, which alone can run: most
+    // behaviours with an Update sit on objects that were never active. Good while no
+    // behaviour has started since (in any world: a start counts s_starts up).
+    std::vector<std::size_t> _fixedUpdateStarted, _updateStarted, _lateUpdateStarted;
+    unsigned long long _startedAsOf = ~0ull;
+    static inline unsigned long long s_starts = 0;
+    void RebuildStartedSlots();
     bool _behavioursDirty = false;
     std::vector<Ref<Behaviour>> _pendingStarts;
     std::vector<RunningCoroutine> _coroutines;

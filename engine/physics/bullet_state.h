@@ -291,13 +291,14 @@ struct WorldState {
 
     PhysicsWorld& service;
 
-    // Bullet's default pools hold 4,096 manifolds and algorithms and are laid out at
-    // start-up, which took longer than loading a level; a level meets far fewer pairs,
-    // and past the pools Bullet allocates as it goes.
+    // Bullet's default pools hold 4,096 manifolds and algorithms and are laid out (every
+    // page written) at start-up, which took longer than loading a level. The shipped
+    // levels never hold more than 16 pairs at once; past the pools Bullet allocates as it
+    // goes, so a bigger level only pays a little for the pairs beyond them.
     static btDefaultCollisionConstructionInfo PoolSizes() {
         btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 256;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        info.m_defaultMaxPersistentManifoldPoolSize = 64;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
         // Its blocks hold the capsule-box algorithm as well as Bullet's own.
         info.m_customCollisionAlgorithmMaxElementSize = CapsuleBoxCreateFunc::AlgorithmSize();
         return info;

@@ -254,6 +254,11 @@ void HouseAds::Advance(float realSeconds) {
         for (auto& handler : due)
             if (handler) handler(InitializationStatus{});
     }
+    // Most frames no ad is loading: then there is nothing to copy the list for.
+    auto loading = [](const std::shared_ptr<detail::AdSlot>& s) {
+        return !s->destroyed && s->loadRemaining >= 0.0f;
+    };
+    if (std::none_of(state.slots.begin(), state.slots.end(), loading)) return;
     auto slots = state.slots;
     for (const auto& s : slots) {
         if (s->destroyed || s->loadRemaining < 0.0f) continue;

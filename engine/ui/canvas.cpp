@@ -73,8 +73,8 @@ void Canvas::RefreshLayout() {
     Vector2 size = safe.size() / scale;
     Vector2 center = safe.center();
     if (rt->_anchorMin == Vector2(0.0f) && rt->_anchorMax == Vector2(0.0f) && rt->_pivot == Vector2(0.5f) &&
-        rt->_sizeDelta == size && Vector2(rt->localPosition()) == center && rt->localScale() == Vector3(scale) &&
-        rt->localRotation() == QuaternionIdentity())
+        rt->_sizeDelta == size && Vector2(rt->localPosition()) == center &&
+        rt->localScale() == Vector3(scale) && rt->localRotation() == QuaternionIdentity())
         return;
     rt->ChangeLayout(
         [&] {
@@ -92,13 +92,15 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     std::vector<Canvas*> out;
     for (const auto& c : LiveCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c.get());
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
     return out;
 }
 
 void Canvas::RefreshAll() {
-    Prune();
     // By index: a refresh never changes liveness, but a list that grew stays safe to walk.
+    // Once a frame: a canvas leaves the list as it stops being live, and one gone without
+    // that is passed over here, so the list is not pruned first.
     auto& list = LiveCanvases();
     for (std::size_t i = 0; i < list.size(); ++i)
         if (Canvas* c = list[i].get()) c->RefreshLayout();
@@ -111,7 +113,8 @@ void Canvas::OnBecameLive() {
 
 void Canvas::OnStoppedLive() {
     auto& list = LiveCanvases();
-    list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& c) { return !c || c.get() == this; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [this](const Ref<Canvas>& c) { return !c || c.get() == this; }),
                list.end());
 }
 

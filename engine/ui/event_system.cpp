@@ -48,7 +48,8 @@ void Send(GameObject* object, F&& send) {
     if (!object) return;
     std::vector<std::pair<Ref<Component>, H*>> handlers;
     for (const auto& c : object->components())
-        if (auto* h = dynamic_cast<H*>(c.get()); h && Usable(*c)) handlers.emplace_back(Ref<Component>(c.get()), h);
+        if (auto* h = dynamic_cast<H*>(c.get()); h && Usable(*c))
+            handlers.emplace_back(Ref<Component>(c.get()), h);
     for (auto& [alive, handler] : handlers)
         if (alive && Usable(*alive)) send(*handler);
 }
@@ -68,7 +69,8 @@ public:
             if (Input::GetPointerDown() && !_warned) {
                 for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder())
                     if (CanvasTakesPointer(*canvas)) {
-                        Log::Warning("Pointer input reaches no UI: no live EventSystem with a StandaloneInputModule.");
+                        Log::Warning(
+                            "Pointer input reaches no UI: no live EventSystem with a StandaloneInputModule.");
                         _warned = true;
                         break;
                     }
@@ -81,6 +83,8 @@ public:
 
 private:
     void RunPointer() {
+        // Most frames nothing is pressed or held: no handler has anything to hear.
+        if (!_pressing && !Input::GetPointerDown()) return;
         PointerEventData data;
         data.position = Input::pointerPosition();
         data.delta = Input::pointerDelta();
@@ -96,7 +100,8 @@ private:
             _drag = FindHandlerObject<IDragHandler>(hit);
             _pressing = true;
             // A press anywhere but on the focused field ends its edit.
-            if (InputField* focused = InputField::focused(); focused && focused->gameObject() != down) focused->EndEdit();
+            if (InputField* focused = InputField::focused(); focused && focused->gameObject() != down)
+                focused->EndEdit();
             Send<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
         } else if (_pressing && Input::GetPointer() && data.delta != Vector2(0.0f)) {
             data.hitObject = TopHit(data.position);
@@ -110,7 +115,8 @@ private:
             Ref<GameObject> clickTarget = _click;
             Send<IPointerUpHandler>(_press.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
             if (clickTarget && FindHandlerObject<IPointerClickHandler>(hit) == clickTarget.get())
-                Send<IPointerClickHandler>(clickTarget.get(), [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+                Send<IPointerClickHandler>(clickTarget.get(),
+                                           [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
             _press.Reset();
             _click.Reset();
             _drag.Reset();
@@ -147,7 +153,8 @@ private:
 
 EventSystem* EventSystem::current() {
     auto& list = LiveEventSystems();
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<EventSystem>& e) { return !e; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<EventSystem>& e) { return !e; }),
+               list.end());
     for (const auto& e : list) {
         if (!e->isActiveAndEnabled()) continue;
         StandaloneInputModule* module = e->_module.get();

@@ -2,10 +2,14 @@
 // given twice in one object is an error while the same key in different objects is not.
 #include "engine/core/content_file.h"
 
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -77,6 +81,9 @@ TEST(ParseJsonText, ReadsEveryValueAsNlohmannJsonDoes) {
         R"({"neg": -1, "negZero": -0, "least": -9223372036854775808, "beyondSigned": -9223372036854775809})",
         R"([0.1, 1.0, -0.0, 1e2, 1E-2, 2.5e+3, 0.30000000000000004, 123456789.123456789, 1e-320, 4.9e-324])",
         R"([1.7976931348623157e308, 3.4028234663852886e38, 0.1000000000000000055511151231257827])",
+        // Numbers packed against what follows them, and one longer than most.
+        R"([1.5,-2.25e1,3,-4,{"k":0.5}])",
+        "[3.14159265358979323846264338327950288419716939937510582097494459230781640628620899,1]",
         R"({"s": "plain", "esc": "a\"b\\c\/d\b\f\n\r\t", "u": "\u00e9\u4e2d\ud83d\ude00", "utf8": "é中😀"})",
         R"({"t": true, "f": false, "n": null, "e": {}, "a": [], "nested": [[{"k": [null]}]]})",
         " \n\t\r [1, {\"a\": \"b\"}] \n",
@@ -124,6 +131,44 @@ TEST(ParseJsonText, RefusesWhatIsNotJsonWithASyntaxErrorSayingWhere) {
         EXPECT_NE(problem.id, 0);
         EXPECT_EQ(problem.message.rfind("syntax error at " + std::string(c.where) + ": ", 0), 0u)
             << problem.message;
+    }
+}
+
+// Decimals short enough for the quick reading and just past it (20 digits, a value of
+// 2^53 and above, powers of ten beyond 22), each read to the same bits as strtod reads it.
+TEST(ParseJsonText, EveryDecimalReadsToTheDoubleStrtodGives) {
+    std::uint64_t state = 12345;
+    auto next = [&] { return state = state * 6364136223846793005ull + 1442695040888963407ull; };
+    std::string text = "[";
+    std::vector<std::string> numbers;
+    for (int digits = 1; digits <= 21; ++digits)
+        for (int exponent = -26; exponent <= 26; exponent += 2)
+            for (int variant = 0; variant < 6; ++variant) {
+                std::string mantissa;
+                for (int d = 0; d < digits; ++d) mantissa += static_cast<char>('0' + (next() >> 33) % 10);
+                if (variant == 1) mantissa = "9007199254740993";  // 2^53 + 1: no longer exact
+                std::size_t point = (next() >> 33) % (mantissa.size() + 1);
+                std::string number = (variant % 2 ? "-" : "") + mantissa.substr(0, point);
+                if (point == 0) number += "0";
+                if (point < mantissa.size()) number += "." + mantissa.substr(point);
+                if (variant >= 2) number += (variant == 3 ? "E" : "e") + std::to_string(exponent);
+                // JSON wants no leading zeros before other digits.
+                std::size_t first = number[0] == '-' ? 1 : 0;
+                while (number.size() > first + 1 && number[first] == '0' &&
+                       std::isdigit(static_cast<unsigned char>(number[first + 1])))
+                    number.erase(first, 1);
+                numbers.push_back(number);
+                text += (numbers.size() > 1 ? "," : "") + number;
+            }
+    text += "]";
+    nlohmann::json doc;
+    engine::JsonProblem problem;
+    ASSERT_TRUE(engine::ParseJsonText(text, doc, problem)) << problem.message;
+    ASSERT_EQ(doc.size(), numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const double want = std::strtod(numbers[i].c_str(), nullptr);
+        const double got = doc[i].get<double>();
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << numbers[i] << " read as " << got;
     }
 }
 

@@ -1,3 +1,6 @@
+#include <memory>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
@@ -38,8 +41,8 @@ TEST_F(Lifecycle, SceneLoadRunsAwakeEnableThenStartBeforeFirstUpdates) {
     world.Step(0.02f);
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable", "a.Start",
-                                                 "b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update",
-                                                 "a.LateUpdate", "b.LateUpdate"}));
+                                                "b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update",
+                                                "b.Update", "a.LateUpdate", "b.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, DisabledBehaviourIsAwokenButNotStartedUntilEnabled) {
@@ -84,7 +87,8 @@ TEST_F(Lifecycle, DeactivationDisablesAndDestroyRunsAtEndOfFrame) {
 
 TEST_F(Lifecycle, RefReadsEmptyAfterSceneUnload) {
     World world;
-    SceneManager::RegisterBuilder("Level", [](Scene& s) { GameObject::Create("Thing", s)->AddComponent<Recorder>(); });
+    SceneManager::RegisterBuilder("Level",
+                                  [](Scene& s) { GameObject::Create("Thing", s)->AddComponent<Recorder>(); });
     SceneManager::LoadScene("Level", LoadSceneMode::Additive);
     world.Step(0.0f);
     Ref<Recorder> ref(FindObjectOfType<Recorder>());
@@ -149,13 +153,14 @@ TEST_F(Lifecycle, MissingSceneLogsAndLoadsNothing) {
     EXPECT_EQ(SceneManager::GetSceneByName("Nowhere"), nullptr);
 }
 
-
 // Awake of a parent looks through its children (a figure collecting its bones, a boss its
 // count label): the whole tree that wakes must already count as active by then.
 class ChildProbe : public Behaviour {
 public:
     int seenInAwake = -1;
-    void Awake() override { seenInAwake = static_cast<int>(gameObject()->GetComponentsInChildren<Recorder>().size()); }
+    void Awake() override {
+        seenInAwake = static_cast<int>(gameObject()->GetComponentsInChildren<Recorder>().size());
+    }
 };
 
 TEST_F(Lifecycle, AwakeOfAParentSeesTheChildrenWakingWithIt) {
@@ -181,6 +186,101 @@ TEST_F(Lifecycle, AwakeOfAParentSeesTheChildrenWakingWithIt) {
     GameObject::Create("Child", *parent->transform())->AddComponent<Recorder>();
     parent->SetActive(true);
     EXPECT_EQ(switched->seenInAwake, 1) << "switched on";
+}
+
+// The frame loops pass over behaviours that have not started; one that starts later runs
+// in its place among the others (the order they woke in), not after them.
+Recorder* AddRecorder(Scene& s, const char* label, bool disableInAwake) {
+    GameObject* object = GameObject::Create(label, s);
+    object->SetActive(false);
+    auto* r = object->AddComponent<Recorder>();
+    r->label = label;
+    r->disableInAwake = disableInAwake;
+    object->SetActive(true);
+    return r;
+}
+
+TEST_F(Lifecycle, ABehaviourStartedLaterUpdatesInItsPlaceAmongTheOthers) {
+    World world;
+    Scene& s = world.CreateScene("S");
+    Recorder* a = AddRecorder(s, "a", true);
+    AddRecorder(s, "b", false);
+    Recorder* c = AddRecorder(s, "c", true);
+    world.Step(0.02f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "b.Awake", "b.OnEnable", "c.Awake", "b.Start",
+                                                "b.FixedUpdate", "b.Update", "b.LateUpdate"}));
+    c->SetEnabled(true);
+    a->SetEnabled(true);
+    Take();
+    world.Step(0.02f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.Start", "a.Start", "a.FixedUpdate", "b.FixedUpdate",
+                                                "c.FixedUpdate", "a.Update", "b.Update", "c.Update",
+                                                "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+}
+
+// A behaviour of one world may be switched on while another world is current, and that
+// world's step starts it; the first world's loop already under way still updates it.
+class StartsElsewhere : public Behaviour {
+public:
+    World* other = nullptr;
+    Ref<Recorder> late;
+    void Update() override {
+        Journal().push_back("x.Update");
+        if (!other || !late) return;
+        World::Scope scope(*other);
+        late->SetEnabled(true);
+        other->Step(0.0f);
+        other = nullptr;
+    }
+};
+
+TEST_F(Lifecycle, ABehaviourStartedByAnotherWorldDuringTheLoopStillUpdatesInIt) {
+    World world;
+    Scene& s = world.CreateScene("S");
+    auto* starter = GameObject::Create("X", s)->AddComponent<StartsElsewhere>();
+    Recorder* late = AddRecorder(s, "y", true);
+    World other;
+    World::Scope scope(world);
+    world.Step(0.02f);
+    Take();
+    starter->other = &other;
+    starter->late = Ref<Recorder>(late);
+    world.Step(0.0f);
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"x.Update", "y.OnEnable", "y.Start", "y.Update", "y.LateUpdate"}));
+}
+
+// Services run by phase through the frame, those of one phase in the order they were
+// added; one added by a service's run joins its phase's run that same frame.
+class ProbeService final : public WorldService {
+public:
+    ProbeService(std::string label, World* world = nullptr) : _label(std::move(label)), _world(world) {}
+    void Run(float) override {
+        Journal().push_back(_label);
+        if (!_world) return;
+        _world->AddService(ServicePhase::Tweens, std::make_unique<ProbeService>(_label + "'s"));
+        _world = nullptr;
+    }
+
+private:
+    std::string _label;
+    World* _world;
+};
+
+TEST_F(Lifecycle, ServicesRunByPhaseInTheOrderTheyWereAdded) {
+    World world;
+    world.AddService(ServicePhase::Render, std::make_unique<ProbeService>("render"));
+    world.AddService(ServicePhase::Tweens, std::make_unique<ProbeService>("tweens", &world));
+    world.AddService(ServicePhase::Physics, std::make_unique<ProbeService>("physics"));
+    world.AddService(ServicePhase::Tweens, std::make_unique<ProbeService>("tweens 2"));
+    world.AddService(ServicePhase::Input, std::make_unique<ProbeService>("input"));
+    world.AddService(ServicePhase::Physics, std::make_unique<ProbeService>("physics 2"));
+    Take();
+    world.Step(world.time().fixedDeltaTime);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"physics", "physics 2", "input", "tweens", "tweens 2",
+                                                "tweens's", "render"}));
+    world.Step(0.0f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"input", "tweens", "tweens 2", "tweens's", "render"}));
 }
 
 }  // namespace

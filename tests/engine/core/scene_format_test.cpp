@@ -1,9 +1,13 @@
 #include "engine/core/scene_format.h"
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/instantiator.h"
 #include "engine/core/log.h"
@@ -39,7 +43,21 @@ protected:
     void Write(const std::string& relative, const std::string& text) {
         std::ofstream(_dir + "/" + relative) << text;
     }
+    // Loads a new scene of one instance of `prefab`, named "Placed"; false when it did not
+    // load, which must be because the prefab is missing.
+    bool LoadSceneOf(World& world, const std::string& prefab) {
+        std::string name = "Scene" + std::to_string(_scenes++);
+        Write("scenes/" + name + ".json",
+              R"({"objects": [{"prefab": "Prefabs/)" + prefab + R"(", "name": "Placed"}]})");
+        LogCapture log;
+        auto op = SceneManager::LoadScene(name);
+        world.Step(0.0f);
+        if (op->succeeded()) return true;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "missing prefab \"Prefabs/" + prefab + "\"")) << prefab;
+        return false;
+    }
     std::string _dir, _previousRoot;
+    int _scenes = 0;
 };
 
 const char* kGoodScene = R"({
@@ -154,6 +172,22 @@ TEST_F(SceneFiles, EachKindOfBadFileLogsOneErrorNamingWhereAndLoadsNothing) {
         {"unknown key",
          R"({"objects": [{"name": "A", "colour": 1}]})",
          {"object 'A'", "unknown key \"colour\""}},
+        // Of two keys an object may not have, the one named is the first in the file's order.
+        {"components on a prefab instance",
+         R"({"objects": [{"prefab": "Prefabs/Thing", "zone": 1, "components": []}]})",
+         {"object 'Thing'", "unknown key \"components\" in prefab instance"}},
+        {"overrides on a plain object",
+         R"({"objects": [{"name": "A", "overrides": [], "colour": 1}]})",
+         {"object 'A'", "unknown key \"colour\" in object"}},
+        {"overrides alone on a plain object",
+         R"({"objects": [{"name": "A", "overrides": []}]})",
+         {"object 'A'", "unknown key \"overrides\" in object"}},
+        {"unknown key in a component",
+         R"({"objects": [{"name": "A", "components": [{"type": "Tests.Recorder", "feilds": {}}]}]})",
+         {"object 'A'", "unknown key \"feilds\" in component"}},
+        {"unknown key in a transform",
+         R"({"objects": [{"name": "A", "transform": {"position": [0, 0, 0], "postion": [1, 0, 0]}}]})",
+         {"object 'A'", "unknown key \"postion\" in transform"}},
         {"prefab cycle",
          R"({"objects": [{"name": "A", "children": [{"prefab": "Prefabs/Loop"}]}]})",
          {"Prefabs/Loop.prefab.json: prefab cycle Prefabs/Loop -> Prefabs/Ring -> Prefabs/Loop"}},
@@ -267,18 +301,7 @@ TEST_F(SceneFiles, APrefabIsAFileOrALinkToOneAndOneWrittenSinceALoadIsFoundByThe
     const Case cases[] = {{"Thing", true},   {"Linked", true},    {"Dangling", false},
                           {"Folder", false}, {"ToFolder", false}, {"Missing", false}};
     World world;
-    int scene = 0;
-    auto load = [&](const std::string& prefab) {
-        std::string name = "Scene" + std::to_string(scene++);
-        Write("scenes/" + name + ".json",
-              R"({"objects": [{"prefab": "Prefabs/)" + prefab + R"(", "name": "Placed"}]})");
-        LogCapture log;
-        auto op = SceneManager::LoadScene(name);
-        world.Step(0.0f);
-        if (op->succeeded()) return true;
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "missing prefab \"Prefabs/" + prefab + "\"")) << prefab;
-        return false;
-    };
+    auto load = [&](const std::string& prefab) { return LoadSceneOf(world, prefab); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefab);
         EXPECT_EQ(load(c.prefab), c.loads);
@@ -288,6 +311,40 @@ TEST_F(SceneFiles, APrefabIsAFileOrALinkToOneAndOneWrittenSinceALoadIsFoundByThe
     }
     Write("resources/Prefabs/Later.prefab.json", R"({"name": "Later", "children": [{"name": "Part"}]})");
     EXPECT_TRUE(load("Later"));
+}
+
+// A folder unchanged for a while is not listed again at each load, but any change to its
+// names since, even with its time set back as it was, is seen by the next load.
+TEST_F(SceneFiles, APrefabWrittenIntoALongUnchangedFolderIsFoundByTheNextLoad) {
+    const std::string folder = _dir + "/resources/Prefabs";
+    Write("resources/Prefabs/Thing.prefab.json", kPrefab);
+    const timespec anHourAgo{time(nullptr) - 3600, 0};
+    const timespec times[2] = {anHourAgo, anHourAgo};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    World world;
+    auto load = [&](const std::string& prefab) { return LoadSceneOf(world, prefab); };
+    ASSERT_TRUE(load("Thing"));
+    EXPECT_FALSE(load("Absent"));
+    Write("resources/Prefabs/Later.prefab.json", R"({"name": "Later"})");
+    EXPECT_TRUE(load("Later"));
+
+    // Settled again, listed, then a file added and the folder's time set back to what it
+    // was: its change time, which no one can set, still moved.
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(folder.c_str(), &before), 0);
+    EXPECT_FALSE(load("AlsoAbsent"));
+    Write("resources/Prefabs/Hidden.prefab.json", R"({"name": "Hidden"})");
+    struct stat after {};
+    for (int tries = 0; tries < 200; ++tries) {  // until the file system's clock has moved on
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+        ASSERT_EQ(stat(folder.c_str(), &after), 0);
+        if (after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+            break;
+        usleep(10000);
+    }
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_TRUE(load("Hidden"));
 }
 
 TEST_F(SceneFiles, LoadAllReturnsAFolderInFileNameOrder) {
