@@ -1,10 +1,10 @@
 // A label's outline through EGL surfaceless: white letters on a white plate vanish
 // without one and read with one, the rim in the outline's colour round the letters.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
