@@ -17,7 +17,7 @@ namespace engine {
 namespace {
 
 constexpr int kAtlasSize = 1024;
-constexpr float kBakedEmPixels = 64.0f;
+constexpr float kBakedEmPixels = Font::kBakedEmPixels;
 constexpr std::uint32_t kMissing = '?';
 constexpr float kBoldOffset = 0.03f;  // of the em
 constexpr float kItalicSlant = 0.2f;  // of the letter's height

@@ -40,6 +40,9 @@ struct GlyphQuad {
 
 class Font {
 public:
+    /// The em size letters are baked at, in atlas texels.
+    static constexpr float kBakedEmPixels = 64.0f;
+
     Font();
     ~Font();
     Font(const Font&) = delete;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "engine/render/outline_atlas.h"
+
 namespace engine {
 namespace {
 
@@ -124,7 +126,9 @@ void main() {
 const char* const kQuadFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D u_texture;
-uniform int u_alphaOnly;  // 0: colour times texture; 1: coverage as alpha; 2: coverage, hard-edged
+// u_alphaOnly 0: colour times texture; 1: coverage as alpha; 2: coverage, hard-edged;
+// 3: a baked outline (outline_atlas.h)
+uniform int u_alphaOnly;
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 o_color;
@@ -132,7 +136,8 @@ void main() {
     vec4 t = texture(u_texture, v_uv);
     if (u_alphaOnly == 0) o_color = v_color * t;
     else if (u_alphaOnly == 1) o_color = vec4(v_color.rgb, v_color.a * t.r);
-    else o_color = vec4(v_color.rgb, v_color.a * smoothstep(0.25, 0.55, t.r));
+    else if (u_alphaOnly == 2) o_color = vec4(v_color.rgb, v_color.a * smoothstep(0.25, 0.55, t.r));
+    else o_color = vec4(v_color.rgb, min(v_color.a * smoothstep(0.25, 0.55, t.r) + t.g, 1.0));
 }
 )";
 
@@ -224,8 +229,10 @@ void QuadList::Add(const QuadTexture& texture, const Vector3 corners[4], const V
 
 void QuadList::Add(const QuadTexture& texture, const Vector3 corners[4], const Vector2 uvs[4],
                    const Color colors[4]) {
-    if (runs.empty() || !(runs.back().texture == texture))
-        runs.push_back({texture, static_cast<int>(vertices.size()), 0});
+    const bool opaque = texture.kind == QuadTexture::Kind::White &&
+                        std::all_of(colors, colors + 4, [](const Color& c) { return ColorByte(c.a) == 255; });
+    if (runs.empty() || !(runs.back().texture == texture) || runs.back().opaque != opaque)
+        runs.push_back({texture, static_cast<int>(vertices.size()), 0, opaque});
     for (int i : {0, 1, 2, 0, 2, 3}) {
         const Color& c = colors[i];
         vertices.push_back({{corners[i].x, corners[i].y, corners[i].z},
@@ -239,13 +246,13 @@ Gpu::~Gpu() {
     // Without a surface there is no context to delete from (natively, GL isn't even loaded).
     if (!_started) return;
     for (auto& [id, t] : _textures) glDeleteTextures(1, &t.id);
-    GLuint textures[] = {_white, _blob, _font, _shadowMap};
-    glDeleteTextures(4, textures);
+    GLuint textures[] = {_white, _blob, _font, _outline, _shadowMap};
+    glDeleteTextures(5, textures);
     if (_shadowFramebuffer) glDeleteFramebuffers(1, &_shadowFramebuffer);
-    GLuint buffers[] = {_litVertices, _litIndices, _casterIndices, _quadVertices};
-    glDeleteBuffers(4, buffers);
-    GLuint arrays[] = {_litArray, _quadArray};
-    glDeleteVertexArrays(2, arrays);
+    GLuint buffers[] = {_litVertices, _litIndices, _casterIndices, _quadVertices, _farVertices};
+    glDeleteBuffers(5, buffers);
+    GLuint arrays[] = {_litArray, _quadArray, _farArray};
+    glDeleteVertexArrays(3, arrays);
     if (_litProgram) glDeleteProgram(_litProgram);
     if (_sceneryProgram) glDeleteProgram(_sceneryProgram);
     if (_quadProgram) glDeleteProgram(_quadProgram);
@@ -302,6 +309,23 @@ bool Gpu::Initialize(std::string& error) {
     Attribute(1, 3, GL_FLOAT, false, sizeof(LitVertex), offsetof(LitVertex, normal));
     Attribute(2, 4, GL_UNSIGNED_BYTE, true, sizeof(LitVertex), offsetof(LitVertex, color));
 
+    // The whole of a viewport at the far depth, for clearing part of the shadow map.
+    glGenVertexArrays(1, &_farArray);
+    glBindVertexArray(_farArray);
+    glGenBuffers(1, &_farVertices);
+    glBindBuffer(GL_ARRAY_BUFFER, _farVertices);
+    {
+        QuadList far;
+        const Vector3 corners[4] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+        const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        far.Add({}, corners, uvs, Color::White());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(far.vertices.size() * sizeof(QuadVertex)),
+                     far.vertices.data(), GL_STATIC_DRAW);
+    }
+    Attribute(0, 3, GL_FLOAT, false, sizeof(QuadVertex), offsetof(QuadVertex, position));
+    Attribute(1, 2, GL_FLOAT, false, sizeof(QuadVertex), offsetof(QuadVertex, uv));
+    Attribute(2, 4, GL_UNSIGNED_BYTE, true, sizeof(QuadVertex), offsetof(QuadVertex, color));
+
     glGenVertexArrays(1, &_quadArray);
     glBindVertexArray(_quadArray);
     glGenBuffers(1, &_quadVertices);
@@ -326,6 +350,7 @@ bool Gpu::Initialize(std::string& error) {
     _blob = MakeTexture(GL_RGBA, kBlobSize, kBlobSize, blob.data(), false);
     const std::uint8_t nothing = 0;
     _font = MakeTexture(GL_RED, 1, 1, &nothing, false);
+    _outline = MakeTexture(GL_RED, 1, 1, &nothing, false);
 
     // The sun's depth map, compared in the sampler: 1 where a point is nearer the sun
     // than what the map holds. Beyond its edges everything reads as lit.
@@ -367,10 +392,49 @@ void Gpu::SetFontAtlas(const std::vector<std::uint8_t>& coverage, int size) {
     _font = MakeTexture(GL_RED, size, size, coverage.data(), true);
 }
 
+void Gpu::SetOutlineAtlas(const OutlineAtlas& outlines, int changedX, int changedY, int changedWidth,
+                          int changedHeight) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (_outlineSized) {
+        glBindTexture(GL_TEXTURE_2D, _outline);
+        for (int level = 0; level < OutlineAtlas::kLevels; ++level) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, OutlineAtlas::kSize >> level);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, changedX >> level);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, changedY >> level);
+            glTexSubImage2D(GL_TEXTURE_2D, level, changedX >> level, changedY >> level, changedWidth >> level,
+                            changedHeight >> level, GL_RG, GL_UNSIGNED_BYTE, outlines.texels(level).data());
+        }
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        return;
+    }
+    glDeleteTextures(1, &_outline);
+    glGenTextures(1, &_outline);
+    glBindTexture(GL_TEXTURE_2D, _outline);
+    for (int level = 0; level < OutlineAtlas::kLevels; ++level) {
+        const int size = OutlineAtlas::kSize >> level;
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RG8, size, size, 0, GL_RG, GL_UNSIGNED_BYTE,
+                     outlines.texels(level).data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, OutlineAtlas::kLevels - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    _outlineSized = true;
+}
+
 void Gpu::UploadLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
-                    const std::vector<std::uint32_t>* casters, std::size_t sceneryFrom) {
+                    const std::vector<std::uint32_t>* casters, std::size_t sceneryFrom,
+                    std::size_t receiversEnd, const std::vector<TexelRect>* receiverRects) {
     _litIndexCount = static_cast<GLsizei>(indices.size());
     _sceneryFirst = static_cast<GLsizei>(std::min(sceneryFrom, indices.size()));
+    _receiversEnd = static_cast<GLsizei>(std::min(receiversEnd, static_cast<std::size_t>(_sceneryFirst)));
+    if (receiverRects)
+        _receiverRects = *receiverRects;
+    else
+        _receiverRects.clear();
     _casterIndexCount = casters ? static_cast<GLsizei>(casters->size()) : 0;
     if (_casterIndexCount > 0) {
         glBindVertexArray(0);
@@ -414,8 +478,22 @@ void Gpu::DrawShadowMap(const Matrix4& lightMatrix, const TexelRect& casters) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(both.x, both.y, std::max(both.width, 0), std::max(both.height, 0));
     glDepthMask(GL_TRUE);
-    glClearDepthf(1.0f);
-    if (!empty(both)) glClear(GL_DEPTH_BUFFER_BIT);
+    if (!empty(both)) {
+        // The far depth drawn over the rectangle, as a clear would leave it: a software
+        // rasteriser clears part of a buffer on the drawing thread, texel by texel, while a
+        // quad is shared out among its threads.
+        glUseProgram(_skyProgram);
+        const Matrix4 identity(1.0f);
+        glUniformMatrix4fv(_skyMatrix, 1, GL_FALSE, &identity[0][0]);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindVertexArray(_farArray);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBindVertexArray(0);
+    }
     _shadowDrawn = _casterIndexCount > 0 ? casters : TexelRect{};
     if (_casterIndexCount > 0 && !empty(casters)) {
         glUseProgram(_depthProgram);
@@ -481,10 +559,41 @@ void Gpu::DrawLit(const Matrix4& viewProjection, const Lighting& l, bool blend) 
     } else {
         glDisable(GL_BLEND);
     }
+    const auto range = [](GLsizei first, GLsizei end) {
+        glDrawElements(
+            GL_TRIANGLES, end - first, GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<std::size_t>(first) * sizeof(std::uint32_t)));
+    };
+    // The large receivers without the map's looks, then with them where shadows can fall:
+    // the same triangles in the same order at the same depths, so each such pixel ends with
+    // the colour of the fragment one draw would have left.
+    if (_receiversEnd > 0) {
+        UseLit(_sceneryProgram, _scenery, viewProjection, l);
+        range(0, _receiversEnd);
+        if (!_receiverRects.empty()) {
+            GLint box[4] = {};
+            glGetIntegerv(GL_SCISSOR_BOX, box);
+            const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+            glEnable(GL_SCISSOR_TEST);
+            UseLit(_litProgram, _lit, viewProjection, l);
+            for (const TexelRect& r : _receiverRects) {
+                // Within what the scissor kept already (the picture inside its bars).
+                const int x0 = scissor ? std::max(r.x, box[0]) : r.x,
+                          y0 = scissor ? std::max(r.y, box[1]) : r.y;
+                const int x1 = scissor ? std::min(r.x + r.width, box[0] + box[2]) : r.x + r.width;
+                const int y1 = scissor ? std::min(r.y + r.height, box[1] + box[3]) : r.y + r.height;
+                if (x1 <= x0 || y1 <= y0) continue;
+                glScissor(x0, y0, x1 - x0, y1 - y0);
+                range(0, _receiversEnd);
+            }
+            glScissor(box[0], box[1], box[2], box[3]);
+            if (!scissor) glDisable(GL_SCISSOR_TEST);
+        }
+    }
     // In the order uploaded, so the depth test settles every pixel as one draw would.
-    if (_sceneryFirst > 0) {
+    if (_sceneryFirst > _receiversEnd) {
         UseLit(_litProgram, _lit, viewProjection, l);
-        glDrawElements(GL_TRIANGLES, _sceneryFirst, GL_UNSIGNED_INT, nullptr);
+        range(_receiversEnd, _sceneryFirst);
     }
     if (_sceneryFirst < _litIndexCount) {
         UseLit(_sceneryProgram, _scenery, viewProjection, l);
@@ -500,6 +609,7 @@ GLuint Gpu::TextureFor(const QuadTexture& t) {
         case QuadTexture::Kind::White: return _white;
         case QuadTexture::Kind::Font:
         case QuadTexture::Kind::FontRim: return _font;
+        case QuadTexture::Kind::Outline: return _outline;
         case QuadTexture::Kind::Blob: return _blob;
         case QuadTexture::Kind::Sprite: break;
     }
@@ -558,9 +668,12 @@ void Gpu::DrawQuads(const QuadList& quads, const Matrix4& matrix, Depth depth, b
             glBindTexture(GL_TEXTURE_2D, TextureFor(run.texture));
             glUniform1i(_quadAlphaOnly, kind == QuadTexture::Kind::Font      ? 1
                                         : kind == QuadTexture::Kind::FontRim ? 2
+                                        : kind == QuadTexture::Kind::Outline ? 3
                                                                              : 0);
         }
+        if (run.opaque) glDisable(GL_BLEND);
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
+        if (run.opaque) glEnable(GL_BLEND);
     }
     if (offsetTowardsViewer) glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class OutlineAtlas;
+
 /// A lit vertex in world space.
 struct LitVertex {
     float position[3];
@@ -35,8 +37,9 @@ struct QuadVertex {
 /// What a run of quads samples.
 struct QuadTexture {
     // FontRim: the font's letters with their soft edge cut, for outlines drawn from
-    // several overlapping copies.
-    enum class Kind { White, Font, FontRim, Blob, Sprite } kind = Kind::White;
+    // several overlapping copies; Outline: the outlines baked a letter at a time
+    // (outline_atlas.h), their edge cut alike.
+    enum class Kind { White, Font, FontRim, Outline, Blob, Sprite } kind = Kind::White;
     const Texture* texture = nullptr;  // for Sprite
 
     [[nodiscard]] bool operator==(const QuadTexture& o) const {
@@ -50,6 +53,9 @@ struct QuadList {
         QuadTexture texture;
         int first = 0;  // vertex index
         int count = 0;  // vertices (6 a quad)
+        // Plain quads opaque at every corner: blending would leave their colour as it is,
+        // so they are drawn without it (a software rasteriser then need not read what is there).
+        bool opaque = false;
     };
     std::vector<QuadVertex> vertices;
     std::vector<Run> runs;
@@ -96,19 +102,28 @@ public:
     bool Initialize(std::string& error);
     /// Uploads the font atlas (size x size coverage bytes).
     void SetFontAtlas(const std::vector<std::uint8_t>& coverage, int size);
+    /// Uploads the baked outlines with their levels: all of them the first time, then the
+    /// part `changed` (OutlineAtlas::TakeChanged).
+    void SetOutlineAtlas(const OutlineAtlas& outlines, int changedX, int changedY, int changedWidth,
+                         int changedHeight);
 
     enum class Depth { Off, Test, TestAndWrite };
+    /// Texels of the shadow map, or pixels of a framebuffer (x, y from its bottom left
+    /// corner; empty: none).
+    struct TexelRect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
     /// Hands triangles over for the draws that follow, until the next upload; `casters`
     /// (indices into the same vertices) are the ones the shadow map is drawn from.
     /// Indices from `sceneryFrom` on belong to triangles no shadow can reach (the scenery's,
     /// whose vertices carry kNoShadowAlpha, and any the caller found out of the shadows'
     /// reach): they are drawn by a program that does not look into the shadow map.
+    /// Indices before `receiversEnd` belong to large triangles that take shadows: they are
+    /// drawn first by that program, then by the map's program only inside `receiverRects`
+    /// (framebuffer pixels, bottom left), where the caller found their shadows can fall.
     void UploadLit(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices,
-                   const std::vector<std::uint32_t>* casters = nullptr, std::size_t sceneryFrom = SIZE_MAX);
-    /// Texels of the shadow map (x, y from its bottom left corner; empty: none).
-    struct TexelRect {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
+                   const std::vector<std::uint32_t>* casters = nullptr, std::size_t sceneryFrom = SIZE_MAX,
+                   std::size_t receiversEnd = 0, const std::vector<TexelRect>* receiverRects = nullptr);
     static constexpr int kShadowMapTexels = 2048;
     /// Draws the uploaded casters' depth into the sun's shadow map (no casters: a map
     /// without shade); `casters` holds all of them as the map sees them. Only that
@@ -137,11 +152,13 @@ private:
     GLuint _shadowFramebuffer = 0, _shadowMap = 0;
     TexelRect _shadowDrawn{0, 0, kShadowMapTexels,
                            kShadowMapTexels};  // what the map may hold: all of it at first
-    GLsizei _litIndexCount = 0, _casterIndexCount = 0, _sceneryFirst = 0;
+    GLsizei _litIndexCount = 0, _casterIndexCount = 0, _sceneryFirst = 0, _receiversEnd = 0;
+    std::vector<TexelRect> _receiverRects;
     GLuint _casterIndices = 0;
     GLuint _litArray = 0, _litVertices = 0, _litIndices = 0;
-    GLuint _quadArray = 0, _quadVertices = 0;
-    GLuint _white = 0, _blob = 0, _font = 0;
+    GLuint _quadArray = 0, _quadVertices = 0, _farArray = 0, _farVertices = 0;
+    GLuint _white = 0, _blob = 0, _font = 0, _outline = 0;
+    bool _outlineSized = false;  // _outline holds the outline atlas's levels, not a placeholder
     struct Uploaded {
         Ref<Texture> texture;
         GLuint id = 0;

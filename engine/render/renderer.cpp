@@ -28,6 +28,7 @@
 #include "engine/render/house_ad_layout.h"
 #include "engine/render/mesh_library.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/outline_atlas.h"
 #include "engine/render/surroundings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -283,6 +284,7 @@ bool FramebufferToScreen(const Viewport& viewport, int framebufferHeight, const 
 struct Renderer::Impl {
     Gpu gpu;
     Font font;
+    OutlineAtlas outlines{kOutlineShare * Font::kBakedEmPixels};
     bool ready = false;
 
     // One frame's geometry, kept between frames so its storage is reused.
@@ -298,7 +300,19 @@ struct Renderer::Impl {
     Gpu::TexelRect shadowRect;  // where the map holds casters; elsewhere it reads lit
     bool ShadowCastersMoved(const Matrix4& lightMatrix, Gpu::TexelRect& rect);
     std::vector<std::uint32_t> unshadowed;
+    std::size_t sceneryVertexFrom = 0;  // the opaque vertices from here on are the scenery's
+    std::vector<Vector3> shadowAt;      // per vertex before them: where it lies in the shadow map
+    std::vector<std::uint8_t> darkAt;   // and whether no shadow can reach it
     void SetAsideUnshadowed(const Lighting& lighting);
+    // Each caster's vertices (one renderer's), and the large triangles that take shadows
+    // (the track's, walls'), set first with the parts of the picture their shadows can fall on.
+    struct VertexRange {
+        std::uint32_t first, end;
+    };
+    std::vector<VertexRange> casterRanges;
+    std::size_t receiversEnd = 0;  // opaque indices before this are the large receivers'
+    std::vector<Gpu::TexelRect> receiverRects;
+    void SetApartLargeReceivers(const Matrix4& viewProjection, const Viewport& viewport);
     QuadList sky, shadows, effects, worldUi, screenUi;
     float skyHorizon = -1.0f;  // the horizon's height on the screen, -1 (bottom) to 1
 
@@ -346,8 +360,9 @@ struct Renderer::Impl {
     void Gather(const World& world);
     void BuildSky();
     void BuildWorld(const Matrix4& viewProjection, const Vector3& eye);
-    float pixelsPerUnitAtOne = 1.0f;  // screen pixels a unit spans one unit away, this frame
-    bool sawWorld = false;            // the last frame had a camera
+    float pixelsPerUnitAtOne = 1.0f;        // screen pixels a unit spans one unit away, this frame
+    float labelPixelsPerScreenUnit = 0.0f;  // of the canvas being built: 0 in the world
+    bool sawWorld = false;                  // the last frame had a camera
     Matrix4 lastViewProjection{1.0f};
     void AddShadow(const Vector3& at, float radius, const Transform* figureRoot);
     void BuildParticles(const Quaternion& view);
@@ -355,6 +370,8 @@ struct Renderer::Impl {
     void BuildCanvas(Canvas& canvas, QuadList& out);
     void AddImage(const Image& image, QuadList& out);
     void AddLabel(const Label& label, QuadList& out);
+    bool AddBakedOutline(const GlyphQuad& glyph, float width, const Color& rim, const Matrix4& m,
+                         QuadList& out);
     void AddText(const std::string& text, float size, const Rect& rect, TextAlignment alignment,
                  const Color& color, const Matrix4& m, QuadList& out);
     void AddRect(const Rect& r, const Color& color, QuadList& out);
@@ -438,22 +455,30 @@ void Renderer::Impl::SetAsideUnshadowed(const Lighting& lighting) {
     unshadowed.clear();
     std::size_t kept = 0;
     const float fogSpan = lighting.fogEnd - lighting.fogStart;
-    auto corner = [&](std::uint32_t i, Vector3& s) {
+    // Each vertex once, though the triangles about it ask for it in turn.
+    const std::size_t vertices = std::min(sceneryVertexFrom, opaqueVertices.size());
+    shadowAt.resize(vertices);
+    darkAt.resize(vertices);
+    for (std::size_t i = 0; i < vertices; ++i) {
         const LitVertex& v = opaqueVertices[i];
         const Vector3 p(v.position[0], v.position[1], v.position[2]);
         const Vector3 n(v.normal[0], v.normal[1], v.normal[2]);
-        s = Vector3(lighting.lightMatrix * Vector4(p, 1.0f)) * 0.5f + Vector3(0.5f);
+        shadowAt[i] = Vector3(lighting.lightMatrix * Vector4(p, 1.0f)) * 0.5f + Vector3(0.5f);
         const float nLength = glm::length(n);
         const bool away = !(glm::dot(n, lighting.towardsLight) > -kMargin * nLength);
         const bool fogged =
             fogSpan > 0.0f &&
             (glm::distance(lighting.cameraPosition, p) - lighting.fogStart) / fogSpan > 1.0f + kMargin;
-        return away || fogged;
-    };
+        darkAt[i] = away || fogged;
+    }
     for (std::size_t t = 0; t + 2 < end; t += 3) {
         Vector3 s[3];
         bool dark = true;
-        for (int k = 0; k < 3; ++k) dark = corner(opaqueIndices[t + k], s[k]) && dark;
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t i = opaqueIndices[t + k];
+            s[k] = shadowAt[i];
+            dark = dark && darkAt[i];
+        }
         auto allBelow = [&](int axis, float limit) {
             return s[0][axis] < limit && s[1][axis] < limit && s[2][axis] < limit;
         };
@@ -490,6 +515,160 @@ void Renderer::Impl::SetAsideUnshadowed(const Lighting& lighting) {
     sceneryFrom = kept;
 }
 
+// A software rasteriser pays for the shadow map's looks on every pixel of a triangle that
+// takes shadows, and the track's triangles span most of the picture while the shadows on
+// them cover little of it. Such large triangles come first, to be drawn without the looks
+// and then with them only inside the rectangles of the picture where a caster's shadow
+// can fall on them: the part of each that lies under a caster's rectangle in the map (with
+// the filter's reach) and beyond the caster's nearest point from the sun, as the picture
+// shows it, with a margin. Elsewhere every look reads lit, so both programs give the
+// pixel the same colour.
+void Renderer::Impl::SetApartLargeReceivers(const Matrix4& viewProjection, const Viewport& viewport) {
+    constexpr float kLargeArea = 4.0f;  // square units
+    constexpr int kMostRects = 8;
+    constexpr float kMarginPixels = 2.0f;
+    receiversEnd = 0;
+    receiverRects.clear();
+    const std::size_t end = std::min(sceneryFrom, opaqueIndices.size());
+    const auto position = [&](std::uint32_t i) {
+        const float* p = opaqueVertices[i].position;
+        return Vector3(p[0], p[1], p[2]);
+    };
+    std::vector<std::uint32_t> small;
+    small.reserve(end);
+    std::size_t large = 0;
+    for (std::size_t t = 0; t + 2 < end; t += 3) {
+        const Vector3 a = position(opaqueIndices[t]), b = position(opaqueIndices[t + 1]),
+                      c = position(opaqueIndices[t + 2]);
+        if (glm::length(glm::cross(b - a, c - a)) * 0.5f >= kLargeArea) {
+            for (int k = 0; k < 3; ++k) opaqueIndices[large + k] = opaqueIndices[t + k];
+            large += 3;
+        } else {
+            small.insert(small.end(), opaqueIndices.begin() + static_cast<std::ptrdiff_t>(t),
+                         opaqueIndices.begin() + static_cast<std::ptrdiff_t>(t + 3));
+        }
+    }
+    if (large == 0) return;
+    std::copy(small.begin(), small.end(), opaqueIndices.begin() + static_cast<std::ptrdiff_t>(large));
+    receiversEnd = large;
+
+    // The casters' rectangles in the map, grown by the filter's reach, and their nearest depth.
+    struct Caster {
+        Vector2 lo, hi;
+        float nearest;
+    };
+    std::vector<Caster> casters;
+    const float reach = 4.0f / static_cast<float>(Gpu::kShadowMapTexels);
+    for (const VertexRange& range : casterRanges) {
+        Caster c{Vector2(1e30f), Vector2(-1e30f), 1e30f};
+        for (std::uint32_t v = range.first; v < range.end && v < shadowAt.size(); ++v) {
+            c.lo = glm::min(c.lo, Vector2(shadowAt[v]));
+            c.hi = glm::max(c.hi, Vector2(shadowAt[v]));
+            c.nearest = std::min(c.nearest, shadowAt[v].z);
+        }
+        if (c.lo.x > c.hi.x) continue;
+        c.lo -= Vector2(reach);
+        c.hi += Vector2(reach);
+        c.nearest -= 1e-4f;
+        casters.push_back(c);
+    }
+    const Gpu::TexelRect whole{viewport.x, viewport.y, viewport.width, viewport.height};
+    bool everywhere = false;
+    struct Corner {
+        Vector3 s, p;  // in the map, in the world
+    };
+    std::vector<Corner> polygon, clipped;
+    for (std::size_t t = 0; t < large && !everywhere; t += 3) {
+        Corner tri[3];
+        Vector3 lo(1e30f), hi(-1e30f);
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t i = opaqueIndices[t + k];
+            tri[k] = {shadowAt[i], position(i)};
+            lo = glm::min(lo, tri[k].s);
+            hi = glm::max(hi, tri[k].s);
+        }
+        for (const Caster& c : casters) {
+            if (hi.x < c.lo.x || lo.x > c.hi.x || hi.y < c.lo.y || lo.y > c.hi.y || hi.z < c.nearest)
+                continue;
+            polygon.assign(tri, tri + 3);
+            // Clipped by x >= lo.x, x <= hi.x, y >= lo.y, y <= hi.y and depth >= nearest.
+            const auto clip = [&](int axis, float limit, bool keepAbove) {
+                clipped.clear();
+                for (std::size_t k = 0; k < polygon.size(); ++k) {
+                    const Corner& u = polygon[k];
+                    const Corner& w = polygon[(k + 1) % polygon.size()];
+                    const float du = keepAbove ? u.s[axis] - limit : limit - u.s[axis];
+                    const float dw = keepAbove ? w.s[axis] - limit : limit - w.s[axis];
+                    if (du >= 0.0f) clipped.push_back(u);
+                    if ((du >= 0.0f) != (dw >= 0.0f)) {
+                        const float f = du / (du - dw);
+                        clipped.push_back({u.s + (w.s - u.s) * f, u.p + (w.p - u.p) * f});
+                    }
+                }
+                std::swap(polygon, clipped);
+            };
+            clip(0, c.lo.x, true);
+            clip(0, c.hi.x, false);
+            clip(1, c.lo.y, true);
+            clip(1, c.hi.y, false);
+            clip(2, c.nearest, true);
+            if (polygon.empty()) continue;
+            Vector2 plo(1e30f), phi(-1e30f);
+            for (const Corner& k : polygon) {
+                const Vector4 clipSpace = viewProjection * Vector4(k.p, 1.0f);
+                if (clipSpace.w <= 1e-3f) {
+                    everywhere = true;
+                    break;
+                }
+                const Vector2 ndc = Vector2(clipSpace) / clipSpace.w;
+                const Vector2 pixel{static_cast<float>(viewport.x) +
+                                        (ndc.x * 0.5f + 0.5f) * static_cast<float>(viewport.width),
+                                    static_cast<float>(viewport.y) +
+                                        (ndc.y * 0.5f + 0.5f) * static_cast<float>(viewport.height)};
+                plo = glm::min(plo, pixel);
+                phi = glm::max(phi, pixel);
+            }
+            if (everywhere) break;
+            const int x0 = std::max(whole.x, static_cast<int>(std::floor(plo.x - kMarginPixels)));
+            const int y0 = std::max(whole.y, static_cast<int>(std::floor(plo.y - kMarginPixels)));
+            const int x1 =
+                std::min(whole.x + whole.width, static_cast<int>(std::ceil(phi.x + kMarginPixels)));
+            const int y1 =
+                std::min(whole.y + whole.height, static_cast<int>(std::ceil(phi.y + kMarginPixels)));
+            if (x1 > x0 && y1 > y0) receiverRects.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    }
+    if (everywhere) {
+        receiverRects.assign(1, whole);
+        return;
+    }
+    // Overlapping rectangles become the one round both, so no pixel is drawn twice; too
+    // many become one round all.
+    const auto overlap = [](const Gpu::TexelRect& a, const Gpu::TexelRect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    const auto round = [](const Gpu::TexelRect& a, const Gpu::TexelRect& b) {
+        const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+        return Gpu::TexelRect{x, y, std::max(a.x + a.width, b.x + b.width) - x,
+                              std::max(a.y + a.height, b.y + b.height) - y};
+    };
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < receiverRects.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < receiverRects.size() && !merged; ++j)
+                if (overlap(receiverRects[i], receiverRects[j])) {
+                    receiverRects[i] = round(receiverRects[i], receiverRects[j]);
+                    receiverRects.erase(receiverRects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+    }
+    if (receiverRects.size() > kMostRects) {
+        Gpu::TexelRect all = receiverRects.front();
+        for (const Gpu::TexelRect& r : receiverRects) all = round(all, r);
+        receiverRects.assign(1, all);
+    }
+}
+
 void Renderer::Impl::Gather(const World& world) {
     renderers.clear();
     particleSystems.clear();
@@ -501,13 +680,13 @@ void Renderer::Impl::Gather(const World& world) {
             root->VisitDepthFirst(
                 [&](GameObject& o) {
                     for (const auto& c : o.components()) {
-                        if (auto* r = dynamic_cast<MeshRendererBase*>(c.get())) {
+                        if (auto* r = detail::ComponentAs<MeshRendererBase>(c.get())) {
                             if (r->enabled()) renderers.push_back(r);
-                        } else if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) {
+                        } else if (auto* p = detail::ComponentAs<ParticleSystem>(c.get())) {
                             if (p->particleCount() > 0) particleSystems.push_back(p);
-                        } else if (auto* s = dynamic_cast<CameraShaker*>(c.get())) {
+                        } else if (auto* s = detail::ComponentAs<CameraShaker>(c.get())) {
                             if (s->enabled()) shakers.push_back(s);
-                        } else if (auto* w = dynamic_cast<Surroundings*>(c.get())) {
+                        } else if (auto* w = detail::ComponentAs<Surroundings>(c.get())) {
                             if (w->enabled()) surroundings.push_back(w);
                         }
                     }
@@ -553,7 +732,19 @@ void Renderer::Impl::AddShadow(const Vector3& at, float radius, const Transform*
 void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& eye) {
     const Frustum frustum(viewProjection);
     seeThrough.clear();
+    casterRanges.clear();
     for (MeshRendererBase* r : renderers) {
+        const auto before = static_cast<std::uint32_t>(opaqueVertices.size());
+        const std::size_t castersBefore = casterIndices.size();
+        struct NoteCaster {
+            Impl& d;
+            std::uint32_t before;
+            std::size_t castersBefore;
+            ~NoteCaster() {
+                if (d.casterIndices.size() > castersBefore)
+                    d.casterRanges.push_back({before, static_cast<std::uint32_t>(d.opaqueVertices.size())});
+            }
+        } note{*this, before, castersBefore};
         const Color color = r->color();
         if (color.a <= 0.0f) continue;
         const bool opaque = color.a >= kOpaqueAlpha;
@@ -617,6 +808,7 @@ void Renderer::Impl::BuildWorld(const Matrix4& viewProjection, const Vector3& ey
         }
     }
     sceneryFrom = opaqueIndices.size();
+    sceneryVertexFrom = opaqueVertices.size();
     for (Surroundings* world : surroundings) {
         // Islands first: the sea behind them then fails the depth test instead of being shaded.
         for (const Surroundings::Piece& piece : world->pieces()) {
@@ -716,6 +908,36 @@ void Renderer::Impl::AddText(const std::string& text, float size, const Rect& re
     }
 }
 
+bool Renderer::Impl::AddBakedOutline(const GlyphQuad& q, float width, const Color& rim, const Matrix4& m,
+                                     QuadList& out) {
+    const auto size = static_cast<float>(font.atlasSize());
+    const int x0 = static_cast<int>(std::lround(q.uv.x * size)),
+              y0 = static_cast<int>(std::lround(q.uv.y * size));
+    const int x1 = static_cast<int>(std::lround(q.uv.z * size)),
+              y1 = static_cast<int>(std::lround(q.uv.w * size));
+    if (q.slant != 0.0f || x1 <= x0 || y1 <= y0 || !(q.rect.width > 0.0f) || !(q.rect.height > 0.0f))
+        return false;
+    const float texelsPerUnit = static_cast<float>(x1 - x0) / q.rect.width;
+    if (std::abs(static_cast<float>(y1 - y0) / q.rect.height - texelsPerUnit) > 1e-3f * texelsPerUnit ||
+        std::abs(width * texelsPerUnit - outlines.widthTexels()) > 1e-3f)
+        return false;
+    Vector4 uv;
+    // Drawn smaller than the last baked level, the filter would read a level the copies'
+    // look is not baked for; in the world, the size on the screen is the camera's.
+    const float pixelsPerUnit = labelPixelsPerScreenUnit * glm::length(Vector3(m[0]));
+    if (!(pixelsPerUnit > 0.0f) ||
+        texelsPerUnit / pixelsPerUnit > 0.9f * static_cast<float>(1 << (OutlineAtlas::kLevels - 1)))
+        return false;
+    if (!outlines.Find(font.atlas(), font.atlasSize(), x0, y0, x1, y1, ColorByte(rim.a), uv)) return false;
+    const float room = static_cast<float>(OutlineAtlas::kRoom) / texelsPerUnit;
+    const Rect r{q.rect.x - room, q.rect.y - room, q.rect.width + 2.0f * room, q.rect.height + 2.0f * room};
+    const Vector3 corners[4] = {Corner(m, r.xMin(), r.yMin()), Corner(m, r.xMax(), r.yMin()),
+                                Corner(m, r.xMax(), r.yMax()), Corner(m, r.xMin(), r.yMax())};
+    const Vector2 uvs[4] = {{uv.x, uv.w}, {uv.z, uv.w}, {uv.z, uv.y}, {uv.x, uv.y}};
+    out.Add({QuadTexture::Kind::Outline, nullptr}, corners, uvs, rim);
+    return true;
+}
+
 void Renderer::Impl::AddLabel(const Label& label, QuadList& out) {
     if (label.text().empty()) return;
     RectTransform* rt = label.rectTransform();
@@ -724,11 +946,16 @@ void Renderer::Impl::AddLabel(const Label& label, QuadList& out) {
     Color rim = label.outlineColor();
     rim.a *= color.a;
     if (rim.a > 0.0f && font.loaded()) {
-        // The letters in the rim's colour, shifted round a circle, under the letters themselves.
+        // The letters in the rim's colour, shifted round a circle, under the letters themselves:
+        // baked a letter at a time where one quad shows what the copies would (upright
+        // letters of the label's own size, a label not fading, so the bakes are few), else
+        // as copies.
         const float width = label.fontSize() * kOutlineShare;
-        std::vector<GlyphQuad> glyphs =
-            font.Layout(label.text(), label.fontSize(), rt->rect(), label.alignment(), rim);
-        for (int i = 0; i < kOutlineCopies; ++i) {
+        std::vector<GlyphQuad> glyphs;
+        for (const GlyphQuad& q :
+             font.Layout(label.text(), label.fontSize(), rt->rect(), label.alignment(), rim))
+            if (ColorByte(color.a) < 255 || !AddBakedOutline(q, width, rim, m, out)) glyphs.push_back(q);
+        for (int i = 0; glyphs.size() > 0 && i < kOutlineCopies; ++i) {
             const float angle = 6.2831853f * static_cast<float>(i) / kOutlineCopies;
             const Vector2 shift{std::cos(angle) * width, std::sin(angle) * width};
             for (const GlyphQuad& q : glyphs) {
@@ -797,11 +1024,11 @@ void Renderer::Impl::BuildCanvas(Canvas& canvas, QuadList& out) {
     canvas.gameObject()->VisitDepthFirst(
         [&](GameObject& o) {
             for (const auto& c : o.components()) {
-                auto* graphic = dynamic_cast<Graphic*>(c.get());
+                auto* graphic = detail::ComponentAs<Graphic>(c.get());
                 if (!graphic || !graphic->IsDrawn()) continue;
-                if (auto* image = dynamic_cast<Image*>(graphic))
+                if (auto* image = detail::ComponentAs<Image>(graphic))
                     AddImage(*image, out);
-                else if (auto* label = dynamic_cast<Label*>(graphic))
+                else if (auto* label = detail::ComponentAs<Label>(graphic))
                     AddLabel(*label, out);
             }
         },
@@ -877,6 +1104,7 @@ void Renderer::Draw(const World& world, int width, int height) {
     d.opaqueIndices.clear();
     d.casterIndices.clear();
     d.sceneryFrom = SIZE_MAX;
+    d.sceneryVertexFrom = SIZE_MAX;
     d.clearVertices.clear();
     d.clearIndices.clear();
     d.sky.Clear();
@@ -949,7 +1177,9 @@ void Renderer::Draw(const World& world, int width, int height) {
     for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) {
         const bool inWorld = canvas->renderMode() == Canvas::RenderMode::WorldSpace;
         if (!inWorld) {
+            d.labelPixelsPerScreenUnit = static_cast<float>(viewport.width) / std::max(screen.x, 1.0f);
             d.BuildCanvas(*canvas, d.screenUi);
+            d.labelPixelsPerScreenUnit = 0.0f;
         } else if (camera) {
             const float distance = glm::distance(canvas->transform()->position(), lighting.cameraPosition);
             d.worldCanvases.push_back({distance, canvas});
@@ -959,6 +1189,8 @@ void Renderer::Draw(const World& world, int width, int height) {
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     d.DrawBadges(viewProjection, screen);
     d.BuildAds(screen, d.screenUi);
+    if (const OutlineAtlas::Area baked = d.outlines.TakeChanged(); baked.width > 0)
+        d.gpu.SetOutlineAtlas(d.outlines, baked.x, baked.y, baked.width, baked.height);
 
     // The bars first (black), then everything inside the picture, on the horizon's colour:
     // the sky's below its line.
@@ -984,8 +1216,14 @@ void Renderer::Draw(const World& world, int width, int height) {
     // Which triangles a shadow can reach depends on where the map holds casters.
     Gpu::TexelRect casters;
     const bool castersMoved = d.ShadowCastersMoved(lighting.lightMatrix, casters);
-    if (camera) d.SetAsideUnshadowed(lighting);
-    d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices, d.sceneryFrom);
+    d.receiversEnd = 0;
+    d.receiverRects.clear();
+    if (camera) {
+        d.SetAsideUnshadowed(lighting);
+        d.SetApartLargeReceivers(viewProjection, viewport);
+    }
+    d.gpu.UploadLit(d.opaqueVertices, d.opaqueIndices, &d.casterIndices, d.sceneryFrom, d.receiversEnd,
+                    &d.receiverRects);
     if (castersMoved) d.gpu.DrawShadowMap(lighting.lightMatrix, casters);
     d.BuildSky();
     d.gpu.DrawSky(d.sky);

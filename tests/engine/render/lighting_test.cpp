@@ -106,6 +106,35 @@ TEST(Lighting, AShadowStaysWithItsCasterFromFrameToFrame) {
     EXPECT_LT(brightness(second) + 90, lit) << "its shadow where it is; " << s.Save("shadow-moved");
 }
 
+// The ground's large triangles look into the map only where a caster's shadow can fall on
+// them: each of several casters far apart still shades the ground, and the ground between
+// their shadows is as bright as where no caster stands at all.
+TEST(Lighting, EveryShadowOfCastersFarApartFallsOnTheGround) {
+    RenderScene s;
+    REQUIRE_RENDERING(s);
+    s.Mesh("Ground", "box", kGround, {0.0f, -0.5f, 10.0f}, {40.0f, 1.0f, 60.0f});
+    const Vector3 feet[] = {{-3.0f, 0.0f, 3.0f}, {2.0f, 0.0f, 10.0f}, {-2.0f, 0.0f, 17.0f}};
+    for (const Vector3& foot : feet)
+        s.Mesh("Pillar", "box", {0.9f, 0.3f, 0.2f, 1.0f}, foot + Vector3(0.0f, 0.75f, 0.0f),
+               {0.8f, 1.5f, 0.8f});
+    s.Camera({0.0f, 14.0f, -6.0f}, {0.0f, 0.0f, 10.0f});
+    const Vector3 sun = Renderer::TowardsSun();
+    s.Frame();
+    auto brightness = [&](const Vector3& world) {
+        const Vector2 p = OnScreen(s, world);
+        return Brightness(s.At(p.x, p.y));
+    };
+    const int open = brightness({3.0f, 0.0f, 4.0f});
+    for (const Vector3& foot : feet) {
+        SCOPED_TRACE(foot.z);
+        const Vector3 top = foot + Vector3(0.0f, 1.5f, 0.0f);
+        const Vector3 shade = foot + (top - sun * (top.y / sun.y) - foot) * 0.7f;
+        EXPECT_LT(brightness(shade) + 90, open) << s.Save("shadows-apart");
+    }
+    EXPECT_NEAR(brightness({2.0f, 0.0f, 15.0f}), open, 24)
+        << "between the shadows; " << s.Save("shadows-apart");
+}
+
 TEST(Lighting, FarThingsFadeTowardTheHorizonsColour) {
     RenderScene s;
     REQUIRE_RENDERING(s);
