@@ -185,7 +185,9 @@ TEST(CapsuleBoxContact, PairsApartNearOrTouchingGetBulletsOwnPoints) {
             const std::vector<btScalar> expected = bullet.Points(capsulePose, boxPose);
             const std::vector<btScalar> got = ours.Points(capsulePose, boxPose);
             ASSERT_EQ(expected.size(), got.size());
-            EXPECT_EQ(0, std::memcmp(expected.data(), got.data(), expected.size() * sizeof(btScalar)));
+            if (!expected.empty()) {  // an empty vector's data() may be null, which memcmp may not take
+                EXPECT_EQ(0, std::memcmp(expected.data(), got.data(), expected.size() * sizeof(btScalar)));
+            }
             kept += expected.empty() ? 0 : 1;
         }
     }
