@@ -96,12 +96,23 @@ protected:
         return std::string(CROWNRUN_BINARY) + " play --content " + CROWNRUN_CONTENT_DIR + " --fresh " +
                arguments;
     }
+    // The game in a window under a virtual display, with the game's own exit status: xvfb-run
+    // exits 5 whatever the game said when its own clean-up fails, as it now and then does.
     // xvfb-run -a picks a free display by looking, so two started at once can pick the same one:
     // window runs of this suite, or of another checkout's, take turns. The lock stays with flock
     // (-o): an X server left behind by a killed run must not hold it for every later run.
-    std::string UnderXvfb(const std::string& arguments) const {
+    Outcome UnderXvfb(const std::string& arguments, const fs::path& outputFile) const {
         const fs::path lock = fs::temp_directory_path() / "crownrun-xvfb.lock";
-        return "flock -o -w 300 " + lock.string() + " xvfb-run -a " + Play(arguments);
+        const fs::path status = outputFile.string() + ".status";
+        std::error_code ec;
+        fs::remove(status, ec);
+        Outcome o = Shell("flock -o -w 300 " + lock.string() + " xvfb-run -a sh -c '" + Play(arguments) +
+                              "; echo $? > " + status.string() + "'",
+                          outputFile);
+        std::ifstream in(status);
+        int game = -1;
+        if (in >> game) o.status = game;  // else the game never ran: xvfb-run's (or flock's) status
+        return o;
     }
     fs::path folder;
 };
@@ -114,9 +125,9 @@ TEST_F(PlayWindow, UnderXvfbAScriptedClickOnStartSetsTheRunnerRunning) {
         script << "# press Start once the level is shown\n1.5 click Start\n";
     }
     const fs::path trace = folder / "trace.jsonl";
-    const Outcome o = Shell(UnderXvfb("--script " + (folder / "start.txt").string() +
-                                      " --seconds 5 --trace " + trace.string() + " --watch Player"),
-                            folder / "out.txt");
+    const Outcome o = UnderXvfb("--script " + (folder / "start.txt").string() + " --seconds 5 --trace " +
+                                    trace.string() + " --watch Player",
+                                folder / "out.txt");
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_NE(o.output.find("crownrun play: a 540x960 window"), std::string::npos) << o.output;
     EXPECT_EQ(o.output.find("headless"), std::string::npos) << "played in the window, not headless";
@@ -159,9 +170,9 @@ TEST_F(PlayWindow, AWindowSessionRecordedReplaysInSimEventForEvent) {
     const fs::path replay = folder / "replay.txt", windowTrace = folder / "window.jsonl",
                    simTrace = folder / "sim.jsonl";
     const Outcome window =
-        Shell(UnderXvfb("--script " + (folder / "swerves.txt").string() + " --seconds 6 --record " +
-                        replay.string() + " --trace " + windowTrace.string() + " --watch Player"),
-              folder / "window.txt");
+        UnderXvfb("--script " + (folder / "swerves.txt").string() + " --seconds 6 --record " +
+                      replay.string() + " --trace " + windowTrace.string() + " --watch Player",
+                  folder / "window.txt");
     ASSERT_EQ(window.status, 0) << window.output;
     const Outcome sim =
         Shell(std::string(CROWNRUN_BINARY) + " sim --content " + CROWNRUN_CONTENT_DIR + " --input " +
@@ -201,8 +212,7 @@ TEST_F(PlayWindow, AWindowSessionRecordedReplaysInSimEventForEvent) {
     ASSERT_NE(start, std::string::npos) << text;
     text.replace(start, 3, "@91");
     std::ofstream(folder / "moved.txt") << text;
-    const Outcome watched =
-        Shell(UnderXvfb("--script " + (folder / "moved.txt").string()), folder / "watched.txt");
+    const Outcome watched = UnderXvfb("--script " + (folder / "moved.txt").string(), folder / "watched.txt");
     EXPECT_EQ(watched.status, 6) << watched.output;
     EXPECT_NE(watched.output.find("crownrun play: replay diverged at step 120, 2.00 s: Player at ("),
               std::string::npos)
